@@ -1,0 +1,47 @@
+# The project's entry points. `make run` and `make test` do all set-up on a fresh Debian machine.
+JOBS        ?= $(shell nproc)
+DEMO_OUT    ?= build/demo
+FUZZ_SECONDS ?= 300
+CLI_DEV     := build/dev/larkmoor
+CLI_REL     := build/release/larkmoor
+
+.PHONY: deps build run test test-tsan bench fuzz demo clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+
+# Packs the demo content and runs the host headless on it for a few hundred frames.
+demo: build
+	$(CLI_DEV) pack --scripts examples/demo/scripts --res examples/demo/res --out $(DEMO_OUT)
+
+run: demo
+	$(CLI_DEV) run --packaged $(DEMO_OUT) --data build/demo-data --app-data examples/demo/app-data \
+	  --headless --frames 300
+
+test: deps
+	cmake --preset ci >/dev/null
+	cmake --build --preset ci -j $(JOBS)
+	ctest --preset ci -j $(JOBS)
+
+test-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
+bench: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	bench/run-all $(CLI_REL)
+
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS.
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/run-fuzzers build/fuzz/tests/fuzz $(FUZZ_SECONDS)
+
+clean:
+	rm -rf build

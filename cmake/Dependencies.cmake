@@ -1,0 +1,33 @@
+# Every library comes from Debian (deps/debian-packages.txt); nothing is vendored.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(glm CONFIG REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp)
+pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+
+# LPeg and cjson are linked statically and offered to scripts through package.preload.
+find_library(LUA_LPEG_STATIC NAMES liblua5.3-lpeg.a REQUIRED)
+find_library(LUA_CJSON_STATIC NAMES liblua5.3-cjson.a REQUIRED)
+
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+
+add_library(larkmoor_deps INTERFACE)
+target_include_directories(larkmoor_deps INTERFACE ${ASIO_INCLUDE_DIR} ${HTTPLIB_INCLUDE_DIR})
+target_compile_definitions(larkmoor_deps INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(larkmoor_deps INTERFACE
+  ${LUA_LPEG_STATIC} ${LUA_CJSON_STATIC} PkgConfig::LUA
+  PkgConfig::LIBZIP PkgConfig::GMP
+  PkgConfig::SDL2_IMAGE PkgConfig::SDL2_TTF SDL2::SDL2
+  OpenSSL::Crypto OpenSSL::SSL CURL::libcurl
+  nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm
+  Threads::Threads)

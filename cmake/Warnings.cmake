@@ -1,0 +1,15 @@
+function(larkmoor_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(LARKMOOR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(LARKMOOR_SANITIZE)
+  add_compile_options(-fsanitize=${LARKMOOR_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${LARKMOOR_SANITIZE})
+endif()
+
+if(LARKMOOR_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,48 @@
+#include "platform/engine/Dispatcher.h"
+
+#include <exception>
+#include <string>
+
+#include "platform/engine/EngineLog.h"
+
+namespace platform {
+
+MainThreadDispatcher::MainThreadDispatcher() : mainThread_(std::this_thread::get_id()) {}
+
+MainThreadDispatcher& MainThreadDispatcher::Instance() {
+    static MainThreadDispatcher dispatcher;
+    return dispatcher;
+}
+
+void MainThreadDispatcher::Enqueue(std::function<void()> fn) {
+    if (IsMainThread()) {
+        fn();
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(fn));
+}
+
+void MainThreadDispatcher::Drain() {
+    std::vector<std::function<void()>> running;
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) return;
+        running.swap(queue_);
+    }
+    for (auto& fn : running) {
+        // One failing item must not drop the ones queued after it.
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            EngineLog::Error(e.what());
+        }
+    }
+}
+
+size_t MainThreadDispatcher::Pending() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+}  // namespace platform

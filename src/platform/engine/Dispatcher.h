@@ -1,0 +1,37 @@
+// The main-thread dispatcher: the one place where other threads hand work to the main thread.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+class MainThreadDispatcher {
+public:
+    MainThreadDispatcher();
+
+    // From another thread: runs `fn` during the next frame's drain, in queue order.
+    // On the main thread: runs `fn` at once.
+    void Enqueue(std::function<void()> fn);
+
+    // Runs what was queued before the call; called once per frame by the engine.
+    void Drain();
+
+    bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
+    size_t Pending() const;
+
+    // The dispatcher of the running engine. Exists for the life of the process.
+    static MainThreadDispatcher& Instance();
+
+    // Makes the calling thread the main thread (the engine does this when it is created).
+    void BindToCurrentThread() { mainThread_ = std::this_thread::get_id(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::function<void()>> queue_;
+    std::thread::id mainThread_;
+};
+
+}  // namespace platform

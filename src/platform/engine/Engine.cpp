@@ -1,0 +1,264 @@
+// The frame loop and the task scheduler.
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/EngineLog.h"
+
+namespace platform {
+namespace {
+Engine* currentEngine = nullptr;
+
+void LogTaskError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        EngineLog::Error(e.what());
+    } catch (...) {
+        EngineLog::Error("task ended by an unknown exception");
+    }
+}
+}  // namespace
+
+namespace detail {
+void ResumeTask(const std::weak_ptr<TaskRecord>& record, std::coroutine_handle<> h) {
+    if (Engine* e = Engine::Current()) e->ResumeTask(record, h);
+}
+void WaitNextFrame(std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h) {
+    if (Engine* e = Engine::Current()) e->WaitNextFrame(std::move(record), h);
+}
+void WaitEndOfFrame(std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h) {
+    if (Engine* e = Engine::Current()) e->WaitEndOfFrame(std::move(record), h);
+}
+void WaitSeconds(double seconds, std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h) {
+    if (Engine* e = Engine::Current()) e->WaitSeconds(seconds, std::move(record), h);
+}
+}  // namespace detail
+
+void Component::StartCoroutine(Task task) {
+    Engine* engine = owner_ ? owner_->engine() : Engine::Current();
+    if (!engine) throw std::logic_error("StartCoroutine: no engine");
+    engine->StartTask(std::move(task), std::weak_ptr<const void>(shared_from_this()), true);
+}
+
+Engine::Engine(EngineOptions options) : options_(options), started_(std::chrono::steady_clock::now()) {
+    if (currentEngine) throw std::logic_error("only one engine may exist at a time");
+    currentEngine = this;
+    MainThreadDispatcher::Instance().BindToCurrentThread();
+}
+
+Engine::~Engine() {
+    tasks_.clear();
+    for (auto& root : std::vector<GameObjectPtr>(roots_)) GameObject::DestroyImmediate(root);
+    currentEngine = nullptr;
+}
+
+Engine* Engine::Current() { return currentEngine; }
+
+double Engine::realtimeSinceStartup() const { return realTime_; }
+
+void Engine::AddRoot(const GameObjectPtr& obj) { roots_.push_back(obj); }
+
+void Engine::RemoveRoot(const GameObject* obj) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == obj; });
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+GameObjectPtr Engine::Find(const std::string& name) const {
+    for (auto& obj : AllObjects())
+        if (obj->name == name && obj->activeInHierarchy()) return obj;
+    return nullptr;
+}
+
+std::vector<GameObjectPtr> Engine::AllObjects() const {
+    std::vector<GameObjectPtr> out;
+    std::vector<GameObjectPtr> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        auto o = stack.back();
+        stack.pop_back();
+        out.push_back(o);
+        auto& kids = o->transform().children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
+    return out;
+}
+
+void Engine::CollectComponents() {
+    frameComponents_.clear();
+    // Depth first in scene order, skipping inactive subtrees.
+    std::vector<GameObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeSelf() || o->destroyed()) continue;
+        for (auto& c : o->components()) frameComponents_.push_back(c);
+        auto& kids = o->transform().children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+    }
+}
+
+void Engine::Step(double dt) {
+    deltaTime_ = dt * timeScale;
+    gameTime_ += deltaTime_;
+    realTime_ += dt;
+    ++frameCount_;
+
+    input_.BeginFrame();
+    if (backend_) backend_->PollInput(input_, quitRequested_);
+    dispatcher().Drain();
+
+    CollectComponents();
+    for (auto& c : frameComponents_) {
+        if (c->destroyed() || !c->enabled || c->started_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+    for (auto& c : frameComponents_) {
+        if (c->destroyed() || !c->enabled || !c->gameObject() || !c->gameObject()->activeInHierarchy()) continue;
+        try {
+            c->Update();
+        } catch (const std::exception& e) {
+            EngineLog::Error(e.what());
+        }
+    }
+
+    ResumeList(nextFrame_);
+    ResumeDueDelays();
+
+    for (auto& c : frameComponents_) {
+        if (c->destroyed() || !c->enabled || !c->gameObject() || !c->gameObject()->activeInHierarchy()) continue;
+        try {
+            c->LateUpdate();
+        } catch (const std::exception& e) {
+            EngineLog::Error(e.what());
+        }
+    }
+    frameComponents_.clear();
+
+    if (backend_) backend_->Render(*this);
+    ResumeList(endOfFrame_);
+    DestroyPending();
+    DropOrphanedTasks();
+}
+
+long Engine::Run(long maxFrames) {
+    using clock = std::chrono::steady_clock;
+    long frames = 0;
+    auto last = clock::now();
+    const auto period = options_.fps > 0 ? std::chrono::duration<double>(1.0 / options_.fps)
+                                         : std::chrono::duration<double>(0);
+    while (!quitRequested_ && (maxFrames < 0 || frames < maxFrames)) {
+        auto now = clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        if (options_.fps > 0 && frames == 0) dt = 1.0 / options_.fps;
+        last = now;
+        Step(dt);
+        ++frames;
+        if (options_.fps > 0) std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(period));
+    }
+    SendQuit();
+    return frames;
+}
+
+void Engine::SendPause(bool pauseStatus) {
+    CollectComponents();
+    auto comps = std::move(frameComponents_);
+    frameComponents_.clear();
+    for (auto& c : comps) {
+        if (c->destroyed()) continue;
+        try {
+            c->OnApplicationPause(pauseStatus);
+        } catch (const std::exception& e) {
+            EngineLog::Error(e.what());
+        }
+    }
+}
+
+void Engine::SendQuit() {
+    if (quitSent_) return;
+    quitSent_ = true;
+    CollectComponents();
+    auto comps = std::move(frameComponents_);
+    frameComponents_.clear();
+    for (auto& c : comps) {
+        if (c->destroyed()) continue;
+        try {
+            c->OnApplicationQuit();
+        } catch (const std::exception& e) {
+            EngineLog::Error(e.what());
+        }
+    }
+}
+
+void Engine::StartTask(Task task, std::weak_ptr<const void> owner, bool hasOwner) {
+    if (!task.valid()) return;
+    auto record = std::make_shared<TaskRecord>();
+    record->root = task.Release();
+    record->owner = std::move(owner);
+    record->hasOwner = hasOwner;
+    record->root.promise().record = record;
+    tasks_.push_back(record);
+    ResumeTask(record, record->root);
+}
+
+void Engine::ResumeTask(const std::weak_ptr<TaskRecord>& weak, std::coroutine_handle<> h) {
+    auto record = weak.lock();
+    if (!record || !record->root || record->root.done()) return;
+    if (record->OwnerGone()) {
+        FinishTask(record.get());
+        return;
+    }
+    h.resume();
+    if (record->root.done()) {
+        if (record->root.promise().error) LogTaskError(record->root.promise().error);
+        FinishTask(record.get());
+    }
+}
+
+void Engine::FinishTask(TaskRecord* record) {
+    auto it = std::find_if(tasks_.begin(), tasks_.end(), [&](auto& p) { return p.get() == record; });
+    if (it != tasks_.end()) tasks_.erase(it);
+}
+
+void Engine::DropOrphanedTasks() {
+    std::erase_if(tasks_, [](auto& r) { return r->OwnerGone(); });
+}
+
+void Engine::WaitNextFrame(std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h) {
+    nextFrame_.push_back({std::move(record), h, 0});
+}
+
+void Engine::WaitEndOfFrame(std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h) {
+    endOfFrame_.push_back({std::move(record), h, 0});
+}
+
+void Engine::WaitSeconds(double seconds, std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h) {
+    delays_.push_back({std::move(record), h, gameTime_ + seconds});
+}
+
+void Engine::ResumeList(std::vector<Waiting>& list) {
+    // Tasks that wait again while being resumed go to the next round, not this one.
+    std::vector<Waiting> running;
+    running.swap(list);
+    for (auto& w : running) ResumeTask(w.record, w.handle);
+}
+
+void Engine::ResumeDueDelays() {
+    std::vector<Waiting> due;
+    auto split = std::stable_partition(delays_.begin(), delays_.end(), [&](auto& w) { return w.due > gameTime_; });
+    due.assign(std::make_move_iterator(split), std::make_move_iterator(delays_.end()));
+    delays_.erase(split, delays_.end());
+    for (auto& w : due) ResumeTask(w.record, w.handle);
+}
+
+void Engine::DestroyPending() {
+    auto pending = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (auto& obj : pending) GameObject::DestroyImmediate(obj);
+}
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+// The engine: scene, clocks, task scheduler, main-thread dispatcher, input and the back ends.
+//
+// One frame, in order: poll input, drain the dispatcher, Start of new components then Update of every
+// active component in scene order, resume tasks waiting for the next frame and delays that are due,
+// LateUpdate, render and present, resume tasks waiting for the end of the frame.
+#pragma once
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Dispatcher.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Task.h"
+
+namespace platform {
+
+class Component;
+
+// Per-frame hooks for back ends that live outside the engine (window, renderer, audio).
+class EngineBackend {
+public:
+    virtual ~EngineBackend() = default;
+    virtual void PollInput(Input& /*input*/, bool& /*quitRequested*/) {}
+    virtual void Render(Engine& /*engine*/) {}
+};
+
+struct EngineOptions {
+    bool headless = true;
+    double fps = 0;  // 0: unpaced
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process (one at a time); null when none exists.
+    static Engine* Current();
+
+    // Runs one frame of `dt` seconds; both clocks advance by dt.
+    void Step(double dt);
+    // Loops on real time until quit is requested; returns the number of frames run.
+    long Run(long maxFrames = -1);
+
+    // Quit: the next frame boundary ends Run; components get OnApplicationQuit first.
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Sends pause or resume to every component (the app going to or coming from the background).
+    void SendPause(bool pauseStatus);
+    // Sends quit to every component; Run does this once when it ends.
+    void SendQuit();
+
+    // Scene.
+    const std::vector<GameObjectPtr>& roots() const { return roots_; }
+    GameObjectPtr Find(const std::string& name) const;
+    // Every object in scene order (depth first from the roots), inactive ones included.
+    std::vector<GameObjectPtr> AllObjects() const;
+
+    // Clocks.
+    double time() const { return gameTime_; }             // game time, sum of frame durations
+    double realtimeSinceStartup() const;                  // real time (advanced by Step as well)
+    double deltaTime() const { return deltaTime_; }
+    long frameCount() const { return frameCount_; }
+    float timeScale = 1.0f;
+
+    // Tasks.
+    void StartTask(Task task, std::weak_ptr<const void> owner = {}, bool hasOwner = false);
+    size_t RunningTasks() const { return tasks_.size(); }
+
+    Input& input() { return input_; }
+    MainThreadDispatcher& dispatcher() { return MainThreadDispatcher::Instance(); }
+    void SetBackend(std::unique_ptr<EngineBackend> backend) { backend_ = std::move(backend); }
+    EngineBackend* backend() const { return backend_.get(); }
+    const EngineOptions& options() const { return options_; }
+
+    // Screen sleep time-out in seconds; NeverSleep keeps the screen on.
+    static constexpr int NeverSleep = -1;
+    int sleepTimeout = 0;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+
+    // Scheduler entry points used by the awaitables.
+    void ResumeTask(const std::weak_ptr<TaskRecord>& record, std::coroutine_handle<> h);
+    void WaitNextFrame(std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h);
+    void WaitEndOfFrame(std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h);
+    void WaitSeconds(double seconds, std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h);
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    struct Waiting {
+        std::weak_ptr<TaskRecord> record;
+        std::coroutine_handle<> handle;
+        double due = 0;
+    };
+    void AddRoot(const GameObjectPtr& obj);
+    void RemoveRoot(const GameObject* obj);
+    void CollectComponents();
+    void ResumeList(std::vector<Waiting>& list);
+    void ResumeDueDelays();
+    void FinishTask(TaskRecord* record);
+    void DropOrphanedTasks();
+    void DestroyPending();
+
+    EngineOptions options_;
+    std::vector<GameObjectPtr> roots_;
+    std::vector<GameObjectPtr> pendingDestroy_;
+    std::vector<std::shared_ptr<Component>> frameComponents_;
+    std::vector<std::shared_ptr<TaskRecord>> tasks_;
+    std::vector<Waiting> nextFrame_, endOfFrame_, delays_;
+    Input input_;
+    std::unique_ptr<EngineBackend> backend_;
+    double gameTime_ = 0, realTime_ = 0, deltaTime_ = 0;
+    long frameCount_ = 0;
+    bool quitRequested_ = false;
+    bool quitSent_ = false;
+    std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace platform

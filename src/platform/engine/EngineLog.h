@@ -1,0 +1,25 @@
+// The engine log: every line goes to standard error unchanged, from any thread.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace platform {
+
+enum class LogLevel { Info, Warning, Error };
+
+class EngineLog {
+public:
+    static void Info(std::string_view message) { Write(LogLevel::Info, message); }
+    static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
+    static void Error(std::string_view message) { Write(LogLevel::Error, message); }
+    static void Write(LogLevel level, std::string_view message);
+
+    // Tests and tools may watch the log; the sink sees every line as written. Pass nothing to remove.
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+    static void SetSink(Sink sink);
+    // Whether lines still go to standard error while a sink is set (default: yes).
+    static void SetEcho(bool echo);
+};
+
+}  // namespace platform

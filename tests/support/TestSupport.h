@@ -1,0 +1,38 @@
+// Fixtures shared by the test programs: temporary folders, file helpers and the CLI's path.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+    std::filesystem::path operator/(const std::string& rel) const { return path_ / rel; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& content);
+std::string ReadFile(const std::filesystem::path& path);
+
+// Path of the larkmoor executable built with the tests.
+std::string CliPath();
+
+struct ProcessResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// Runs a command line through /bin/sh, capturing standard output and standard error.
+ProcessResult RunCommand(const std::string& commandLine);
+
+}  // namespace testsupport
