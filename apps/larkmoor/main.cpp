@@ -1,1 +1,27 @@
-int main() { return 0; }
+// larkmoor: the game host, the level editor, the packer and the development servers.
+#include <cstdio>
+#include <exception>
+
+#include "Commands.h"
+
+int g_exitStatus = 0;
+
+int main(int argc, char** argv) {
+    CLI::App app{"Larkmoor: the game host, its level editor, packer and development servers"};
+    app.require_subcommand(1);
+    RegisterRunCommand(app);
+    RegisterEditCommand(app);
+    RegisterPackCommand(app);
+    RegisterServeCommand(app);
+    RegisterProbeCommand(app);
+    RegisterLevelCommand(app);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "larkmoor: %s\n", e.what());
+        return 1;
+    }
+    return g_exitStatus;
+}

@@ -1,0 +1,14 @@
+// Each subcommand of the larkmoor executable registers itself from its own file.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+// A subcommand's callback stores its exit status here; main returns it.
+extern int g_exitStatus;
+
+void RegisterRunCommand(CLI::App& app);
+void RegisterEditCommand(CLI::App& app);
+void RegisterPackCommand(CLI::App& app);
+void RegisterServeCommand(CLI::App& app);
+void RegisterProbeCommand(CLI::App& app);
+void RegisterLevelCommand(CLI::App& app);
