@@ -115,7 +115,11 @@ void Engine::Step(double dt) {
     for (auto& c : frameComponents_) {
         if (c->destroyed() || !c->enabled || c->started_) continue;
         c->started_ = true;
-        c->Start();
+        try {
+            c->Start();
+        } catch (const std::exception& e) {
+            EngineLog::Error(e.what());
+        }
     }
     for (auto& c : frameComponents_) {
         if (c->destroyed() || !c->enabled || !c->gameObject() || !c->gameObject()->activeInHierarchy()) continue;
@@ -145,7 +149,7 @@ void Engine::Step(double dt) {
     DropOrphanedTasks();
 }
 
-long Engine::Run(long maxFrames) {
+long Engine::Run(long maxFrames, const std::function<void(long)>& beforeFrame) {
     using clock = std::chrono::steady_clock;
     long frames = 0;
     auto last = clock::now();
@@ -156,6 +160,8 @@ long Engine::Run(long maxFrames) {
         double dt = std::chrono::duration<double>(now - last).count();
         if (options_.fps > 0 && frames == 0) dt = 1.0 / options_.fps;
         last = now;
+        if (beforeFrame) beforeFrame(frames + 1);
+        if (quitRequested_) break;
         Step(dt);
         ++frames;
         if (options_.fps > 0) std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(period));

@@ -46,8 +46,9 @@ public:
 
     // Runs one frame of `dt` seconds; both clocks advance by dt.
     void Step(double dt);
-    // Loops on real time until quit is requested; returns the number of frames run.
-    long Run(long maxFrames = -1);
+    // Loops on real time until quit is requested or maxFrames have run, then sends quit; returns the
+    // number of frames run. `beforeFrame` (optional) sees each frame's number (from 1) before it runs.
+    long Run(long maxFrames = -1, const std::function<void(long)>& beforeFrame = {});
 
     // Quit: the next frame boundary ends Run; components get OnApplicationQuit first.
     void RequestQuit() { quitRequested_ = true; }
