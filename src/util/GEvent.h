@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -68,6 +69,7 @@ class Listener {
 public:
     // A free function (or a captureless lambda converted to one).
     Listener(void (*fn)(Args...)) : impl_(std::make_shared<detail::ListenerOf<Args...>>()) {  // NOLINT
+        if (!fn) throw std::invalid_argument("listener: null function");
         impl_->key = detail::ListenerKey::Of(nullptr, fn);
         impl_->call = fn;
     }
@@ -76,6 +78,7 @@ public:
     template <class C, class M>
         requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, C*, Args...>
     Listener(C* receiver, M method) : impl_(std::make_shared<detail::ListenerOf<Args...>>()) {
+        if (!receiver || !method) throw std::invalid_argument("listener: null receiver or method");
         impl_->key = detail::ListenerKey::Of(receiver, method);
         impl_->call = [receiver, method](Args... args) { (receiver->*method)(args...); };
     }

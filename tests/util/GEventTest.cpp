@@ -204,6 +204,13 @@ TEST_F(GEventTest, ListenerIdentityOfCallables) {
     EXPECT_EQ(n, 0);
 }
 
+TEST_F(GEventTest, NullListenersAreRefused) {
+    void (*none)(int) = nullptr;
+    Receiver* nobody = nullptr;
+    EXPECT_THROW(Listener<int>{none}, std::invalid_argument);
+    EXPECT_THROW((Listener<int>{nobody, &Receiver::OnValue}), std::invalid_argument);
+}
+
 TEST_F(GEventTest, BaseInvokeSkipsListenersOfAnotherShape) {
     GEvent<int> e;
     Receiver r;
