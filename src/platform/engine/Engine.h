@@ -72,7 +72,8 @@ public:
     float timeScale = 1.0f;
 
     // Tasks.
-    void StartTask(Task task, std::weak_ptr<const void> owner = {}, bool hasOwner = false);
+    void StartTask(Task task, std::weak_ptr<const void> owner = {}, bool hasOwner = false,
+                   std::function<bool()> ownerAlive = {});
     size_t RunningTasks() const { return tasks_.size(); }
 
     Input& input() { return input_; }
@@ -100,11 +101,13 @@ private:
         std::weak_ptr<TaskRecord> record;
         std::coroutine_handle<> handle;
         double due = 0;
+        long frame = 0;  // frame in which the wait began; it ends in a later one
     };
     void AddRoot(const GameObjectPtr& obj);
     void RemoveRoot(const GameObject* obj);
     void CollectComponents();
     void ResumeList(std::vector<Waiting>& list);
+    void ResumeNextFrame();
     void ResumeDueDelays();
     void FinishTask(TaskRecord* record);
     void DropOrphanedTasks();
