@@ -10,6 +10,7 @@
 #include "platform/engine/Application.h"
 #include "platform/lua/Binding.h"
 #include "util/Log.h"
+#include "util/Utils.h"
 
 using platform::AssetBundle;
 using platform::BundleManifest;
@@ -157,6 +158,7 @@ void LuaManager::Initialize() {
     if (isInitialzed) return;
     Env = std::make_unique<lua::State>();
     lua_State* L = Env->L();
+    Utils::luaStateProvider = [] { return Env ? Env->L() : nullptr; };
     PublishScriptSurface(*Env);
 
     lua_newtable(L);

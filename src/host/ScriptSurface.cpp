@@ -6,4 +6,5 @@
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
     BindLuaManager(state);
+    BindUtils(state);
 }
