@@ -58,10 +58,6 @@ void BindUtils(lua::State& state) {
         .Static("BigMultiNum", [](std::shared_ptr<mpz_class> a, double num) {
             if (!a) throw lua::BindingError("BigMultiNum: big integer expected");
             return std::make_shared<mpz_class>(Utils::BigMultiNum(*a, num));
-        });
-    lua_State* L = state.L();
-    lua::PushNamespaceTable(L, "Utils");
-    lua::PushHostFunction(L, [](lua_State* L) { return IsNull(L); });
-    lua_setfield(L, -2, "IsNull");
-    lua_pop(L, 1);
+        })
+        .StaticRaw("IsNull", IsNull);
 }
