@@ -16,14 +16,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), AsciiLower);
-    return s;
-}
-}  // namespace
 
 // The packer and the module loader share one naming rule.
 std::string ScriptBundleName(std::string_view modulePath) { return LuaManager::BundleKeyFor(std::string(modulePath)); }
