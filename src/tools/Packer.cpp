@@ -100,6 +100,8 @@ PackReport Packer::Pack(const PackOptions& options) {
     if (!options.scriptsDir.empty())
         report.scriptBundles =
             PackScripts(options.scriptsDir, (fs::path(options.outDir) / "Script").string(), options.abEncrypt);
-    if (!options.resDir.empty()) throw std::runtime_error("packing resources is not available yet");
+    if (!options.resDir.empty())
+        report.resBundles = PackResources(options.resDir, (fs::path(options.outDir) / options.platformName).string(),
+                                          options.platformName, options.abEncrypt);
     return report;
 }

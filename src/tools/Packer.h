@@ -21,6 +21,8 @@ struct PackOptions {
     std::optional<int> resVersion;
     std::optional<int> patchVersion;
     std::string packageJson;
+    // Name of the resource folder under OUT and of its manifest bundle.
+    std::string platformName = "Android";
 };
 
 struct PackReport {
@@ -43,6 +45,12 @@ public:
     // Packs every ".lua" file under `scriptsDir` into `outScriptDir` and writes its manifest bundle
     // "Script" there; returns the number of script bundles.
     static size_t PackScripts(const std::string& scriptsDir, const std::string& outScriptDir, bool abEncrypt);
+    // Packs the resource tree `resDir` into `outDir` (one bundle per asset, UI packages one per
+    // folder) with the manifest bundle `manifestName` there; dependencies follow the references
+    // between assets. Every asset is read once as the host would, so a broken one fails the pack.
+    // Returns the number of bundles.
+    static size_t PackResources(const std::string& resDir, const std::string& outDir, const std::string& manifestName,
+                                bool abEncrypt);
 };
 
 // Writes `bytes` to a temporary file beside `path` and renames it over `path`, so readers never see

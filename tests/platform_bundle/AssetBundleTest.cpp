@@ -201,6 +201,7 @@ TEST(BundleManifest, RejectsBadManifests) {
         "{\"bundles\":[" + entry("a", "[\"b\"]") + "]}",
         "{\"bundles\":[" + entry("a", "[\"a\"]") + "]}",
         "{\"bundles\":[" + entry("a", "[3]") + "]}",
+        "{\"bundles\":[" + entry("a", "[\"b\"]") + "," + entry("b", "[\"a\"]") + "]}",
         "{\"bundles\":[" + entry("a", "\"b\"") + "]}",
     };
     for (const auto& text : cases)

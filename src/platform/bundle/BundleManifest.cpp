@@ -47,6 +47,11 @@ BundleManifest BundleManifest::FromJson(std::string_view text, const std::string
             if (!m.index_.count(d)) throw bad(b.name + " depends on unlisted bundle " + d);
             if (d == b.name) throw bad(b.name + " depends on itself");
         }
+    // Loaders follow dependencies recursively: a cycle would never finish loading.
+    for (const auto& b : m.bundles_)
+        for (const auto& d : b.dependencies)
+            for (const auto& back : m.bundles_[m.index_.at(d)].dependencies)
+                if (back == b.name) throw bad(b.name + " and " + d + " depend on each other");
     return m;
 }
 

@@ -1,0 +1,77 @@
+// The asset facade: loads by path or bundle name through the loader of the current mode, a timed
+// cache of objects that scripts fill and query, and the engine's late sprite-atlas requests.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "assets/IAssetLoader.h"
+#include "host/CommonConfigs.h"
+#include "platform/bundle/Assets.h"
+#include "util/Singleton.h"
+
+class CacheObject {
+public:
+    CacheObject(std::string name, platform::EngineObject obj);
+    float startTick = 0;
+    platform::EngineObject cacheObj;
+    std::string cacheName;
+    void UpdateTick();
+};
+
+class AssetManager : public SingletonMono<AssetManager> {
+public:
+    AssetLoadMode loadMode = AssetLoadMode::Editor;
+    float clearCacheDuration = 0;
+    float cacheDataResidentTime = 0;
+    float cacheTimeTemp = 0;
+    std::shared_ptr<IAssetLoader> editorLoader;
+    std::shared_ptr<IAssetLoader> abLoader;
+    std::map<std::string, std::shared_ptr<CacheObject>> cacheDataDic;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+    void initMode(AssetLoadMode mode, float duration, float time);
+    void ReloadManifest();
+
+    template <class T>
+    std::shared_ptr<T> LoadAsset(const std::string& path) {
+        return LoadAsset(std::type_index(typeid(T)), path).template As<T>();
+    }
+    platform::EngineObject LoadAsset(std::type_index type, const std::string& path);
+    template <class T>
+    void LoadAssetAsync(const std::string& abName, std::function<void(std::shared_ptr<T>)> onLoadComplete) {
+        LoadAssetAsync(std::type_index(typeid(T)), abName, [cb = std::move(onLoadComplete)](platform::EngineObject o) {
+            if (cb) cb(o.template As<T>());
+        });
+    }
+    void LoadAssetAsync(std::type_index type, const std::string& abName,
+                        std::function<void(platform::EngineObject)> onLoadComplete);
+
+    platform::GameObjectPtr LoadAssetGameObject(const std::string& path);
+    std::shared_ptr<platform::Texture2D> LoadAssetTexture2D(const std::string& abName);
+    void LoadAssetGameObjectAsync(const std::string& abName, std::function<void(platform::GameObjectPtr)> onLoadComplete);
+    void LoadAssetTexture2DAsync(const std::string& abName,
+                                 std::function<void(std::shared_ptr<platform::Texture2D>)> onLoadComplete);
+    void LoadAssetMaterialtAsync(const std::string& abName,
+                                 std::function<void(std::shared_ptr<platform::Material>)> onLoadComplete);
+    platform::AssetBundlePtr LoadAssetAssetBundle(const std::string& path);
+    void UnloadAsset(const std::string& abName);
+
+    std::shared_ptr<CacheObject> QueryCache(const std::string& path);
+    void PushCache(const std::string& path, platform::EngineObject obj);
+    void ClearCache();
+
+    // The handler of the engine's late atlas requests.
+    void RequestAtlas(const std::string& atlasName, const std::function<void(std::shared_ptr<platform::SpriteAtlas>)>& action);
+
+private:
+    void Sweep();
+    IAssetLoader& Loader(const char* operation);
+    std::mutex cacheLock_;
+    size_t atlasHandler_ = 0;
+};
