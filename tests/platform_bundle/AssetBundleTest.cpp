@@ -193,6 +193,7 @@ TEST(BundleManifest, RejectsBadManifests) {
         "[]",
         "{\"bundles\":{}}",
         "{\"bundles\":[1]}",
+        "{\"bundles\":[1e999999]}",  // a number no type holds
         "{\"bundles\":[{\"hash\":\"" + std::string(h) + "\"}]}",
         "{\"bundles\":[{\"name\":\"a\"}]}",
         "{\"bundles\":[{\"name\":\"a\",\"hash\":\"xyz\"}]}",

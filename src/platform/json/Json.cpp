@@ -16,6 +16,10 @@ OrderedJson ParseJson(std::string_view text, const std::string& source) {
         std::string what = e.what();
         auto cut = what.rfind(": ");
         throw JsonParseError(source, e.byte, cut == std::string::npos ? what : what.substr(cut + 2));
+    } catch (const nlohmann::json::out_of_range&) {
+        // A number too large for any number type ("1e999999") is malformed input too; the parser
+        // reports it without a position.
+        throw JsonParseError(source, 0, "number out of range");
     }
 }
 
