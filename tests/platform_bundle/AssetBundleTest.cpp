@@ -202,6 +202,9 @@ TEST(BundleManifest, RejectsBadManifests) {
         "{\"bundles\":[" + entry("a", "[\"b\"]") + "]}",
         "{\"bundles\":[" + entry("a", "[\"a\"]") + "]}",
         "{\"bundles\":[" + entry("a", "[3]") + "]}",
+        "{\"bundles\":[" + entry("../secret") + "]}",
+        "{\"bundles\":[" + entry("/etc/passwd") + "]}",
+        "{\"bundles\":[" + entry("a/../../b") + "]}",
         "{\"bundles\":[" + entry("a", "[\"b\"]") + "," + entry("b", "[\"a\"]") + "]}",
         "{\"bundles\":[" + entry("a", "\"b\"") + "]}",
     };

@@ -87,6 +87,11 @@ std::string BundleManifest::ToArchive() const { return WriteArchive({{kEntryName
 
 void BundleManifest::Add(BundleInfo info) {
     if (info.name.empty()) throw BundleError("empty bundle name");
+    // Names become file paths inside the bundle folder: a downloaded manifest must not reach outside it.
+    if (info.name[0] == '/' || info.name.find('\\') != std::string::npos || info.name == ".." ||
+        info.name.rfind("../", 0) == 0 || info.name.find("/../") != std::string::npos ||
+        (info.name.size() >= 3 && info.name.compare(info.name.size() - 3, 3, "/..") == 0))
+        throw BundleError("bundle name \"" + info.name + "\" leaves the bundle folder");
     if (!IsContentHash(info.hash)) throw BundleError(info.name + ": malformed hash \"" + info.hash + "\"");
     if (index_.count(info.name)) throw BundleError("bundle " + info.name + " is listed twice");
     index_.emplace(info.name, bundles_.size());
