@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/CommonConfigs.h"
 #include "platform/engine/Application.h"
 
 namespace fs = std::filesystem;
@@ -16,7 +17,7 @@ namespace Larkmoor {
 
 std::string PackagedRoot() { return platform::Application::streamingAssetsPath; }
 std::string WritableRoot() { return platform::Application::persistentDataPath; }
-std::string PlatformName() { return "Android"; }
+std::string PlatformName() { return CommonConfigs::platformName; }
 
 std::string JoinPath(const std::string& a, const std::string& b) {
     if (a.empty()) return b;

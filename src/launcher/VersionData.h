@@ -3,14 +3,48 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/json/Json.h"
 
 namespace Larkmoor {
 
 using JSONNode = platform::OrderedJson;
-// Keeps the order in which names were added: the record's order on disk is its download order.
-using FileMap = nlohmann::ordered_map<std::string, std::string>;
+// File name to digest, in the order the names were added: a record's order on disk is the order
+// in which its files are fetched.
+class FileMap {
+public:
+    using value_type = std::pair<std::string, std::string>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    std::string& operator[](const std::string& name) {
+        auto it = index_.find(name);
+        if (it != index_.end()) return items_[it->second].second;
+        index_.emplace(name, items_.size());
+        items_.emplace_back(name, std::string());
+        return items_.back().second;
+    }
+    const_iterator find(const std::string& name) const {
+        auto it = index_.find(name);
+        return it == index_.end() ? items_.end() : items_.begin() + std::ptrdiff_t(it->second);
+    }
+    size_t count(const std::string& name) const { return index_.count(name); }
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    void clear() {
+        items_.clear();
+        index_.clear();
+    }
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+
+private:
+    std::vector<value_type> items_;
+    std::unordered_map<std::string, size_t> index_;
+};
 
 class VersionData {
 public:
