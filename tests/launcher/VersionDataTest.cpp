@@ -69,6 +69,7 @@ TEST(VersionData, RejectsMalformedRecords) {
         R"({"resVersion":1.5})",              // not an integer
         R"({"resVersion":99999999999})",      // out of range
         R"({"isExtractAll":true)",            // cut short
+        R"({"resVersion":1e400})",            // beyond a double
     };
     for (const char* text : cases) {
         ResVersionData r;
