@@ -24,8 +24,4 @@ public:
     // Derives the paths, in declaration order, from platform::Application's base folders. The host
     // calls it once those folders are known; tests call it again after changing them.
     static void Initialize();
-
-    // The byte offset at which a bundle with this content hash (32 hex digits) starts in its file:
-    // the bundle offset rule while isABEncrypt is on, 0 otherwise.
-    static int BundleOffsetFor(const std::string& contentHash);
 };

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -97,6 +98,8 @@ template <class T, class = void>
 struct HeldWeakly : std::false_type {};
 template <>
 struct HeldWeakly<GameObject> : std::true_type {};
+template <>
+struct HeldWeakly<Transform> : std::true_type {};  // aliases its GameObject's lifetime
 template <class T>
 struct HeldWeakly<T, std::enable_if_t<std::is_base_of_v<Component, T>>> : std::true_type {};
 
@@ -195,6 +198,62 @@ struct Convert<std::optional<T>> {
             Convert<T>::Push(L, *v);
         else
             lua_pushnil(L);
+    }
+};
+
+// Arrays travel as sequence tables, string-keyed maps as tables.
+template <class T>
+struct Convert<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
+    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
+    static std::vector<T> Get(lua_State* L, int i) {
+        if (!lua_istable(L, i)) throw BindingError("bad argument #" + std::to_string(i) + ": table expected");
+        int abs = lua_absindex(L, i);
+        std::vector<T> out;
+        lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, abs));
+        out.reserve(static_cast<size_t>(n));
+        for (lua_Integer k = 1; k <= n; ++k) {
+            lua_rawgeti(L, abs, k);
+            struct Pop {
+                lua_State* L;
+                ~Pop() { lua_pop(L, 1); }
+            } pop{L};
+            out.push_back(Convert<T>::Get(L, -1));
+        }
+        return out;
+    }
+    static void Push(lua_State* L, const std::vector<T>& v) {
+        lua_createtable(L, static_cast<int>(v.size()), 0);
+        for (size_t k = 0; k < v.size(); ++k) {
+            Convert<T>::Push(L, v[k]);
+            lua_rawseti(L, -2, static_cast<lua_Integer>(k + 1));
+        }
+    }
+};
+
+template <class T>
+struct Convert<std::map<std::string, T>> {
+    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
+    static std::map<std::string, T> Get(lua_State* L, int i) {
+        if (!lua_istable(L, i)) throw BindingError("bad argument #" + std::to_string(i) + ": table expected");
+        int abs = lua_absindex(L, i);
+        std::map<std::string, T> out;
+        lua_pushnil(L);
+        while (lua_next(L, abs)) {
+            struct Pop {
+                lua_State* L;
+                ~Pop() { lua_pop(L, 1); }
+            } pop{L};
+            if (lua_type(L, -2) != LUA_TSTRING) throw BindingError("table keys must be strings");
+            out.emplace(lua_tostring(L, -2), Convert<T>::Get(L, -1));
+        }
+        return out;
+    }
+    static void Push(lua_State* L, const std::map<std::string, T>& m) {
+        lua_createtable(L, 0, static_cast<int>(m.size()));
+        for (auto& [k, v] : m) {
+            Convert<T>::Push(L, v);
+            lua_setfield(L, -2, k.c_str());
+        }
     }
 };
 
