@@ -2,8 +2,10 @@
 #include "host/ScriptSurface.h"
 
 #include "host/LuaManager.h"
+#include "launcher/LaunchManagerBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
     BindLuaManager(state);
+    Larkmoor::BindLaunchManager(state);
 }

@@ -36,6 +36,8 @@ std::string ReadWholeFile(const std::string& path) {
 
 void WriteFileAtomically(const std::string& path, const std::string& content) {
     const std::string temp = path + ".tmp";
+    // The writable data folder itself may not exist yet on a first run.
+    if (auto parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("cannot write " + temp + ": " + std::strerror(errno));

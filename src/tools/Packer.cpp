@@ -1,5 +1,7 @@
 #include "tools/Packer.h"
 
+#include "tools/VersionRecordWriter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -124,5 +126,7 @@ PackReport Packer::Pack(const PackOptions& options) {
         report.scriptBundles =
             PackScripts(options.scriptsDir, (fs::path(options.outDir) / "Script").string(), options.abEncrypt);
     if (!options.resDir.empty()) throw std::runtime_error("packing resources is not available yet");
+    tools::FinishPackedFolder(options.outDir, {options.resVersion.value_or(0), options.patchVersion.value_or(0), 1,
+                                               options.packageJson});
     return report;
 }

@@ -9,6 +9,7 @@
 #include "host/CommonConfigs.h"
 #include "launcher/LaunchManager.h"
 #include "launcher/LauncherFiles.h"
+#include "platform/bundle/BundleManifest.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +56,16 @@ void WriteVersionRecords(const std::string& outDir, const VersionRecordOptions& 
     Larkmoor::WriteFileAtomically((out / "script_version").string(), platform::DumpCompact(script.Serialize()));
     if (!options.packageJson.empty())
         Larkmoor::CopyFileAtomically(options.packageJson, (out / "package.json").string());
+}
+
+void FinishPackedFolder(const std::string& outDir, const VersionRecordOptions& options) {
+    const std::string platform = CommonConfigs::platformName;
+    const fs::path manifest = fs::path(outDir) / platform / platform;
+    if (!fs::exists(manifest)) {
+        fs::create_directories(manifest.parent_path());
+        Larkmoor::WriteFileAtomically(manifest.string(), platform::BundleManifest().ToArchive());
+    }
+    WriteVersionRecords(outDir, options);
 }
 
 }  // namespace tools

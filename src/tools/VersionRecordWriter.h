@@ -19,4 +19,8 @@ struct VersionRecordOptions {
 // names is in place. Throws std::runtime_error on a file that cannot be read or written.
 void WriteVersionRecords(const std::string& outDir, const VersionRecordOptions& options);
 
+// The packer's last step: makes sure OUT/<platform>/<platform> exists (an empty resource manifest
+// bundle when no resources were packed), so that extraction always finds it, then writes the records.
+void FinishPackedFolder(const std::string& outDir, const VersionRecordOptions& options);
+
 }  // namespace tools
