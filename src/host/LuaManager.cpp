@@ -10,6 +10,7 @@
 #include "platform/engine/Application.h"
 #include "platform/lua/Binding.h"
 #include "util/Log.h"
+#include "util/Utils.h"
 
 using platform::AssetBundle;
 using platform::BundleManifest;
@@ -110,22 +111,30 @@ void LuaManager::UpdateLuaBundles() {
 
 std::string LuaManager::BundleKeyFor(const std::string& modulePath) {
     std::string key;
-    key.reserve(256);
-    key = "l";
-    std::string_view p = modulePath;
+    BundleKeyInto(key, modulePath);
+    return key;
+}
+
+void LuaManager::BundleKeyInto(std::string& key, std::string_view p) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    key.assign("l");
     size_t slash = p.rfind('/');
+    // A slash in first place is no separator: "/x" stays in the module's own name.
     if (slash != std::string_view::npos && slash >= 1) {
         key += '_';
-        key.append(p.substr(0, slash));
+        for (char c : p.substr(0, slash)) key += c == '/' ? '_' : lower(c);
         p = p.substr(slash + 1);
     }
     key += '_';
-    key.append(p);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c == '/') c = '_';
-    }
-    return key;
+    for (char c : p) key += lower(c);
+}
+
+std::string LuaManager::AssetNameFor(std::string_view p) {
+    size_t slash = p.rfind('/');
+    if (slash != std::string_view::npos && slash >= 1) p = p.substr(slash + 1);
+    std::string name(p);
+    name += ".bytes";
+    return name;
 }
 
 std::optional<std::string> LuaManager::CustomLoader(std::string& filePath) {
@@ -135,10 +144,8 @@ std::optional<std::string> LuaManager::CustomLoader(std::string& filePath) {
         s.reserve(256);
         return s;
     }();
-    key = BundleKeyFor(filePath);
-    size_t slash = filePath.rfind('/');
-    std::string assetName =
-        (slash != std::string::npos && slash >= 1 ? filePath.substr(slash + 1) : filePath) + ".bytes";
+    BundleKeyInto(key, filePath);
+    std::string assetName = AssetNameFor(filePath);
     auto it = zipMap.find(key);
     if (it == zipMap.end()) {
         lastMiss = "no script bundle '" + key + "' loaded (looking for '" + assetName + "')";
@@ -157,6 +164,7 @@ void LuaManager::Initialize() {
     if (isInitialzed) return;
     Env = std::make_unique<lua::State>();
     lua_State* L = Env->L();
+    Utils::luaStateProvider = [] { return Env ? Env->L() : nullptr; };
     PublishScriptSurface(*Env);
 
     lua_newtable(L);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bundle/AssetBundle.h"
@@ -47,6 +48,9 @@ public:
 
     // The bundle key a module path is looked up under (l_<dirs>_<name>, lower-cased).
     static std::string BundleKeyFor(const std::string& modulePath);
+    static void BundleKeyInto(std::string& key, std::string_view modulePath);
+    // The text asset that holds a module: its last path segment, case kept, followed by ".bytes".
+    static std::string AssetNameFor(std::string_view modulePath);
 
     // Publishes the host classes to an environment; the host does it for Env, tests for their own.
     static void PublishScriptSurface(platform::lua::State& state);

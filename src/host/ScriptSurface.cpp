@@ -8,4 +8,5 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
     BindLuaManager(state);
     Larkmoor::BindLaunchManager(state);
+    BindUtils(state);
 }

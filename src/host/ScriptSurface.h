@@ -6,3 +6,4 @@
 #include "platform/lua/EngineTypes.h"
 using platform::lua::BindEngineTypes;
 void BindLuaManager(platform::lua::State& state);
+void BindUtils(platform::lua::State& state);

@@ -3,11 +3,7 @@
 #include "launcher/LaunchManagerBinding.h"
 
 #include "launcher/LaunchManager.h"
-// The binding core's argument matcher leaves its state parameter unused for calls without arguments.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-but-set-parameter"
 #include "platform/lua/Binding.h"
-#pragma GCC diagnostic pop
 
 namespace Larkmoor {
 

@@ -1,5 +1,6 @@
 #include "tools/Packer.h"
 
+#include "host/LuaManager.h"
 #include "tools/VersionRecordWriter.h"
 
 #include <algorithm>
@@ -16,36 +17,11 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), AsciiLower);
-    return s;
-}
-}  // namespace
+// The packer and the module loader share one naming rule.
+std::string ScriptBundleName(std::string_view modulePath) { return LuaManager::BundleKeyFor(std::string(modulePath)); }
 
-std::string ScriptBundleName(std::string_view modulePath) {
-    // The module loader's rule: a "/" in first position is not a separator.
-    std::string name = "l";
-    std::string_view rest = modulePath;
-    size_t slash = modulePath.rfind('/');
-    if (slash != std::string_view::npos && slash >= 1) {
-        name += "_";
-        name += Lower(std::string(modulePath.substr(0, slash)));
-        std::replace(name.begin(), name.end(), '/', '_');
-        rest = modulePath.substr(slash + 1);
-    }
-    name += "_";
-    name += Lower(std::string(rest));
-    return name;
-}
-
-std::string ScriptAssetName(std::string_view modulePath) {
-    size_t slash = modulePath.rfind('/');
-    std::string_view last = (slash != std::string_view::npos && slash >= 1) ? modulePath.substr(slash + 1) : modulePath;
-    return std::string(last) + ".bytes";
-}
+std::string ScriptAssetName(std::string_view modulePath) { return LuaManager::AssetNameFor(modulePath); }
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {
     fs::path target(path);

@@ -139,10 +139,10 @@ TEST_F(LuaManagerTest, TheWritableCopyWinsAndLocalModeKeepsThePackagedManifest) 
     TearDown();
     SetUp();
     Pack({{"main", main}, {"who", "return 'packaged'"}});
-    Pack({{"main", main}, {"who", "return 'written'!"}}, "data");
+    Pack({{"main", main}, {"who", "return 'written' .. '!'"}}, "data");
     auto written = platform::BundleManifest::LoadFile((tmp / "data/Script/Script").string());
     auto packaged = platform::BundleManifest::LoadFile((tmp / "packaged/Script/Script").string());
-    ASSERT_NE(written.GetOffset("who.sc", true), packaged.GetOffset("who.sc", true)) << "pick other sources";
+    ASSERT_NE(written.GetOffset("l_who.sc", true), packaged.GetOffset("l_who.sc", true)) << "pick other sources";
     Boot();
     ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
     EXPECT_EQ(Eval("ok"), "false");
@@ -154,7 +154,7 @@ TEST_F(LuaManagerTest, TheWritableCopyWinsAndLocalModeKeepsThePackagedManifest) 
     CommonConfigs::isUseLocal = false;
     LuaManager::initBundles = {"l_main", "l_who"};
     Pack({{"main", main}, {"who", "return 'packaged'"}});
-    Pack({{"main", main}, {"who", "return 'written'!"}}, "data");
+    Pack({{"main", main}, {"who", "return 'written' .. '!'"}}, "data");
     Boot();
     ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
     EXPECT_EQ(Eval("who"), "written!");

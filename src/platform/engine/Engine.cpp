@@ -163,6 +163,8 @@ long Engine::Run(long maxFrames, const std::function<void(long)>& beforeFrame) {
         auto now = clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         if (options_.fps > 0 && frames == 0) dt = 1.0 / options_.fps;
+        // Unpaced headless runs step a nominal 60 Hz frame, so game time stays meaningful to scripts.
+        if (options_.fps <= 0 && options_.headless) dt = 1.0 / 60;
         last = now;
         if (beforeFrame) beforeFrame(frames + 1);
         if (quitRequested_) break;

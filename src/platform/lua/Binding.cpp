@@ -394,6 +394,10 @@ void ClassBuilderBase::Publish() {
         PushOverloadSet(L, overloads, qn + "." + name, 1);
         lua_setfield(L, cls, name.c_str());
     }
+    for (auto& [name, fn] : rawStatics_) {
+        PushHostFunction(L, fn);
+        lua_setfield(L, cls, name.c_str());
+    }
     lua_newtable(L);
     int smt = lua_gettop(L);
     PushTableOfFunctions(L, staticGetters_);

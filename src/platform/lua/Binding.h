@@ -409,12 +409,12 @@ struct Overload {
 };
 
 template <class Tuple, size_t... I>
-bool MatchArgs(lua_State* L, int first, std::index_sequence<I...>) {
+bool MatchArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
     return (Convert<Bare<std::tuple_element_t<I, Tuple>>>::Is(L, first + static_cast<int>(I)) && ...);
 }
 
 template <class F, class Tuple, size_t... I>
-int CallWithArgs(F& f, lua_State* L, int first, std::index_sequence<I...>) {
+int CallWithArgs(F& f, [[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
     using R = typename FnTraits<std::decay_t<F>>::Ret;
     if constexpr (std::is_void_v<R>) {
         f(Convert<Bare<std::tuple_element_t<I, Tuple>>>::Get(L, first + static_cast<int>(I))...);
@@ -468,7 +468,7 @@ protected:
     std::vector<std::pair<std::string, std::vector<Overload>>> methods_, statics_;
     std::vector<Overload> constructors_;
     std::vector<std::pair<std::string, std::function<int(lua_State*)>>> getters_, setters_, staticGetters_,
-        staticSetters_;
+        staticSetters_, rawStatics_;
 
 public:
     // Publishing happens when the builder statement ends.
@@ -522,6 +522,11 @@ public:
     template <class F>
     ClassBuilder& Static(const std::string& name, F f) {
         AddStatic(name, MakeOverload(std::move(f)));
+        return *this;
+    }
+    // A static that works on the Lua stack itself (arguments of any type, several results).
+    ClassBuilder& StaticRaw(const std::string& name, std::function<int(lua_State*)> fn) {
+        rawStatics_.emplace_back(name, std::move(fn));
         return *this;
     }
 
