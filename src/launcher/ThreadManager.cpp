@@ -11,29 +11,14 @@ namespace Larkmoor {
 std::mutex ThreadManager::m_lockObject;
 std::deque<ThreadEvent> ThreadManager::events;
 
-namespace {
-std::atomic<ThreadManager*> created{nullptr};
-}
-
 std::string DownloadTempPath(const std::string& file) { return file + ".download"; }
-
-ThreadManager& ThreadManager::Instance() {
-    static ThreadManager manager;
-    return manager;
-}
-
-bool ThreadManager::Exists() { return created.load() != nullptr; }
 
 ThreadManager::ThreadManager() {
     m_SyncEvent = [this](const NotiData& d) { OnSyncEvent(d); };
-    created = this;
     Start();
 }
 
-ThreadManager::~ThreadManager() {
-    Dispose();
-    created = nullptr;
-}
+ThreadManager::~ThreadManager() { Dispose(); }
 
 void ThreadManager::Start() {
     std::lock_guard lock(startMutex_);

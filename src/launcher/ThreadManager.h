@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/http/Http.h"
+#include "util/Singleton.h"
 
 namespace Larkmoor {
 
@@ -42,11 +43,9 @@ using ThreadSyncEvent = std::function<void(const NotiData&)>;
 // has been checked, so the loaders never see half a file.
 std::string DownloadTempPath(const std::string& file);
 
-class ThreadManager {
+// The single instance is created, and its worker started, on first use (Instance(), main thread).
+class ThreadManager : public Singleton<ThreadManager> {
 public:
-    // The single instance, created (and its worker started) on first use.
-    static ThreadManager& Instance();
-    static bool Exists();
 
     static std::mutex m_lockObject;
     static std::deque<ThreadEvent> events;
@@ -58,10 +57,9 @@ public:
     bool IsRunning() const { return running_; }
 
     ~ThreadManager();
-    ThreadManager(const ThreadManager&) = delete;
-    ThreadManager& operator=(const ThreadManager&) = delete;
 
 private:
+    friend class Singleton<ThreadManager>;
     ThreadManager();
     void Start();
     void OnUpdate();
