@@ -286,7 +286,8 @@ std::string LaunchManager::md5file(const std::string& file) {
     if (fd < 0) throw std::runtime_error(std::string("md5file() fail, error:") + std::strerror(errno));
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     platform::crypto::Md5Stream md5;
-    static thread_local std::vector<char> buffer(1 << 20);
+    // Small enough to stay in the cache between the read and the digest.
+    static thread_local std::vector<char> buffer(32 << 10);
     while (true) {
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n == 0) break;
