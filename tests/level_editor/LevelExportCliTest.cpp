@@ -1,8 +1,6 @@
 // The export command as the build pipeline runs it, with the stock Lua interpreter reading the result.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -88,15 +86,11 @@ TEST(LevelExportCli, FailuresNameTheFileAndTheReason) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(std::filesystem::exists(data / "lua/Config/MapConfig/map_4.lua"));
 
-    // An export folder that cannot be written.
-    std::filesystem::create_directories(data / "lua/Config/MapConfig");
-    std::filesystem::permissions(data / "lua/Config/MapConfig", std::filesystem::perms::owner_read |
-                                                                     std::filesystem::perms::owner_exec);
-    if (::geteuid() != 0) {
-        r = Export(data, "4");
-        EXPECT_NE(r.status, 0);
-        EXPECT_NE(r.err.find((data / "lua/Config/MapConfig/map_4.lua").string() + ": cannot write"), std::string::npos)
-            << r.err;
-    }
-    std::filesystem::permissions(data / "lua/Config/MapConfig", std::filesystem::perms::owner_all);
+    // An export that cannot be written (a folder stands where the file goes; works as root too).
+    std::filesystem::remove(data / "lua/Config/MapConfig/map_4.lua");
+    std::filesystem::create_directories(data / "lua/Config/MapConfig/map_4.lua/x");
+    r = Export(data, "4");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find((data / "lua/Config/MapConfig/map_4.lua").string() + ": cannot write"), std::string::npos)
+        << r.err;
 }
