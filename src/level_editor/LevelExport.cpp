@@ -1,8 +1,6 @@
 #include "level_editor/LevelExport.h"
 
-#include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <fmt/format.h>
 
 #include "level_editor/MapEditorFiles.h"
@@ -11,16 +9,9 @@
 
 namespace MapEditor {
 
-std::string DefaultAppDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return (std::filesystem::path(xdg) / "larkmoor").string();
-    const char* home = std::getenv("HOME");
-    return (std::filesystem::path(home && *home ? home : ".") / ".local/share/larkmoor").string();
-}
-
 int RunLevelExport(const std::string& appData, const std::vector<std::string>& ids, std::FILE* out,
                    std::FILE* err) {
-    platform::Application::dataPath = appData.empty() ? DefaultAppDataFolder() : appData;
+    platform::Application::dataPath = appData;
     int status = 0;
     for (const auto& id : ids) {
         try {

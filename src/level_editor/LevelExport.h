@@ -7,9 +7,6 @@
 
 namespace MapEditor {
 
-// The data folder used when none is given: $XDG_DATA_HOME/larkmoor, else ~/.local/share/larkmoor.
-std::string DefaultAppDataFolder();
-
 // Sets the data folder, then exports every id in turn; a level that fails is reported on `err` with
 // its file and reason and the others still run. Returns 0 when all succeeded, 1 otherwise.
 int RunLevelExport(const std::string& appData, const std::vector<std::string>& ids, std::FILE* out,
