@@ -1,5 +1,5 @@
-// Script-call costs: a bound static method (int, string) against a hand-written lua_CFunction doing
-// the same, and the host's frame hook against a bare protected call of the same Lua function.
+// Script-call cost: a bound static method (int, string) against a hand-written lua_CFunction doing
+// the same.
 #include <benchmark/benchmark.h>
 
 #include "platform/lua/Binding.h"
@@ -48,31 +48,5 @@ void BM_HandWrittenCFunction(benchmark::State& st) {
     RunLoop(st, env, "return HandWritten");
 }
 BENCHMARK(BM_HandWrittenCFunction);
-
-// The frame hook path: tick, then the hook through its reference.
-void BM_HookCall(benchmark::State& st) {
-    lua::State env;
-    env.DoString("function MainUpdate() end", "bench");
-    lua_getglobal(env.L(), "MainUpdate");
-    lua::LuaRef hook = lua::LuaRef::FromTop(env.core(), env.L());
-    for (auto _ : st) {
-        env.Tick();
-        lua::CallFunction(hook);
-    }
-}
-BENCHMARK(BM_HookCall);
-
-void BM_BarePcall(benchmark::State& st) {
-    lua::State env;
-    lua_State* L = env.L();
-    env.DoString("function MainUpdate() end", "bench");
-    lua_getglobal(L, "MainUpdate");
-    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : st) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        if (lua_pcall(L, 0, 0, 0) != LUA_OK) lua_pop(L, 1);
-    }
-}
-BENCHMARK(BM_BarePcall);
 
 }  // namespace

@@ -32,8 +32,9 @@ namespace {
 // What the loader looked for when it found nothing, for the module-not-found message.
 std::string lastMiss;
 
+// The hooks belong to Env, so while Env exists their slots are valid.
 void CallHook(const LuaManager::Hook& hook) {
-    if (hook.valid() && LuaManager::Env) lua::CallFunction(hook);
+    if (hook.valid() && LuaManager::Env) lua::CallRegistryFunction(LuaManager::Env->L(), hook.id());
 }
 
 // Fetches a hook from scriptEnv (falling through to the globals); nil leaves it empty.

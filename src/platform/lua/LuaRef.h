@@ -22,6 +22,8 @@ public:
     // Pushes the value (nil when the reference is empty or the state is gone). Main thread only.
     void Push(lua_State* L) const;
     lua_State* state() const;
+    // The registry slot, for callers that know the state is alive (the host's own hooks).
+    int id() const { return ref_ ? ref_->id : LUA_NOREF; }
 
 private:
     struct Slot {

@@ -97,6 +97,18 @@ void ProtectedCall(lua_State* L, int nargs, int nresults) {
     if (status != LUA_OK) ThrowFromStack(L, status);
 }
 
+void CallRegistryFunction(lua_State* L, int refId) {
+    lua_pushcfunction(L, TracebackHandler);
+    int handler = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, refId);
+    int status = lua_pcall(L, 0, 0, handler);
+    if (status != LUA_OK) {
+        lua_remove(L, handler);
+        ThrowFromStack(L, status);
+    }
+    lua_pop(L, 1);
+}
+
 State::State() : core_(std::make_shared<StateCore>()) {
     core_->L = luaL_newstate();
     if (!core_->L) throw std::runtime_error("cannot create the Lua environment");
@@ -118,11 +130,12 @@ State::~State() {
 }
 
 void State::Tick() {
+    if (!core_->hasPending.load(std::memory_order_acquire)) return;
     std::vector<int> pending;
     {
         std::lock_guard lock(core_->pendingMutex);
-        if (core_->pendingUnrefs.empty()) return;
         pending.swap(core_->pendingUnrefs);
+        core_->hasPending.store(false, std::memory_order_relaxed);
     }
     for (int id : pending) luaL_unref(core_->L, LUA_REGISTRYINDEX, id);
 }
@@ -193,7 +206,10 @@ LuaRef::Slot::~Slot() {
     if (id == LUA_NOREF || id == LUA_REFNIL) return;
     if (auto c = core.lock()) {
         std::lock_guard lock(c->pendingMutex);
-        if (c->L) c->pendingUnrefs.push_back(id);
+        if (c->L) {
+            c->pendingUnrefs.push_back(id);
+            c->hasPending.store(true, std::memory_order_release);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
     lua_State* L = nullptr;
     std::mutex pendingMutex;
     std::vector<int> pendingUnrefs;  // registry refs to free at the next tick
+    std::atomic<bool> hasPending{false};  // lets the per-frame tick skip the lock when idle
     bool alive() const { return L != nullptr; }
 };
 
@@ -62,5 +64,9 @@ private:
 // Calls the function below `nargs` arguments on the stack with a traceback handler; on error throws
 // ScriptError and leaves the stack as it was before the function was pushed.
 void ProtectedCall(lua_State* L, int nargs, int nresults);
+
+// Calls the function held in registry slot `refId` with no arguments and no results: the per-frame
+// path, with no lookups beyond the slot. Errors become ScriptError.
+void CallRegistryFunction(lua_State* L, int refId);
 
 }  // namespace platform::lua
