@@ -23,6 +23,7 @@ void RegisterPackCommand(CLI::App& app) {
         ->check(CLI::IsMember({"on", "off"}));
     cmd->callback([options, encrypt, resVersion, patchVersion, rv, pv] {
         options->abEncrypt = *encrypt == "on";
+        options->platformName = CommonConfigs::platformName;
         if (rv->count()) options->resVersion = *resVersion;
         if (pv->count()) options->patchVersion = *patchVersion;
         try {

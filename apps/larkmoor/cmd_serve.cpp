@@ -2,9 +2,7 @@
 #include "Commands.h"
 
 void RegisterServeCommand(CLI::App& app) {
-    auto* cmd = app.add_subcommand("serve", "not built yet");
-    cmd->callback([] {
-        std::fprintf(stderr, "larkmoor: 'serve' is not built yet\n");
-        g_exitStatus = 2;
-    });
+    auto* cmd = app.add_subcommand("serve", "development servers");
+    cmd->require_subcommand(1);
+    RegisterServeUpdateCommand(*cmd);
 }

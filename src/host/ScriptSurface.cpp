@@ -2,9 +2,11 @@
 #include "host/ScriptSurface.h"
 
 #include "host/LuaManager.h"
+#include "launcher/LaunchManagerBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
     BindLuaManager(state);
+    Larkmoor::BindLaunchManager(state);
     BindUtils(state);
 }

@@ -1,6 +1,7 @@
 #include "tools/Packer.h"
 
 #include "host/LuaManager.h"
+#include "tools/VersionRecordWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +29,8 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     if (ec) throw std::runtime_error("cannot create folder " + target.parent_path().string() + ": " + ec.message());
     fs::path tmp = target;
-    tmp += ".tmp" + std::to_string(::getpid());
+    // Ends in ".tmp", which the version record writer skips if a crash leaves it behind.
+    tmp += "." + std::to_string(::getpid()) + ".tmp";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -103,5 +105,7 @@ PackReport Packer::Pack(const PackOptions& options) {
     if (!options.resDir.empty())
         report.resBundles = PackResources(options.resDir, (fs::path(options.outDir) / options.platformName).string(),
                                           options.platformName, options.abEncrypt);
+    tools::FinishPackedFolder(options.outDir, {options.resVersion.value_or(0), options.patchVersion.value_or(0), 1,
+                                               options.packageJson});
     return report;
 }
