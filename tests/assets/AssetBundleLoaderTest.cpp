@@ -226,3 +226,21 @@ TEST_F(LoaderTest, MissingManifestFailsConstruction) {
 }
 
 }  // namespace
+
+#include "BundleChurn.h"
+
+namespace {
+// A thousand bundles loaded and unloaded in every pattern leave nothing held; the ci build's
+// LeakSanitizer checks that nothing leaked either.
+TEST(BundleChurnTest, EveryPatternGivesEverythingBack) {
+    platform::EngineLog::SetSink([](platform::LogLevel, std::string_view) {});
+    platform::EngineLog::SetEcho(false);
+    {
+        BundleChurn churn;
+        EXPECT_EQ(churn.Run(1000), 0u);
+        EXPECT_EQ(platform::AssetBundle::PendingReads(), 0u);
+    }
+    platform::EngineLog::SetSink(nullptr);
+    platform::EngineLog::SetEcho(true);
+}
+}  // namespace

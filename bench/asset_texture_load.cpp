@@ -1,0 +1,88 @@
+// A synchronous texture load from a bundle with two dependencies, against loading the same PNG
+// straight from a file with SDL2_image. compare-asset-load.sh checks the ratio.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+#include "assets/AssetBundleLoader.h"
+#include "host/CommonConfigs.h"
+#include "platform/bundle/Archive.h"
+#include "platform/bundle/BundleManifest.h"
+#include "platform/engine/Application.h"
+#include "tools/Packer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A noisy RGBA image: a PNG of about 1 MiB that does not compress away.
+std::string NoisePng(const fs::path& path, int side) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    std::mt19937 rng(42);
+    auto* px = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side * 4; ++x) px[y * s->pitch + x] = static_cast<uint8_t>(rng());
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return ReadWholeFile(path.string());
+}
+
+struct Setup {
+    fs::path root = fs::temp_directory_path() / "larkmoor-bench-assets";
+    fs::path png;
+    std::shared_ptr<AssetBundleLoader> loader;
+    Setup() {
+        fs::remove_all(root);
+        fs::create_directories(root / "packaged/Android");
+        png = root / "big.png";
+        std::string bytes = NoisePng(png, 512);
+        platform::Application::streamingAssetsPath = (root / "packaged").string();
+        platform::Application::persistentDataPath = (root / "data").string();
+        platform::Application::dataPath = (root / "app").string();
+        CommonConfigs::Initialize();
+        platform::BundleManifest m;
+        auto add = [&](const std::string& name, const std::string& entry, const std::string& data,
+                       std::vector<std::string> deps) {
+            auto f = platform::MakeBundleFile(platform::WriteArchive({{entry, data}}), true);
+            WriteFileReplacing(CommonConfigs::StreamingAssetABRootPath + "/" + name, f.bytes);
+            m.Add({name, f.hash, std::move(deps)});
+        };
+        add("dep1.pngab", "dep1.png", NoisePng(root / "d1.png", 8), {});
+        add("dep2.pngab", "dep2.png", NoisePng(root / "d2.png", 8), {});
+        add("big.pngab", "big.png", bytes, {"dep1.pngab", "dep2.pngab"});
+        WriteFileReplacing(CommonConfigs::StreamingAssetManifestPath, m.ToArchive());
+        AssetBundleLoader::manifest.reset();
+        loader = std::make_shared<AssetBundleLoader>();
+    }
+    ~Setup() { fs::remove_all(root); }
+};
+
+Setup& Shared() {
+    static Setup s;
+    return s;
+}
+
+void BM_TextureFromBundleWithTwoDependencies(benchmark::State& state) {
+    auto& s = Shared();
+    for (auto _ : state) {
+        auto tex = s.loader->LoadAsset<platform::Texture2D>("big.pngab");
+        if (!tex || !s.loader->assetBundleDict.empty()) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(tex->pixels.data());
+    }
+    state.counters["png_bytes"] = static_cast<double>(fs::file_size(s.png));
+}
+BENCHMARK(BM_TextureFromBundleWithTwoDependencies)->Unit(benchmark::kMillisecond);
+
+void BM_PngFromFileWithSdlImage(benchmark::State& state) {
+    auto& s = Shared();
+    for (auto _ : state) {
+        SDL_Surface* surface = IMG_Load(s.png.c_str());
+        if (!surface) state.SkipWithError("IMG_Load failed");
+        benchmark::DoNotOptimize(surface->pixels);
+        SDL_FreeSurface(surface);
+    }
+}
+BENCHMARK(BM_PngFromFileWithSdlImage)->Unit(benchmark::kMillisecond);
+}  // namespace
