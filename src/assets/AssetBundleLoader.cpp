@@ -161,13 +161,20 @@ Task AssetBundleLoader::LoadAssetBundleAsync(std::string abName, BundleCallback 
         co_return;
     }
     auto ab = it->second;
+    // The reference is taken on joining, not after the wait: otherwise the request being joined
+    // could finish and release the bundle in between, and this one would find it gone.
+    ab->Retain();
     while (ab->state == AssetBundleObject::State::Loading) co_await NextFrame{};
+    if (ab->state == AssetBundleObject::State::Unloaded) {
+        // Released by more unloads than loads while we waited: load it afresh.
+        co_await LoadAssetBundleAsync(abName, std::move(callback));
+        co_return;
+    }
     if (ab->state != AssetBundleObject::State::Loaded) {
-        // The read this request joined failed (already logged) or the bundle went meanwhile.
+        // The read this request joined failed (already logged); its entry is gone.
         if (callback) callback(nullptr);
         co_return;
     }
-    ab->Retain();
     ab->dependencies = DependenciesOf(abName);
     for (const auto& dep : ab->dependencies) co_await LoadAssetBundleAsync(dep, nullptr);
     if (callback) callback(ab);

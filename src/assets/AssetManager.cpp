@@ -59,8 +59,14 @@ void AssetManager::LoadAssetAsync(std::type_index type, const std::string& abNam
     StartCoroutine(Loader("LoadAssetAsync").LoadAssetAsync(type, abName, std::move(onLoadComplete)));
 }
 
+void AssetManager::Hold(const std::string& path, const platform::GameObjectPtr& tpl) {
+    if (tpl) heldTemplates_[path] = tpl;
+}
+
 platform::GameObjectPtr AssetManager::LoadAssetGameObject(const std::string& path) {
-    return LoadAsset<platform::GameObject>(path);
+    auto tpl = LoadAsset<platform::GameObject>(path);
+    Hold(path, tpl);
+    return tpl;
 }
 
 std::shared_ptr<platform::Texture2D> AssetManager::LoadAssetTexture2D(const std::string& abName) {
@@ -69,7 +75,11 @@ std::shared_ptr<platform::Texture2D> AssetManager::LoadAssetTexture2D(const std:
 
 void AssetManager::LoadAssetGameObjectAsync(const std::string& abName,
                                             std::function<void(platform::GameObjectPtr)> onLoadComplete) {
-    LoadAssetAsync<platform::GameObject>(abName, std::move(onLoadComplete));
+    std::weak_ptr<Component> weak = weak_from_this();
+    LoadAssetAsync<platform::GameObject>(abName, [weak, abName, cb = std::move(onLoadComplete)](platform::GameObjectPtr g) {
+        if (auto self = std::static_pointer_cast<AssetManager>(weak.lock())) self->Hold(abName, g);
+        if (cb) cb(g);
+    });
 }
 
 void AssetManager::LoadAssetTexture2DAsync(const std::string& abName,
@@ -90,6 +100,7 @@ platform::AssetBundlePtr AssetManager::LoadAssetAssetBundle(const std::string& p
 void AssetManager::UnloadAsset(const std::string& abName) {
     if (loadMode != AssetLoadMode::AssetBundler) return;
     Loader("UnloadAsset").UnloadAsset(abName);
+    heldTemplates_.erase(abName);
 }
 
 std::shared_ptr<CacheObject> AssetManager::QueryCache(const std::string& path) {

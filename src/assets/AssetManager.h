@@ -71,6 +71,10 @@ public:
 
 private:
     void Sweep();
+    // Templates handed out stay alive until their bundle is unloaded: scripts hold scene objects
+    // weakly, and a template is in no scene. One per path, the latest load.
+    void Hold(const std::string& path, const platform::GameObjectPtr& tpl);
+    std::map<std::string, platform::GameObjectPtr> heldTemplates_;
     IAssetLoader& Loader(const char* operation);
     std::mutex cacheLock_;
     size_t atlasHandler_ = 0;

@@ -1,11 +1,15 @@
 #include "host/GameScene.h"
 
+#include "assets/AssetManager.h"
 #include "host/Main.h"
 #include "launcher/LaunchManager.h"
 
 namespace Larkmoor {
 
 platform::GameObjectPtr BuildGameScene(platform::Engine&) {
+    // The asset facade, ahead of the entry in scene order so that it has registered itself before
+    // the scripts' Main runs; the scripts choose its mode and cache times with initMode.
+    platform::GameObject::Create("AssetManager")->AddComponent<AssetManager>();
     auto entry = platform::GameObject::Create("Main");
     entry->AddComponent<Main>();
     // The launcher publishes itself as LaunchManager.instance for the scripts.

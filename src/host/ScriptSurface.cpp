@@ -1,6 +1,7 @@
 // Everything the scripts can reach: the engine types and the host classes, published under Host.
 #include "host/ScriptSurface.h"
 
+#include "assets/AssetManagerBinding.h"
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 
@@ -9,4 +10,5 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindLuaManager(state);
     Larkmoor::BindLaunchManager(state);
     BindUtils(state);
+    BindAssetManager(state);
 }

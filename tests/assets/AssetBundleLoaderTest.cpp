@@ -124,6 +124,23 @@ TEST_F(LoaderTest, TwoRequestsInOneFrameShareOneRead) {
     EXPECT_EQ(Count("a.pngab"), -1);
 }
 
+TEST_F(LoaderTest, AJoinedDependencySurvivesTheReleaseOfTheRequestItJoined) {
+    // glow.matab depends on a.pngab: the texture load finishes and releases a.pngab while the
+    // material's request for it still waits on the same read.
+    std::shared_ptr<Texture2D> tex;
+    std::shared_ptr<platform::Material> mat;
+    bool matDone = false;
+    engine->StartTask(loader->LoadAssetAsync<Texture2D>("a.pngab", [&](auto t) { tex = t; }));
+    engine->StartTask(loader->LoadAssetAsync<platform::Material>("glow.matab", [&](auto m) {
+        mat = m;
+        matDone = true;
+    }));
+    ASSERT_TRUE(StepUntil([&] { return tex && matDone; }));
+    ASSERT_TRUE(mat) << log;
+    EXPECT_TRUE(mat->mainTexture);
+    EXPECT_TRUE(loader->assetBundleDict.empty());
+}
+
 TEST_F(LoaderTest, AFailedReadEndsEveryJoinedRequestAndDropsTheEntry) {
     const std::string path = CommonConfigs::StreamingAssetABRootPath + "/board.prefabab";
     testsupport::WriteFile(path, "damaged");
