@@ -45,7 +45,7 @@ struct Setup {
         platform::BundleManifest m;
         auto add = [&](const std::string& name, const std::string& entry, const std::string& data,
                        std::vector<std::string> deps) {
-            auto f = platform::MakeBundleFile(platform::WriteArchive({{entry, data}}), true);
+            auto f = platform::MakeBundleFile(platform::WriteArchive({{entry, data, false}}), true);
             WriteFileReplacing(CommonConfigs::StreamingAssetABRootPath + "/" + name, f.bytes);
             m.Add({name, f.hash, std::move(deps)});
         };

@@ -4,6 +4,7 @@
 
 #include "assets/ResourceNames.h"
 #include "host/CommonConfigs.h"
+#include "platform/bundle/AssetMemory.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/engine/EngineLog.h"
 
@@ -51,7 +52,10 @@ EngineObject AssetBundleObject::LoadAsset(const std::string& name, std::type_ind
     return obj;
 }
 
-AssetBundleLoader::AssetBundleLoader() { LoadManifest(); }
+AssetBundleLoader::AssetBundleLoader() {
+    platform::KeepFreedHeapForAssets();
+    LoadManifest();
+}
 
 void AssetBundleLoader::LoadManifest() {
     if (CommonConfigs::loadAssetMode != AssetLoadMode::AssetBundler || manifest) return;

@@ -30,7 +30,9 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
     if (ec) throw std::runtime_error("cannot create folder " + target.parent_path().string() + ": " + ec.message());
     fs::path tmp = target;
     // Ends in ".tmp", which the version record writer skips if a crash leaves it behind.
-    tmp += "." + std::to_string(::getpid()) + ".tmp";
+    tmp += ".";
+    tmp += std::to_string(::getpid());
+    tmp += ".tmp";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

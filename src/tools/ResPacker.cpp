@@ -21,6 +21,10 @@ struct PendingBundle {
     std::string source;            // the file (or folder) it came from, for messages
 };
 
+bool AlreadyCompressed(const std::string& extension) {
+    return extension == ".png" || extension == ".ogg" || extension == ".mp3" || extension == ".jpg";
+}
+
 std::string Join(const std::string& root, const std::string& rel) { return (fs::path(root) / rel).string(); }
 }  // namespace
 
@@ -80,7 +84,7 @@ size_t Packer::PackResources(const std::string& resDir, const std::string& outDi
                 throw std::runtime_error(std::string("cannot pack ") + e.what());
             }
         }
-        b.entries.push_back({BundleAssetName(bundle) + extension, bytes});
+        b.entries.push_back({BundleAssetName(bundle) + extension, bytes, !AlreadyCompressed(extension)});
         platform::AssetReferences refs = platform::ReferencesOf(bytes, extension, rel);
         for (const auto& ref : refs.other) {
             const std::string dep = ResourceBundleName(ref);
@@ -89,7 +93,7 @@ size_t Packer::PackResources(const std::string& resDir, const std::string& outDi
         }
         std::set<std::string> clips;
         for (const auto& clip : refs.sameBundle)
-            if (clips.insert(clip).second) b.entries.push_back({clip, fromTree(clip)});
+            if (clips.insert(clip).second) b.entries.push_back({clip, fromTree(clip), !AlreadyCompressed(ExtensionOf(clip))});
     }
 
     // All dependencies of each bundle, nearest first, and no cycles.

@@ -57,7 +57,7 @@ std::string WriteArchive(const std::vector<ArchiveEntry>& entries) {
         auto i = static_cast<zip_uint64_t>(idx);
         if (zip_file_set_dostime(za, i, kDosTime, kDosDate, 0) < 0 ||
             zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, kUnixFileMode << 16) < 0 ||
-            zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 9) < 0)
+            zip_set_file_compression(za, i, e.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, e.compress ? 9 : 0) < 0)
             abandon(e.name);
     }
     if (zip_close(za) < 0) abandon("close");

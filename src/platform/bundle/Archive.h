@@ -10,6 +10,9 @@ namespace platform {
 struct ArchiveEntry {
     std::string name;
     std::string data;
+    // Already-compressed data (PNG, Ogg) is stored as is: deflating it gains nothing and costs
+    // every load an inflate pass.
+    bool compress = true;
 };
 
 // Builds the archive in memory. Throws BundleError when libzip refuses (an empty list or a repeated

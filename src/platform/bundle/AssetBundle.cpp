@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -20,18 +21,26 @@ namespace {
 constexpr uint64_t kMaxEntrySize = 512ull << 20;
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
+    // One read into a buffer of the file's size: bundles can be large, and copies show in load times.
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) {
         error = "cannot open the file";
         return false;
     }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) {
+    if (std::fseek(f.get(), 0, SEEK_END) != 0) {
         error = "cannot read the file";
         return false;
     }
-    out = std::move(ss).str();
+    long size = std::ftell(f.get());
+    if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) {
+        error = "cannot read the file";
+        return false;
+    }
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && std::fread(out.data(), 1, out.size(), f.get()) != out.size()) {
+        error = "cannot read the file";
+        return false;
+    }
     return true;
 }
 
@@ -120,20 +129,22 @@ std::optional<std::string> AssetBundle::ReadEntry(const std::string& entry, std:
     zip_file_t* f = zip_fopen_index(archive_, static_cast<zip_uint64_t>(idx), 0);
     if (!f) return fail("bundle " + name_ + ", entry " + entry + ": " + zip_strerror(archive_));
     std::string out;
-    char chunk[65536];
-    for (;;) {
-        zip_int64_t n = zip_fread(f, chunk, sizeof chunk);
-        if (n < 0) {
-            std::string why = zip_file_strerror(f);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(idx), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+        st.size <= kMaxEntrySize) {
+        // The directory's size is only a claim: read exactly that much, then make sure nothing follows.
+        out.resize(static_cast<size_t>(st.size));
+        zip_int64_t n = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
+        char extra;
+        if (n != static_cast<zip_int64_t>(out.size()) || zip_fread(f, &extra, 1) != 0) {
+            std::string why = n < 0 ? zip_file_strerror(f) : "size differs from the directory";
             zip_fclose(f);
             return fail("bundle " + name_ + ", entry " + entry + ": " + why);
         }
-        if (n == 0) break;
-        out.append(chunk, static_cast<size_t>(n));
-        if (out.size() > kMaxEntrySize) {
-            zip_fclose(f);
-            return fail("bundle " + name_ + ", entry " + entry + ": entry too large");
-        }
+    } else {
+        zip_fclose(f);
+        return fail("bundle " + name_ + ", entry " + entry + ": entry too large");
     }
     // Closing reports a checksum mismatch found at the end of the data.
     if (zip_fclose(f) != 0) return fail("bundle " + name_ + ", entry " + entry + ": damaged data");

@@ -170,9 +170,13 @@ std::shared_ptr<Texture2D> ReadTexture(std::string_view png, const std::string& 
     if (!rw) Bad(source, std::string("cannot read the image: ") + SDL_GetError());
     SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, "PNG");
     if (!decoded) Bad(source, std::string("cannot decode the image: ") + IMG_GetError());
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba) Bad(source, std::string("cannot convert the image: ") + SDL_GetError());
+    // Decoders mostly give RGBA already; convert only when they do not.
+    SDL_Surface* rgba = decoded;
+    if (decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(decoded);
+        if (!rgba) Bad(source, std::string("cannot convert the image: ") + SDL_GetError());
+    }
 
     auto tex = std::make_shared<Texture2D>();
     tex->name = name;
@@ -181,10 +185,14 @@ std::shared_ptr<Texture2D> ReadTexture(std::string_view png, const std::string& 
     const size_t row = static_cast<size_t>(rgba->w) * 4;
     tex->pixels.resize(row * static_cast<size_t>(rgba->h));
     SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(tex->pixels.data() + row * static_cast<size_t>(y),
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
-                    row);
+    if (static_cast<size_t>(rgba->pitch) == row) {
+        std::memcpy(tex->pixels.data(), rgba->pixels, tex->pixels.size());
+    } else {
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(tex->pixels.data() + row * static_cast<size_t>(y),
+                        static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
+                        row);
+    }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return tex;
