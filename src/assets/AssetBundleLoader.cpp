@@ -1,5 +1,7 @@
 #include "assets/AssetBundleLoader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "assets/ResourceNames.h"
@@ -38,7 +40,9 @@ EngineObject AssetBundleObject::LoadAsset(const std::string& name, std::type_ind
         // Names are matched without regard to case, as bundle names are lower-cased on packing.
         for (const auto& e : assetBundle->GetAllAssetNames())
             if (e.size() == entry.size() &&
-                std::equal(e.begin(), e.end(), entry.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+                std::equal(e.begin(), e.end(), entry.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                })) {
                 entry = e;
                 bytes = assetBundle->ReadEntry(entry, &why);
                 break;
