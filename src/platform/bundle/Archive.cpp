@@ -6,6 +6,7 @@
 
 #include "platform/bundle/BundleError.h"
 #include "platform/bundle/BundleOffset.h"
+#include "platform/bundle/ZipLock.h"
 #include "platform/crypto/Digest.h"
 
 namespace platform {
@@ -32,6 +33,7 @@ std::string WriteArchive(const std::vector<ArchiveEntry>& entries) {
     zip_error_init(&err);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &err);
     if (!buffer) Fail("buffer", Reason(&err));
+    std::lock_guard lock(detail::ZipTimeLock());
     zip_t* za = zip_open_from_source(buffer, ZIP_TRUNCATE, &err);
     if (!za) {
         zip_source_free(buffer);

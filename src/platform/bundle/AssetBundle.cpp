@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/bundle/ZipLock.h"
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/EngineLog.h"
 
@@ -86,7 +87,11 @@ AssetBundlePtr AssetBundle::LoadFromMemory(std::string bytes, uint64_t offset, s
         name = b->name_;
         return fail(why);
     }
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* za = nullptr;
+    {
+        std::lock_guard lock(detail::ZipTimeLock());
+        za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    }
     if (!za) {
         zip_source_free(src);
         std::string why = zip_error_strerror(&err);

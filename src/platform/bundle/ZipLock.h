@@ -1,0 +1,15 @@
+// libzip converts entry times with the C library's time-zone functions while it opens and writes
+// archives; those are not safe to run from two threads at once, so every open and close of an
+// archive holds this lock.
+#pragma once
+
+#include <mutex>
+
+namespace platform::detail {
+
+inline std::mutex& ZipTimeLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace platform::detail
