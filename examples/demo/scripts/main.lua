@@ -40,5 +40,6 @@ function Main()
     print("cjson says " .. cjson.encode({ fossils = 3 }))
     local lpeg = require "lpeg"
     print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
+    require("game/assets").show(container)
     print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
 end
