@@ -44,6 +44,17 @@ Fixture& Shared() {
     return f;
 }
 
+// Boots the game scene on the shared fixture; the engine lives as long as the returned pointer.
+std::unique_ptr<platform::Engine> BootHost(benchmark::State& st) {
+    Shared();
+    LuaManager::ResetForTests();
+    auto engine = std::make_unique<platform::Engine>();
+    Larkmoor::BuildGameScene(*engine);
+    engine->Step(1.0 / 60);
+    if (!LuaManager::isInitialzed) st.SkipWithError("boot failed");
+    return engine;
+}
+
 const char* kRequireAll =
     "local n = 0 for i = 0, 499 do n = n + require('mods/m' .. i).value() end return n";
 
@@ -83,24 +94,14 @@ BENCHMARK(BM_RequireStockLooseFiles)->Unit(benchmark::kMillisecond);
 
 // The host's per-frame script work with an empty MainUpdate, against a bare pcall of that function.
 void BM_LuaManagerUpdate(benchmark::State& st) {
-    Shared();
-    LuaManager::ResetForTests();
-    platform::Engine engine;
-    Larkmoor::BuildGameScene(engine);
-    engine.Step(1.0 / 60);
-    if (!LuaManager::isInitialzed) st.SkipWithError("boot failed");
+    auto engine = BootHost(st);
     for (auto _ : st) LuaManager::Update();
     LuaManager::ResetForTests();
 }
 BENCHMARK(BM_LuaManagerUpdate);
 
 void BM_BarePcallOfMainUpdate(benchmark::State& st) {
-    Shared();
-    LuaManager::ResetForTests();
-    platform::Engine engine;
-    Larkmoor::BuildGameScene(engine);
-    engine.Step(1.0 / 60);
-    if (!LuaManager::isInitialzed) st.SkipWithError("boot failed");
+    auto engine = BootHost(st);
     lua_State* L = LuaManager::Env->L();
     int ref = LuaManager::luaUpdate.id();
     for (auto _ : st) {
@@ -113,12 +114,8 @@ BENCHMARK(BM_BarePcallOfMainUpdate);
 
 // A whole engine frame (input, dispatcher, component updates, tasks) with the host booted.
 void BM_EngineStep(benchmark::State& st) {
-    Shared();
-    LuaManager::ResetForTests();
-    platform::Engine engine;
-    Larkmoor::BuildGameScene(engine);
-    engine.Step(1.0 / 60);
-    for (auto _ : st) engine.Step(1.0 / 60);
+    auto engine = BootHost(st);
+    for (auto _ : st) engine->Step(1.0 / 60);
     LuaManager::ResetForTests();
 }
 BENCHMARK(BM_EngineStep);

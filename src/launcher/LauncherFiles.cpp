@@ -10,6 +10,7 @@
 
 #include "host/CommonConfigs.h"
 #include "platform/engine/Application.h"
+#include "platform/fs/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -25,36 +26,11 @@ std::string JoinPath(const std::string& a, const std::string& b) {
     return a + "/" + b;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("cannot read " + path);
-    return std::move(out).str();
-}
+std::string ReadWholeFile(const std::string& path) { return platform::fs::ReadAll(path); }
 
 void WriteFileAtomically(const std::string& path, const std::string& content) {
-    const std::string temp = path + ".tmp";
     // The writable data folder itself may not exist yet on a first run.
-    if (auto parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write " + temp + ": " + std::strerror(errno));
-        out.write(content.data(), std::streamsize(content.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp);
-            throw std::runtime_error("cannot write " + temp);
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp);
-        throw std::runtime_error("cannot replace " + path + ": " + ec.message());
-    }
+    platform::fs::WriteAtomic(path, content, true);
 }
 
 void CopyFileAtomically(const std::string& from, const std::string& to) { WriteFileAtomically(to, ReadWholeFile(from)); }

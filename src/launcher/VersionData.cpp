@@ -87,14 +87,7 @@ void ScriptVersionData::Deserialize(const JSONNode& aNode) {
 }
 
 void ParseVersionRecord(std::string_view text, const std::string& source, VersionData& record) {
-    JSONNode node;
-    try {
-        node = platform::ParseJson(text, source);
-    } catch (const nlohmann::json::exception& e) {
-        // The parser reports some malformed input (a number out of range) outside its parse errors.
-        throw std::runtime_error(source + ": malformed JSON: " + e.what());
-    }
-    record.Deserialize(node);
+    record.Deserialize(platform::ParseJson(text, source));
 }
 
 bool IsSafeRecordFileName(std::string_view name) {

@@ -204,15 +204,7 @@ private:
 
 template <class T>
 T ParseRecord(std::string_view text, const std::string& source) {
-    OrderedJson j;
-    try {
-        j = platform::ParseJson(text, source);
-    } catch (const platform::JsonParseError&) {
-        throw;
-    } catch (const nlohmann::json::exception& e) {
-        // The parser reports a few faults (a number too large for a double) outside its parse errors.
-        throw EditorFileError(fmt::format("{}: malformed JSON: {}", source, e.what()));
-    }
+    OrderedJson j = platform::ParseJson(text, source);
     T r;
     Reader(source).Read(j, r, Where{});
     return r;

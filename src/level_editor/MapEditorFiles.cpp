@@ -13,14 +13,11 @@
 
 #include "level_editor/MapEditorUtils.h"
 #include "platform/engine/Application.h"
+#include "platform/fs/Files.h"
 
 namespace MapEditor {
 
 namespace {
-
-[[noreturn]] void FailIo(const std::string& path, const char* what, int err) {
-    throw EditorFileError(fmt::format("{}: {} ({})", path, what, std::strerror(err)));
-}
 
 bool IsDecimalDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -45,53 +42,19 @@ void AppendRecordLines(std::string& out, const std::vector<Record>& list) {
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) FailIo(path, "cannot read", errno);
-    std::string text;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            FailIo(path, "cannot read", err);
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
+    try {
+        return platform::fs::ReadAll(path);
+    } catch (const platform::fs::FileError& e) {
+        throw EditorFileError(e.what());
     }
-    ::close(fd);
-    return text;
 }
 
 void WriteWholeFile(const std::string& path, std::string_view text) {
-    static std::atomic<unsigned> counter{0};
-    std::string tmp = fmt::format("{}.tmp-{}-{}", path, ::getpid(), counter++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) FailIo(path, "cannot write", errno);
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            FailIo(path, "cannot write", err);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        FailIo(path, "cannot write", err);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        FailIo(path, "cannot write", err);
+    // The folders are the project's own: a missing one is an error, not something to create.
+    try {
+        platform::fs::WriteAtomic(path, text, false);
+    } catch (const platform::fs::FileError& e) {
+        throw EditorFileError(e.what());
     }
 }
 

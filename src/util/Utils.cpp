@@ -1,8 +1,8 @@
 // Cloning, file access, memory clean-up and big-number scaling for the scripts.
 #include "util/Utils.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/fs/Files.h"
+
 
 #include <atomic>
 #include <cerrno>
@@ -61,10 +61,6 @@ mpz_class FromScaled(double lnResult, const char* op) {
     return mpz_class(value);
 }
 
-std::string SysError(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 GameObjectPtr Utils::CreateInstance(const GameObjectPtr& prefab, const GameObjectPtr& parent, bool isActive) {
@@ -90,12 +86,7 @@ std::optional<std::string> Utils::FileReadAllText(const std::string& path) {
     std::error_code ec;
     // Like a file-exists check: a folder or a missing path is no file.
     if (path.empty() || !fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(SysError("Cannot read file", path));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw std::runtime_error(SysError("Cannot read file", path));
-    std::string text = std::move(ss).str();
+    std::string text = platform::fs::ReadAll(path);
     // Text readers drop a UTF-8 byte-order mark.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     return text;
@@ -112,35 +103,7 @@ void Utils::FileWriteAllText(const std::string& path, const std::string& data) {
             throw std::runtime_error("Cannot create directory " + dir.string() + ": " +
                                      (ec ? ec.message() : std::string("not a directory")));
     }
-    // A reader never sees half a file: write beside the target, flush, then rename over it.
-    static std::atomic<unsigned> counter{0};
-    std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error(SysError("Cannot write file", path));
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string msg = SysError("Cannot write file", path);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            throw std::runtime_error(msg);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        std::string msg = SysError("Cannot write file", path);
-        ::unlink(tmp.c_str());
-        throw std::runtime_error(msg);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string msg = SysError("Cannot write file", path);
-        ::unlink(tmp.c_str());
-        throw std::runtime_error(msg);
-    }
+    platform::fs::WriteAtomic(path, data, false);
 }
 
 GameObjectPtr Utils::GetChildGameObject(const GameObjectPtr& fromGameObject, const std::string& withName) {

@@ -97,12 +97,13 @@ int HandleIndex(lua_State* L) {
     return 1;
 }
 
-// __newindex of a class's userdata: upvalue 1 the setters, upvalue 2 the class name.
-int HandleNewIndex(lua_State* L) {
+// __newindex of a class's userdata and of a class table: upvalue 1 the setters, upvalue 2 what to call
+// the target in the error ("Net.LoginAuthResp has no writable member", "... static member").
+int SetterNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     if (lua_isnil(L, -1)) {
-        return luaL_error(L, "%s has no writable member '%s'", lua_tostring(L, lua_upvalueindex(2)),
+        return luaL_error(L, "%s '%s'", lua_tostring(L, lua_upvalueindex(2)),
                           lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
     }
     lua_pushvalue(L, 1);
@@ -119,20 +120,6 @@ int StaticIndex(lua_State* L) {
     if (lua_isnil(L, -1)) return 1;
     lua_call(L, 0, 1);
     return 1;
-}
-
-int StaticNewIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (lua_isnil(L, -1)) {
-        return luaL_error(L, "%s has no writable static member '%s'", lua_tostring(L, lua_upvalueindex(2)),
-                          lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
-    }
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 3);
-    lua_call(L, 3, 0);
-    return 0;
 }
 
 // __call of a class table: drops the table itself and calls the constructors (upvalue 1).
@@ -381,8 +368,8 @@ void ClassBuilderBase::Publish() {
     lua_pushcclosure(L, HandleIndex, 2);
     lua_setfield(L, mt, "__index");
     lua_pushvalue(L, setters);
-    lua_pushstring(L, qn.c_str());
-    lua_pushcclosure(L, HandleNewIndex, 2);
+    lua_pushstring(L, (qn + " has no writable member").c_str());
+    lua_pushcclosure(L, SetterNewIndex, 2);
     lua_setfield(L, mt, "__newindex");
     lua_settop(L, mt - 1);
 
@@ -404,8 +391,8 @@ void ClassBuilderBase::Publish() {
     lua_pushcclosure(L, StaticIndex, 1);
     lua_setfield(L, smt, "__index");
     PushTableOfFunctions(L, staticSetters_);
-    lua_pushstring(L, qn.c_str());
-    lua_pushcclosure(L, StaticNewIndex, 2);
+    lua_pushstring(L, (qn + " has no writable static member").c_str());
+    lua_pushcclosure(L, SetterNewIndex, 2);
     lua_setfield(L, smt, "__newindex");
     if (!constructors_.empty()) {
         PushOverloadSet(L, constructors_, qn, 1);
