@@ -4,16 +4,13 @@
 #include "tools/VersionRecordWriter.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "platform/bundle/Archive.h"
 #include "platform/bundle/BundleManifest.h"
+#include "platform/fs/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -23,42 +20,9 @@ std::string ScriptBundleName(std::string_view modulePath) { return LuaManager::B
 
 std::string ScriptAssetName(std::string_view modulePath) { return LuaManager::AssetNameFor(modulePath); }
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    fs::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    if (ec) throw std::runtime_error("cannot create folder " + target.parent_path().string() + ": " + ec.message());
-    fs::path tmp = target;
-    // Ends in ".tmp", which the version record writer skips if a crash leaves it behind.
-    tmp += ".";
-    tmp += std::to_string(::getpid());
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
-        if (!f) {
-            f.close();
-            fs::remove(tmp, ec);
-            throw std::runtime_error("cannot write " + tmp.string());
-        }
-    }
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        throw std::runtime_error("cannot replace " + path + ": " + ec.message());
-    }
-}
+void WriteFileReplacing(const std::string& path, std::string_view bytes) { platform::fs::WriteAtomic(path, bytes); }
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot read " + path);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) throw std::runtime_error("cannot read " + path);
-    return std::move(ss).str();
-}
+std::string ReadWholeFile(const std::string& path) { return platform::fs::ReadAll(path); }
 
 size_t Packer::PackScripts(const std::string& scriptsDir, const std::string& outScriptDir, bool abEncrypt) {
     std::error_code ec;

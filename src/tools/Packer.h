@@ -53,8 +53,6 @@ public:
                                 bool abEncrypt);
 };
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`, so readers never see
-// half a file. Creates missing folders. Throws std::runtime_error on failure.
+// platform::fs::WriteAtomic / ReadAll under the packer's names; both throw std::runtime_error.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
-// The whole content of a file; throws std::runtime_error when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
