@@ -161,7 +161,8 @@ Bytes Crypt::RandomKey() {
         key[i] = static_cast<uint8_t>(RandomNum() & 0xff);
         x ^= key[i];
     }
-    if (x == 0) key[0] |= 1;
+    // Flipping (not setting) the low bit: setting it leaves the XOR at 0 when it was already set.
+    if (x == 0) key[0] ^= 1;
     return key;
 }
 
