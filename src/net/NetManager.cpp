@@ -87,17 +87,28 @@ void NetManager::ConnectLoginServer(const std::string& url, int port, const Logi
     loginaReq = aReq;
     if (connectLoginThread.Joinable()) formerThreads_.push_back(std::move(connectLoginThread));
     NetManager* self = this;
-    connectLoginThread = platform::net::StoppableThread([self](std::stop_token) { self->ConnectLoginServerFunc(); });
+    uint64_t gen = loginGen_;
+    connectLoginThread =
+        platform::net::StoppableThread([self, gen](std::stop_token) { self->ConnectLoginServerFunc(gen); });
 }
 
 void NetManager::ConnectLoginServerFunc() {
+    uint64_t gen;
+    {
+        std::lock_guard lock(mutex_);
+        gen = loginGen_;
+    }
+    ConnectLoginServerFunc(gen);
+}
+
+void NetManager::ConnectLoginServerFunc(uint64_t gen) {
     auto client = LoginClient::Create(weak_from_this());
     std::string url;
     int port;
     LoginAuthReq req;
     {
         std::lock_guard lock(mutex_);
-        if (disposed_) return;
+        if (disposed_ || gen != loginGen_) return;
         if (loginClient_) formerLoginClients_.push_back(loginClient_);
         loginClient_ = client;
         url = loginUrl;
@@ -115,6 +126,7 @@ void NetManager::DisposeLoginConnect() {
     platform::net::StoppableThread thread;
     {
         std::lock_guard lock(mutex_);
+        ++loginGen_;
         client = std::move(loginClient_);
         thread = std::move(connectLoginThread);
     }
@@ -174,16 +186,27 @@ void NetManager::ConnectGameServer(const std::string& url, int port, GameStatusL
     gamePort = port;
     if (connectGameThread.Joinable()) formerThreads_.push_back(std::move(connectGameThread));
     NetManager* self = this;
-    connectGameThread = platform::net::StoppableThread([self](std::stop_token) { self->ConnectGameServerFunc(); });
+    uint64_t gen = gameGen_;
+    connectGameThread =
+        platform::net::StoppableThread([self, gen](std::stop_token) { self->ConnectGameServerFunc(gen); });
 }
 
 void NetManager::ConnectGameServerFunc() {
+    uint64_t gen;
+    {
+        std::lock_guard lock(mutex_);
+        gen = gameGen_;
+    }
+    ConnectGameServerFunc(gen);
+}
+
+void NetManager::ConnectGameServerFunc(uint64_t gen) {
     auto client = GameClient::Create(weak_from_this());
     std::string url;
     int port;
     {
         std::lock_guard lock(mutex_);
-        if (disposed_) return;
+        if (disposed_ || gen != gameGen_) return;
         if (gameClient_) formerGameClients_.push_back(gameClient_);
         gameClient_ = client;
         url = gameUrl;
@@ -200,6 +223,7 @@ void NetManager::DisposeGameConnect() {
     platform::net::StoppableThread thread;
     {
         std::lock_guard lock(mutex_);
+        ++gameGen_;
         client = std::move(gameClient_);
         thread = std::move(connectGameThread);
     }

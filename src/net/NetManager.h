@@ -59,6 +59,8 @@ public:
 private:
     NetManager() = default;
     void NetFunc(std::stop_token token);
+    void ConnectLoginServerFunc(uint64_t gen);
+    void ConnectGameServerFunc(uint64_t gen);
     void ProcessLoginResp(int code, const LoginAuthResp& resp);
     void SetConnectState(ConnectState s);
 
@@ -88,6 +90,9 @@ private:
     std::string gameUrl;
     int gamePort = 0;
     std::atomic<bool> disposed_{false};
+    // Bumped by each dispose, so a connect thread that had not made its client yet gives up.
+    uint64_t loginGen_ = 0;
+    uint64_t gameGen_ = 0;
 };
 
 }  // namespace Net
