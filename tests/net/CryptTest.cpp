@@ -90,10 +90,8 @@ TEST(Crypt, CheckedInputsCarryTheirMessages) {
 
 TEST(Crypt, DesMatchesTheStandardAndOpenSsl) {
     // The textbook example key and block.
-    Bytes out(8);
     Bytes key = Hex("133457799BBCDFF1"), block = Hex("0123456789ABCDEF");
-    Crypt::DesEncode(key.data(), block.data(), 8, out.data());  // one full block plus a padding block
-    Bytes enc = Crypt::DesEncode(key, block);
+    Bytes enc = Crypt::DesEncode(key, block);  // the block, then a whole padding block
     EXPECT_EQ(Crypt::HexEncode(Bytes(enc.begin(), enc.begin() + 8)), "85e813540f0ab405");
     std::mt19937 rng(7);
     Bytes k(8), text(4096);
