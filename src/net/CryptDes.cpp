@@ -188,7 +188,7 @@ size_t Crypt::DesEncode(const uint8_t key[8], const uint8_t* text, size_t n, uin
     size_t full = n / 8 * 8;
     for (size_t i = 0; i < full; i += 8) des_crypt(ks, text + i, out + i);
     uint8_t tail[8] = {0};
-    std::memcpy(tail, text + full, n - full);
+    if (n > full) std::memcpy(tail, text + full, n - full);
     tail[n - full] = 0x80;
     des_crypt(ks, tail, out + full);
     return full + 8;

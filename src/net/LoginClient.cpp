@@ -154,7 +154,10 @@ void Protocol::Send(const Bytes& packet) {
 }
 
 void Protocol::ProcessMessage(const Bytes& bytes) {
-    if (_client) _client->ProcessMessage(bytes);
+    if (_client)
+        _client->ProcessMessage(bytes);
+    else if (lineSink)
+        lineSink(bytes);
 }
 
 void Protocol::Disconnect() {

@@ -77,6 +77,8 @@ public:
     void Close();
     static Bytes Merge(const Bytes& source, uint8_t append);
     const std::shared_ptr<Transporter>& transporter() const { return _transporter; }
+    // Where lines go when there is no client (tests and fuzz targets).
+    std::function<void(const Bytes&)> lineSink;
 
 private:
     LoginClient* _client;
