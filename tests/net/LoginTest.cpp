@@ -311,3 +311,35 @@ TEST_F(LoginTest, DefaultCredentialComesFromTheSetting) {
     unsetenv(LoginAuthReq::kAuthSetting);
     EXPECT_EQ(LoginAuthReq().auth, "1");
 }
+
+TEST_F(LoginTest, DevelopmentServerServesManyAtOnceDespiteBadClients) {
+    Net::LoginServerOptions o;
+    o.idleTimeoutMs = 300;
+    Net::LoginServer server(o);
+    nettest::Recorder log;
+    server.log = [&](const std::string& l) { log.Add(l); };
+    int port = server.Start();
+    // Bad clients: garbage, an overlong line, one that stays silent, one that vanishes mid-line.
+    asio::io_context io;
+    std::vector<std::unique_ptr<asio::ip::tcp::socket>> bad;
+    for (std::string junk : {std::string("%%%\n"), std::string(3000, 'A'), std::string(), std::string("Zm9v")}) {
+        auto s = std::make_unique<asio::ip::tcp::socket>(io);
+        s->connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+        if (!junk.empty()) asio::write(*s, asio::buffer(junk));
+        bad.push_back(std::move(s));
+    }
+    bad.back()->close();
+    std::vector<std::unique_ptr<Watched>> clients;
+    for (int i = 0; i < 16; ++i) {
+        clients.push_back(std::make_unique<Watched>());
+        LoginAuthReq req;
+        req.openId = "player" + std::to_string(i);
+        clients.back()->Start(port, req);
+    }
+    for (auto& c : clients) {
+        ASSERT_TRUE(WaitUntil([&] { return c->Results() == 1; }));
+        EXPECT_EQ(c->results[0].first, 200);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("dropped") + log.Count("refused") >= 4; }));
+    EXPECT_EQ(log.Count("admitted open id"), 16u);
+}

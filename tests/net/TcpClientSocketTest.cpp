@@ -212,3 +212,34 @@ TEST_F(TcpClientSocketTest, AbortEndsAConnectWaitAtOnceAndDestructionJoins) {
     EXPECT_TRUE(returned);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
+
+TEST_F(TcpClientSocketTest, EchoServerDropsStalledAndVanishedClientsAndServesOthers) {
+    Net::GameEchoServerOptions o;
+    o.stallTimeoutMs = 200;
+    Net::GameEchoServer server(o);
+    Recorder log;
+    server.log = [&](const std::string& l) { log.Add(l); };
+    int port = server.Start();
+    asio::io_context io;
+    asio::ip::tcp::socket stalled(io), vanished(io);
+    stalled.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    vanished.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    asio::write(stalled, asio::buffer(std::string("\x00\x10" "abc", 5)));  // announces 16, sends 3
+    asio::write(vanished, asio::buffer(std::string("\x00\x10" "abc", 5)));
+    vanished.close();
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("dropped") == 2; }));
+    EXPECT_EQ(log.Count("vanished inside a frame"), 1u);
+    EXPECT_EQ(log.Count("not completed in time"), 1u);
+    // The stalled client was closed by the server.
+    std::error_code ec;
+    char tmp[8];
+    stalled.read_some(asio::buffer(tmp), ec);
+    EXPECT_EQ(ec, asio::error::eof);
+    // Others are still served.
+    asio::ip::tcp::socket good(io);
+    good.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    asio::write(good, asio::buffer(std::string("\x00\x02" "hi", 4)));
+    char back[4];
+    asio::read(good, asio::buffer(back));
+    EXPECT_EQ(std::string(back, 4), std::string("\x00\x02" "hi", 4));
+}
