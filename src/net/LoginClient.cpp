@@ -143,9 +143,11 @@ void Transporter::SendNext() {
 
 // --- Protocol ---------------------------------------------------------------------------------
 
-Protocol::Protocol(LoginClient* sc, std::shared_ptr<TcpSocket> socket, std::weak_ptr<void> owner)
+Protocol::Protocol(LoginClient* sc, std::shared_ptr<TcpSocket> socket, std::weak_ptr<void> owner,
+                   std::function<void(const std::string&)> onError)
     : _client(sc), _transporter(std::make_shared<Transporter>(std::move(socket), this, std::move(owner))) {
     _transporter->onDisconnect = [this] { Disconnect(); };
+    _transporter->onProtocolError = std::move(onError);
     _transporter->Start();
 }
 
@@ -326,8 +328,8 @@ void LoginClient::OnConnected(const std::shared_ptr<TcpSocket>& socket, std::err
         if (!_disposed && socket == _socket) {
             if (!ec) {
                 std::weak_ptr<void> owner = weak_from_this();
-                _protocol = std::make_shared<Protocol>(this, socket, owner);
-                _protocol->transporter()->onProtocolError = [this](const std::string& why) { ProtocolFailed(why); };
+                _protocol = std::make_shared<Protocol>(this, socket, owner,
+                                                       [this](const std::string& why) { ProtocolFailed(why); });
                 NetWorkChanged(NetWorkState::Connected);
             } else if (_netWorkState != NetWorkState::Timeout) {
                 NetWorkChanged(NetWorkState::Error);

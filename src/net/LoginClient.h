@@ -70,7 +70,9 @@ private:
 class Protocol {
 public:
     // Without a socket nothing is received or sent (tests and fuzz targets feed lines by hand).
-    Protocol(LoginClient* sc, std::shared_ptr<platform::net::TcpSocket> socket, std::weak_ptr<void> owner = {});
+    // `onError` is in place before receiving starts, so no completion can miss it.
+    Protocol(LoginClient* sc, std::shared_ptr<platform::net::TcpSocket> socket, std::weak_ptr<void> owner = {},
+             std::function<void(const std::string&)> onError = {});
     void Send(const Bytes& packet);
     void ProcessMessage(const Bytes& bytes);
     void Disconnect();
