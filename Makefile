@@ -16,7 +16,7 @@ build: deps
 
 # Packs the demo content and runs the host headless on it for a few hundred frames.
 demo: build
-	$(CLI_DEV) pack --scripts examples/demo/scripts --res examples/demo/res --out $(DEMO_OUT)
+	$(CLI_DEV) pack --scripts examples/demo/scripts $(if $(wildcard examples/demo/res),--res examples/demo/res) --out $(DEMO_OUT)
 
 run: demo
 	$(CLI_DEV) run --packaged $(DEMO_OUT) --data build/demo-data --app-data examples/demo/app-data \

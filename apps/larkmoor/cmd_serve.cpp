@@ -122,6 +122,7 @@ void RegisterServeGame(CLI::App& serve) {
 void RegisterServeCommand(CLI::App& app) {
     auto* serve = app.add_subcommand("serve", "development servers");
     serve->require_subcommand(1);
+    RegisterServeUpdateCommand(*serve);
     RegisterServeLogin(*serve);
     RegisterServeGame(*serve);
 }

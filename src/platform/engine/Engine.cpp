@@ -41,7 +41,11 @@ void WaitSeconds(double seconds, std::weak_ptr<TaskRecord> record, std::coroutin
 void Component::StartCoroutine(Task task) {
     Engine* engine = owner_ ? owner_->engine() : Engine::Current();
     if (!engine) throw std::logic_error("StartCoroutine: no engine");
-    engine->StartTask(std::move(task), std::weak_ptr<const void>(shared_from_this()), true);
+    std::weak_ptr<Component> self = shared_from_this();
+    engine->StartTask(std::move(task), self, true, [self] {
+        auto c = self.lock();
+        return c && !c->destroyed();
+    });
 }
 
 Engine::Engine(EngineOptions options) : options_(options), started_(std::chrono::steady_clock::now()) {
@@ -115,7 +119,11 @@ void Engine::Step(double dt) {
     for (auto& c : frameComponents_) {
         if (c->destroyed() || !c->enabled || c->started_) continue;
         c->started_ = true;
-        c->Start();
+        try {
+            c->Start();
+        } catch (const std::exception& e) {
+            EngineLog::Error(e.what());
+        }
     }
     for (auto& c : frameComponents_) {
         if (c->destroyed() || !c->enabled || !c->gameObject() || !c->gameObject()->activeInHierarchy()) continue;
@@ -126,7 +134,7 @@ void Engine::Step(double dt) {
         }
     }
 
-    ResumeList(nextFrame_);
+    ResumeNextFrame();
     ResumeDueDelays();
 
     for (auto& c : frameComponents_) {
@@ -145,7 +153,7 @@ void Engine::Step(double dt) {
     DropOrphanedTasks();
 }
 
-long Engine::Run(long maxFrames) {
+long Engine::Run(long maxFrames, const std::function<void(long)>& beforeFrame) {
     using clock = std::chrono::steady_clock;
     long frames = 0;
     auto last = clock::now();
@@ -155,7 +163,11 @@ long Engine::Run(long maxFrames) {
         auto now = clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         if (options_.fps > 0 && frames == 0) dt = 1.0 / options_.fps;
+        // Unpaced headless runs step a nominal 60 Hz frame, so game time stays meaningful to scripts.
+        if (options_.fps <= 0 && options_.headless) dt = 1.0 / 60;
         last = now;
+        if (beforeFrame) beforeFrame(frames + 1);
+        if (quitRequested_) break;
         Step(dt);
         ++frames;
         if (options_.fps > 0) std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(period));
@@ -194,12 +206,13 @@ void Engine::SendQuit() {
     }
 }
 
-void Engine::StartTask(Task task, std::weak_ptr<const void> owner, bool hasOwner) {
+void Engine::StartTask(Task task, std::weak_ptr<const void> owner, bool hasOwner, std::function<bool()> ownerAlive) {
     if (!task.valid()) return;
     auto record = std::make_shared<TaskRecord>();
     record->root = task.Release();
     record->owner = std::move(owner);
     record->hasOwner = hasOwner;
+    record->ownerAlive = std::move(ownerAlive);
     record->root.promise().record = record;
     tasks_.push_back(record);
     ResumeTask(record, record->root);
@@ -229,15 +242,15 @@ void Engine::DropOrphanedTasks() {
 }
 
 void Engine::WaitNextFrame(std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h) {
-    nextFrame_.push_back({std::move(record), h, 0});
+    nextFrame_.push_back({std::move(record), h, 0, frameCount_});
 }
 
 void Engine::WaitEndOfFrame(std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h) {
-    endOfFrame_.push_back({std::move(record), h, 0});
+    endOfFrame_.push_back({std::move(record), h, 0, frameCount_});
 }
 
 void Engine::WaitSeconds(double seconds, std::weak_ptr<TaskRecord> record, std::coroutine_handle<> h) {
-    delays_.push_back({std::move(record), h, gameTime_ + seconds});
+    delays_.push_back({std::move(record), h, gameTime_ + seconds, frameCount_});
 }
 
 void Engine::ResumeList(std::vector<Waiting>& list) {
@@ -247,9 +260,20 @@ void Engine::ResumeList(std::vector<Waiting>& list) {
     for (auto& w : running) ResumeTask(w.record, w.handle);
 }
 
+void Engine::ResumeNextFrame() {
+    // A wait begun earlier in this frame (in Start, Update or the dispatcher) is for the next frame.
+    std::vector<Waiting> running;
+    running.swap(nextFrame_);
+    auto split = std::stable_partition(running.begin(), running.end(), [&](auto& w) { return w.frame < frameCount_; });
+    nextFrame_.assign(std::make_move_iterator(split), std::make_move_iterator(running.end()));
+    running.erase(split, running.end());
+    for (auto& w : running) ResumeTask(w.record, w.handle);
+}
+
 void Engine::ResumeDueDelays() {
     std::vector<Waiting> due;
-    auto split = std::stable_partition(delays_.begin(), delays_.end(), [&](auto& w) { return w.due > gameTime_; });
+    auto split = std::stable_partition(delays_.begin(), delays_.end(),
+                                       [&](auto& w) { return w.due > gameTime_ || w.frame >= frameCount_; });
     due.assign(std::make_move_iterator(split), std::make_move_iterator(delays_.end()));
     delays_.erase(split, delays_.end());
     for (auto& w : due) ResumeTask(w.record, w.handle);

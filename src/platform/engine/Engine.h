@@ -46,8 +46,9 @@ public:
 
     // Runs one frame of `dt` seconds; both clocks advance by dt.
     void Step(double dt);
-    // Loops on real time until quit is requested; returns the number of frames run.
-    long Run(long maxFrames = -1);
+    // Loops on real time until quit is requested or maxFrames have run, then sends quit; returns the
+    // number of frames run. `beforeFrame` (optional) sees each frame's number (from 1) before it runs.
+    long Run(long maxFrames = -1, const std::function<void(long)>& beforeFrame = {});
 
     // Quit: the next frame boundary ends Run; components get OnApplicationQuit first.
     void RequestQuit() { quitRequested_ = true; }
@@ -71,7 +72,8 @@ public:
     float timeScale = 1.0f;
 
     // Tasks.
-    void StartTask(Task task, std::weak_ptr<const void> owner = {}, bool hasOwner = false);
+    void StartTask(Task task, std::weak_ptr<const void> owner = {}, bool hasOwner = false,
+                   std::function<bool()> ownerAlive = {});
     size_t RunningTasks() const { return tasks_.size(); }
 
     Input& input() { return input_; }
@@ -99,11 +101,13 @@ private:
         std::weak_ptr<TaskRecord> record;
         std::coroutine_handle<> handle;
         double due = 0;
+        long frame = 0;  // frame in which the wait began; it ends in a later one
     };
     void AddRoot(const GameObjectPtr& obj);
     void RemoveRoot(const GameObject* obj);
     void CollectComponents();
     void ResumeList(std::vector<Waiting>& list);
+    void ResumeNextFrame();
     void ResumeDueDelays();
     void FinishTask(TaskRecord* record);
     void DropOrphanedTasks();

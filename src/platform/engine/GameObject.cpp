@@ -75,7 +75,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 GameObject::GameObject(std::string n, Engine* engine) : name(std::move(n)), transform_(*this), engine_(engine) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // Children held elsewhere outlive this object: they must not point back at it.
+    for (auto& child : transform_.children_) child->transform_.parent_ = nullptr;
+}
 
 GameObjectPtr GameObject::Create(std::string name) {
     Engine* engine = Engine::Current();

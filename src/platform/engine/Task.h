@@ -92,10 +92,12 @@ struct TaskRecord {
     Task::Handle root;
     std::weak_ptr<const void> owner;
     bool hasOwner = false;
+    // Further test of the owner: a destroyed component may still be referenced elsewhere.
+    std::function<bool()> ownerAlive;
     ~TaskRecord() {
         if (root) root.destroy();
     }
-    bool OwnerGone() const { return hasOwner && owner.expired(); }
+    bool OwnerGone() const { return hasOwner && (owner.expired() || (ownerAlive && !ownerAlive())); }
 };
 
 namespace detail {

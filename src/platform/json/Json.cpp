@@ -11,11 +11,17 @@ OrderedJson ParseJson(std::string_view text, const std::string& source) {
     try {
         return OrderedJson::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
-        // nlohmann's message starts with its own "[json.exception.parse_error.101] parse error at ...";
-        // keep only the reason after the last ": ".
+        // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 1, column 10:
+        // <reason>"; keep the reason.
         std::string what = e.what();
-        auto cut = what.rfind(": ");
+        auto cut = what.find(": ", what.find("parse error"));
         throw JsonParseError(source, e.byte, cut == std::string::npos ? what : what.substr(cut + 2));
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for any JSON number type is reported by the parser as out of range,
+        // without a position.
+        std::string what = e.what();
+        auto cut = what.find("] ");
+        throw JsonParseError(source, 0, cut == std::string::npos ? what : what.substr(cut + 2));
     }
 }
 

@@ -1,0 +1,44 @@
+-- The demo's main module: the hooks, Main() and GetContainer, printing what the host asks of it.
+local counter = require "game/counter"
+
+local container
+
+function MainUpdate()
+    local n = counter.tick()
+    if n % 100 == 0 then
+        print(string.format("frame %d: %d frames counted, game time %.2f s", Host.Time.frameCount, n, Host.Time.time))
+    end
+end
+
+function MainPause(paused)
+    print(paused and "paused" or "resumed")
+end
+
+function MainSaveData()
+    print("saving: " .. counter.count() .. " frames counted")
+end
+
+function MainQuit()
+    print("quit after " .. counter.count() .. " frames")
+end
+
+function MainClick()
+    print("click")
+end
+
+function GetContainer()
+    return container
+end
+
+function Main()
+    print("Larkmoor demo booting; ANDROID_BUILD = " .. tostring(ANDROID_BUILD))
+    container = Host.GameObject("Container")
+    local board = Host.GameObject("Board")
+    board.transform:SetParent(container.transform, false)
+    board.transform.localPosition = Host.Vector3(0, 0.4, 0)
+    local cjson = require "cjson"
+    print("cjson says " .. cjson.encode({ fossils = 3 }))
+    local lpeg = require "lpeg"
+    print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
+    print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
+end

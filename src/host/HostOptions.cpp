@@ -1,0 +1,69 @@
+#include "host/HostOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "host/CommonConfigs.h"
+#include "host/GameScene.h"
+#include "host/LuaManager.h"
+#include "host/Main.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/EngineLog.h"
+#include "util/Log.h"
+
+namespace Larkmoor {
+
+std::string DefaultDataHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/larkmoor";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/larkmoor";
+    return std::filesystem::temp_directory_path().string() + "/larkmoor";
+}
+
+void ApplyHostOptions(const HostOptions& o) {
+    platform::Application::streamingAssetsPath = o.packaged;
+    platform::Application::persistentDataPath = o.data;
+    platform::Application::dataPath = o.appData;
+    std::error_code ec;
+    std::filesystem::create_directories(o.data, ec);
+    if (o.useLocal) CommonConfigs::isUseLocal = *o.useLocal;
+    if (o.abEncrypt) CommonConfigs::isABEncrypt = *o.abEncrypt;
+    std::stringstream channels(o.logChannels);
+    for (std::string c; std::getline(channels, c, ',');) {
+        if (c == "i") GM::Log::isLogInfo = true;
+        else if (c == "d") GM::Log::isLogDebug = true;
+        else if (c == "w") GM::Log::isLogWarning = true;
+        else if (c == "e") GM::Log::isLogError = true;
+        else if (!c.empty()) throw std::invalid_argument("unknown log channel '" + c + "' (use i, d, w, e)");
+    }
+    CommonConfigs::Initialize();
+}
+
+int RunGame(const HostOptions& o) {
+    ApplyHostOptions(o);
+    platform::Engine engine({o.headless, o.fps});
+    engine.screenWidth = o.width;
+    engine.screenHeight = o.height;
+    BuildGameScene(engine);
+
+    // The first frame boots the scripts; a failed boot ends the run with a message.
+    bool bootFailed = false;
+    engine.Run(o.frames, [&](long frame) {
+        if (frame == 2 && !Main::bootError.empty()) {
+            bootFailed = true;
+            engine.RequestQuit();
+            return;
+        }
+        if (frame == o.pauseAt) engine.SendPause(true);
+        if (frame == o.resumeAt) engine.SendPause(false);
+    });
+    if (!bootFailed && !Main::bootError.empty()) bootFailed = true;
+    if (bootFailed) {
+        std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace Larkmoor

@@ -1,0 +1,31 @@
+// Start-up options of the host: base folders, switches and run pacing, as the command line gives them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace Larkmoor {
+
+struct HostOptions {
+    std::string packaged;  // packaged asset folder (read-only)
+    std::string data;      // writable data folder
+    std::string appData;   // the application's own data folder
+    bool headless = true;
+    long frames = -1;  // -1: until the scripts quit
+    double fps = 0;    // 0: unpaced
+    long pauseAt = -1, resumeAt = -1;
+    int width = 1080, height = 1920;
+    std::string logChannels;  // "i,d,w,e" subset
+    std::optional<bool> useLocal, abEncrypt;
+};
+
+// The user's data home for Larkmoor ($XDG_DATA_HOME/larkmoor, else ~/.local/share/larkmoor).
+std::string DefaultDataHome();
+
+// Sets the base folders, the switches and the log channels, then derives CommonConfigs' paths.
+void ApplyHostOptions(const HostOptions& options);
+
+// Boots the game scene and runs it; returns the process exit status.
+int RunGame(const HostOptions& options);
+
+}  // namespace Larkmoor

@@ -1,0 +1,241 @@
+// Boot of the script runtime, the script bundles and the module loader.
+#include "host/LuaManager.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "host/CommonConfigs.h"
+#include "host/LuaLoader.h"
+#include "host/Main.h"
+#include "platform/engine/Application.h"
+#include "platform/lua/Binding.h"
+#include "util/Log.h"
+#include "util/Utils.h"
+
+using platform::AssetBundle;
+using platform::BundleManifest;
+namespace lua = platform::lua;
+
+std::vector<std::string> LuaManager::initBundles = {
+    "l_main", "l_global", "l_base_baseclass", "l_base_engine", "l_ui_uitoolkit", "l_ui_uimanager",
+    "l_config_uiconfig", "l_ui_baseview", "l_net_netconfig", "l_loading_loadingpanel",
+    "l_uigencode_loading_loadingrequire", "l_uigencode_loading_ui_changepackpop",
+    "l_uigencode_loading_ui_loadingdian", "l_uigencode_loading_ui_loadingpanel",
+    "l_uigencode_loading_ui_loadingpro", "l_preload_preload", "l_preload_tablex", "l_preload_inspect",
+    "l_preload_stringx", "l_utils_utils", "l_config_config", "l_game_language_language",
+    "l_gamedata_dbmanager", "l_gamedata_gamedata", "l_gamedata_gamedataitem", "l_sdk_adnativeplugins",
+    "l_sdk_sdkapple", "l_sdk_sdkgoogleplay", "l_sdk_eventflag", "l_game_ad_adtype",
+};
+
+namespace {
+
+// What the loader looked for when it found nothing, for the module-not-found message.
+std::string lastMiss;
+
+// The hooks belong to Env, so while Env exists their slots are valid.
+void CallHook(const LuaManager::Hook& hook) {
+    if (hook.valid() && LuaManager::Env) lua::CallRegistryFunction(LuaManager::Env->L(), hook.id());
+}
+
+// Fetches a hook from scriptEnv (falling through to the globals); nil leaves it empty.
+LuaManager::Hook FetchHook(lua_State* L, const char* name) {
+    LuaManager::scriptEnv.Push(L);
+    lua_getfield(L, -1, name);
+    lua_remove(L, -2);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return {};
+    }
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        throw std::runtime_error(std::string("\"") + name + "\" is not a function");
+    }
+    return lua::LuaRef::FromTop(lua::Registry::CoreOf(L), L);
+}
+
+}  // namespace
+
+std::string LuaManager::ScriptFilePath(const std::string& fileName) {
+    std::string writable = platform::Application::persistentDataPath + "/Script/" + fileName;
+    std::error_code ec;
+    if (std::filesystem::exists(writable, ec)) return writable;
+    return platform::Application::streamingAssetsPath + "/Script/" + fileName;
+}
+
+BundleManifest LuaManager::LoadManifest(bool packagedOnly) {
+    std::string path = packagedOnly ? platform::Application::streamingAssetsPath + "/Script/Script"
+                                    : ScriptFilePath("Script");
+    try {
+        return BundleManifest::LoadFile(path);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("no script manifest bundle \"Script\": ") + e.what());
+    }
+}
+
+int LuaManager::GetOffset(const BundleManifest& manifest, const std::string& assetBundleName) {
+    return manifest.GetOffset(assetBundleName, CommonConfigs::isABEncrypt);
+}
+
+namespace {
+// A script bundle that does not load is left out; the module it holds is then reported missing.
+platform::AssetBundlePtr LoadScriptBundle(const std::string& path, int offset) {
+    std::string error;
+    auto bundle = AssetBundle::LoadFromFile(path, static_cast<uint64_t>(offset), &error);
+    if (!bundle) GM::Log::w("script bundle skipped: " + error);
+    return bundle;
+}
+}  // namespace
+
+void LuaManager::InitLuaBundles() {
+    if (CommonConfigs::isUseLocal) {
+        UpdateLuaBundles();
+        return;
+    }
+    zipMap.clear();
+    BundleManifest manifest = LoadManifest(false);
+    for (const std::string& name : initBundles) {
+        std::string file = name + ".sc";
+        if (auto bundle = LoadScriptBundle(ScriptFilePath(file), GetOffset(manifest, file)))
+            zipMap[name] = std::move(bundle);
+    }
+}
+
+void LuaManager::UpdateLuaBundles() {
+    for (auto& [name, bundle] : zipMap) bundle->Unload(true);
+    zipMap.clear();
+    BundleManifest manifest = LoadManifest(CommonConfigs::isUseLocal);
+    for (const std::string& file : manifest.GetAllAssetBundles()) {
+        if (auto bundle = LoadScriptBundle(ScriptFilePath(file), GetOffset(manifest, file)))
+            zipMap[file.size() > 3 ? file.substr(0, file.size() - 3) : file] = std::move(bundle);
+    }
+}
+
+std::string LuaManager::BundleKeyFor(const std::string& modulePath) {
+    std::string key;
+    BundleKeyInto(key, modulePath);
+    return key;
+}
+
+void LuaManager::BundleKeyInto(std::string& key, std::string_view p) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    key.assign("l");
+    size_t slash = p.rfind('/');
+    // A slash in first place is no separator: "/x" stays in the module's own name.
+    if (slash != std::string_view::npos && slash >= 1) {
+        key += '_';
+        for (char c : p.substr(0, slash)) key += c == '/' ? '_' : lower(c);
+        p = p.substr(slash + 1);
+    }
+    key += '_';
+    for (char c : p) key += lower(c);
+}
+
+std::string LuaManager::AssetNameFor(std::string_view p) {
+    size_t slash = p.rfind('/');
+    if (slash != std::string_view::npos && slash >= 1) p = p.substr(slash + 1);
+    std::string name(p);
+    name += ".bytes";
+    return name;
+}
+
+std::optional<std::string> LuaManager::CustomLoader(std::string& filePath) {
+    // The key buffer is reused across calls, so a require allocates nothing for the name.
+    static thread_local std::string key = [] {
+        std::string s;
+        s.reserve(256);
+        return s;
+    }();
+    BundleKeyInto(key, filePath);
+    std::string assetName = AssetNameFor(filePath);
+    auto it = zipMap.find(key);
+    if (it == zipMap.end()) {
+        lastMiss = "no script bundle '" + key + "' loaded (looking for '" + assetName + "')";
+        return std::nullopt;
+    }
+    auto bytes = it->second->ReadEntry(assetName);
+    if (!bytes) {
+        lastMiss = "no asset '" + assetName + "' in script bundle '" + key + "'";
+        return std::nullopt;
+    }
+    filePath = assetName;
+    return bytes;
+}
+
+void LuaManager::Initialize() {
+    if (isInitialzed) return;
+    Env = std::make_unique<lua::State>();
+    lua_State* L = Env->L();
+    Utils::luaStateProvider = [] { return Env ? Env->L() : nullptr; };
+    PublishScriptSurface(*Env);
+
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushglobaltable(L);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    scriptEnv = lua::LuaRef::FromTop(Env->core(), L);
+
+    InitLuaBundles();
+
+    LuaLoader loader(&LuaManager::CustomLoader);
+    Env->AddLoader([loader](std::string& path, std::string& bytes) {
+        if (auto found = loader.load(path)) {
+            bytes = std::move(*found);
+            return true;
+        }
+        bytes = lastMiss;
+        return false;
+    });
+
+    lua_pushboolean(L, 1);
+    lua_setglobal(L, "ANDROID_BUILD");
+    lua::Convert<Larkmoor::Main*>::Push(L, Larkmoor::Main::Instance);
+    lua_setglobal(L, "HostEntry");
+
+    Env->DoString("require 'main'", "main", &scriptEnv);
+
+    luaUpdate = FetchHook(L, "MainUpdate");
+    luaPause = FetchHook(L, "MainPause");
+    luaSaveData = FetchHook(L, "MainSaveData");
+    luaQuit = FetchHook(L, "MainQuit");
+    luaClick = FetchHook(L, "MainClick");
+
+    lua_getglobal(L, "GetContainer");
+    GetContainer getContainer = lua::Convert<GetContainer>::Get(L, -1);
+    lua_pop(L, 1);
+
+    Env->DoString("Main()", "main", &scriptEnv);
+
+    if (!getContainer) throw std::runtime_error("the scripts define no global \"GetContainer\"");
+    Container = getContainer();
+    isInitialzed = true;
+}
+
+void LuaManager::Update() {
+    if (!Env) return;
+    Env->Tick();
+    CallHook(luaUpdate);
+}
+
+void LuaManager::OnPause(bool pauseStatus) {
+    if (luaPause.valid() && Env) lua::CallFunction(luaPause, pauseStatus);
+}
+
+void LuaManager::SaveData() { CallHook(luaSaveData); }
+void LuaManager::Quit() { CallHook(luaQuit); }
+void LuaManager::Click() { CallHook(luaClick); }
+
+void LuaManager::Release() {
+    // Bundles keep no reference into the environment, so they stay loaded.
+    Env.reset();
+}
+
+void LuaManager::ResetForTests() {
+    luaUpdate = luaPause = luaSaveData = luaQuit = luaClick = {};
+    scriptEnv = {};
+    Container.reset();
+    for (auto& [name, bundle] : zipMap) bundle->Unload(true);
+    zipMap.clear();
+    Env.reset();
+    isInitialzed = false;
+}

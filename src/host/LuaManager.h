@@ -1,0 +1,64 @@
+// The script host: the single Lua environment, the private table the entry chunks run in, the loaded
+// script bundles and the hooks through which frame, pause, save, quit and click reach the scripts.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bundle/AssetBundle.h"
+#include "platform/bundle/BundleManifest.h"
+#include "platform/engine/GameObject.h"
+#include "platform/lua/LuaRef.h"
+#include "platform/lua/LuaState.h"
+
+class LuaManager {
+public:
+    // The script's global "GetContainer": no arguments, returns a scene object.
+    using GetContainer = std::function<platform::GameObjectPtr()>;
+    using Hook = platform::lua::LuaRef;
+
+    static inline std::unique_ptr<platform::lua::State> Env;
+    static inline bool isInitialzed = false;
+    static inline platform::lua::LuaRef scriptEnv;
+    static inline Hook luaUpdate, luaPause, luaSaveData, luaQuit, luaClick;
+    static inline platform::GameObjectRef Container;
+    static inline std::map<std::string, std::shared_ptr<platform::AssetBundle>> zipMap;
+    static std::vector<std::string> initBundles;
+
+    static void Initialize();
+    static void InitLuaBundles();
+    static void UpdateLuaBundles();
+    static void Update();
+    static void OnPause(bool pauseStatus);
+    static void SaveData();
+    static void Quit();
+    static void Click();
+    static void Release();
+
+    // The byte offset of a bundle's data in its file, by the bundle offset rule and this manifest.
+    static int GetOffset(const platform::BundleManifest& manifest, const std::string& assetBundleName);
+
+    // The module loader: module path in, module bytes out (the path becomes the asset name).
+    static std::optional<std::string> CustomLoader(std::string& filePath);
+
+    // The bundle key a module path is looked up under (l_<dirs>_<name>, lower-cased).
+    static std::string BundleKeyFor(const std::string& modulePath);
+    static void BundleKeyInto(std::string& key, std::string_view modulePath);
+    // The text asset that holds a module: its last path segment, case kept, followed by ".bytes".
+    static std::string AssetNameFor(std::string_view modulePath);
+
+    // Publishes the host classes to an environment; the host does it for Env, tests for their own.
+    static void PublishScriptSurface(platform::lua::State& state);
+
+    // Back to the state before Initialize, for tests and tools that boot more than once per process.
+    static void ResetForTests();
+
+private:
+    static std::string ScriptFilePath(const std::string& fileName);
+    static platform::BundleManifest LoadManifest(bool packagedOnly);
+};

@@ -1,0 +1,45 @@
+// LuaManager and the entry component as the scripts see them.
+#include <vector>
+
+#include "host/LuaManager.h"
+#include "host/Main.h"
+#include "host/ScriptSurface.h"
+#include "platform/lua/Binding.h"
+
+namespace lua = platform::lua;
+
+namespace {
+struct LuaManagerTag {};
+}  // namespace
+
+void BindLuaManager(lua::State& state) {
+    lua::Bind<platform::lua::State>(state, "LuaEnv")
+        .Method("FullGc", [](lua::State* s) { s->FullGc(); })
+        .Method("Tick", [](lua::State* s) { s->Tick(); });
+    lua::Bind<platform::AssetBundle>(state, "AssetBundle")
+        .Getter("name", [](platform::AssetBundle* b) { return b->name(); });
+    lua::Bind<Larkmoor::Main>(state, "Larkmoor.Main")
+        .StaticGetter("Instance", [] { return Larkmoor::Main::Instance; });
+
+    lua::Bind<LuaManagerTag>(state, "LuaManager")
+        .Static("InitLuaBundles", &LuaManager::InitLuaBundles)
+        .Static("UpdateLuaBundles", &LuaManager::UpdateLuaBundles)
+        .Static("Initialize", &LuaManager::Initialize)
+        .Static("Release", &LuaManager::Release)
+        .Static("Update", &LuaManager::Update)
+        .Static("OnPause", &LuaManager::OnPause)
+        .Static("SaveData", &LuaManager::SaveData)
+        .Static("Quit", &LuaManager::Quit)
+        .StaticGetter("Env", [] { return LuaManager::Env.get(); })
+        .StaticGetter("scriptEnv", [] { return LuaManager::scriptEnv; })
+        .StaticAccessor("luaClick", [] { return LuaManager::luaClick; },
+                        [](lua::LuaRef fn) { LuaManager::luaClick = std::move(fn); })
+        .StaticAccessor("Container", [] { return LuaManager::Container.lock(); },
+                        [](platform::GameObjectPtr obj) { LuaManager::Container = obj; })
+        .StaticAccessor("initBundles", [] { return LuaManager::initBundles; },
+                        [](std::vector<std::string> names) { LuaManager::initBundles = std::move(names); })
+        .StaticAccessor("zipMap", [] { return LuaManager::zipMap; },
+                        [](std::map<std::string, std::shared_ptr<platform::AssetBundle>> m) {
+                            LuaManager::zipMap = std::move(m);
+                        });
+}

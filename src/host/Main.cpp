@@ -1,0 +1,44 @@
+// The entry component: boot at start, then frame, pause and quit forwarded to the script host.
+#include "host/Main.h"
+
+#include "host/LuaManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/ui/UiSetup.h"
+
+namespace Larkmoor {
+
+void Main::Start() {
+    Instance = this;
+    if (auto* engine = gameObject()->engine()) engine->sleepTimeout = platform::Engine::NeverSleep;
+    SetupUI();
+    try {
+        LuaManager::Initialize();
+    } catch (const std::exception& e) {
+        bootError = e.what();
+        platform::EngineLog::Error(std::string("boot failed: ") + e.what());
+    }
+}
+
+void Main::SetupUI() { platform::ui::SetupGameFonts(); }
+
+void Main::Update() {
+    LuaManager::Update();
+    // The object pool's tick follows the scripts' frame hook once the pool exists.
+}
+
+void Main::OnApplicationPause(bool pauseStatus) {
+    if (pauseStatus) LuaManager::SaveData();
+    LuaManager::OnPause(pauseStatus);
+}
+
+void Main::OnApplicationQuit() {
+    LuaManager::SaveData();
+    LuaManager::Quit();
+}
+
+void Main::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+}  // namespace Larkmoor

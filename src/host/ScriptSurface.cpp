@@ -1,0 +1,12 @@
+// Everything the scripts can reach: the engine types and the host classes, published under Host.
+#include "host/ScriptSurface.h"
+
+#include "host/LuaManager.h"
+#include "launcher/LaunchManagerBinding.h"
+
+void LuaManager::PublishScriptSurface(platform::lua::State& state) {
+    BindEngineTypes(state);
+    BindLuaManager(state);
+    Larkmoor::BindLaunchManager(state);
+    BindUtils(state);
+}

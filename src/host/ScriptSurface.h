@@ -1,0 +1,9 @@
+// The binding functions of each subsystem; LuaManager::PublishScriptSurface calls them in order.
+#pragma once
+
+#include "platform/lua/LuaState.h"
+
+#include "platform/lua/EngineTypes.h"
+using platform::lua::BindEngineTypes;
+void BindLuaManager(platform::lua::State& state);
+void BindUtils(platform::lua::State& state);

@@ -1,0 +1,306 @@
+// The launcher component: extraction, update check, downloads and POST.
+#include "launcher/LaunchManager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "launcher/LauncherFiles.h"
+#include "platform/crypto/Digest.h"
+#include "platform/engine/Dispatcher.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/http/Http.h"
+
+namespace fs = std::filesystem;
+
+namespace Larkmoor {
+
+LaunchManager* LaunchManager::instance = nullptr;
+
+LaunchManager::LaunchManager() {
+    instance = this;
+    SetPaths();
+}
+
+LaunchManager::~LaunchManager() {
+    if (instance == this) instance = nullptr;
+}
+
+void LaunchManager::SetPaths() {
+    resVersionPath = JoinPath(WritableRoot(), "res_version");
+    scriptVersionPath = JoinPath(WritableRoot(), "script_version");
+    packageJsonPath = JoinPath(WritableRoot(), "package.json");
+}
+
+void LaunchManager::Report(const StatusCallback& callback, const std::string& status) {
+    if (callback) callback(status);
+}
+
+// ---- First-run extraction ----
+
+void LaunchManager::CheckExtractResource(StatusCallback onResCallback) {
+    SetPaths();
+    resStatusCallback = std::move(onResCallback);
+    bool packReady = fs::exists(packageJsonPath);
+    if (!fs::exists(resVersionPath) || !fs::exists(scriptVersionPath)) {
+        StartCoroutine(OnExtractResource(false, false, packReady));
+        return;
+    }
+    ParseVersionRecord(ReadWholeFile(resVersionPath), resVersionPath, resVersionData);
+    ParseVersionRecord(ReadWholeFile(scriptVersionPath), scriptVersionPath, scriptVersionData);
+    if (resVersionData.isExtractAll && scriptVersionData.isExtractAll && packReady) {
+        Report(resStatusCallback, "200");
+        return;
+    }
+    StartCoroutine(OnExtractResource(resVersionData.isExtractAll, scriptVersionData.isExtractAll, packReady));
+}
+
+platform::Task LaunchManager::OnExtractResource(bool isResExtractAll, bool isScriptExtractAll,
+                                                bool isPackJsonExtract) {
+    if (!isResExtractAll) {
+        Report(resStatusCallback, "res_version");
+        co_await Extract("res_version", PlatformName(), resVersionData);
+    }
+    if (!isPackJsonExtract) {
+        Report(resStatusCallback, "package_msg");
+        co_await Extract2("package.json");
+    }
+    if (!isScriptExtractAll) {
+        Report(resStatusCallback, "script_version");
+        co_await Extract("script_version", "Script", scriptVersionData);
+    }
+    Report(resStatusCallback, "200");
+    co_await platform::NextFrame{};
+}
+
+platform::Task LaunchManager::Extract(std::string versionFileName, std::string dirName, VersionData& vData) {
+    const std::string target = JoinPath(WritableRoot(), versionFileName);
+    RemoveIfExists(target);
+    CopyFileAtomically(JoinPath(PackagedRoot(), versionFileName), target);
+    co_await wf;
+
+    ParseVersionRecord(ReadWholeFile(target), target, vData);
+    vData.isExtractAll = false;
+
+    const std::string source = JoinPath(JoinPath(PackagedRoot(), dirName), dirName);
+    const std::string manifest = JoinPath(JoinPath(WritableRoot(), dirName), dirName);
+    Report(resStatusCallback, dirName);
+    fs::create_directories(JoinPath(WritableRoot(), dirName));
+    RemoveIfExists(manifest);
+    CopyFileAtomically(source, manifest);
+    co_await wf;
+
+    vData.isExtractAll = true;
+    vData.isDownloadAll = true;
+    WriteFileAtomically(target, platform::DumpCompact(vData.Serialize()));
+    co_await platform::NextFrame{};
+}
+
+platform::Task LaunchManager::Extract2(std::string name) {
+    const std::string target = JoinPath(WritableRoot(), name);
+    RemoveIfExists(target);
+    CopyFileAtomically(JoinPath(PackagedRoot(), name), target);
+    co_await wf;
+}
+
+// ---- Update check ----
+
+void LaunchManager::CheckUpdate(std::string url, StatusCallback onUpadateCallback, int resVersion,
+                                int patchVersion) {
+    downloadStatusCallback = std::move(onUpadateCallback);
+    StartCoroutine(OnUpdateResource(std::move(url), resVersion, patchVersion));
+}
+
+platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, int patchVersion) {
+    if (resVersionPath.empty()) SetPaths();
+    struct Pass {
+        const char* status;
+        const char* recordName;
+        std::string dirName;
+        VersionData* local;
+        int* localVersion;
+        int target;
+        std::string* workingCopy;
+    };
+    ResVersionData serverRes;
+    ScriptVersionData serverScript;
+    const Pass passes[] = {
+        {"Update resource...", "res_version", PlatformName(), &resVersionData, &resVersionData.resVersion,
+         resVersion, &resVersionPath},
+        {"Update script...", "script_version", "Script", &scriptVersionData, &scriptVersionData.patchVersion,
+         patchVersion, &scriptVersionPath},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        const Pass& pass = passes[i];
+        if (!(*pass.localVersion < pass.target || !pass.local->isDownloadAll)) continue;
+        Report(downloadStatusCallback, pass.status);
+        const std::string address = url + "/" + pass.recordName;
+        platform::http::Response response = co_await platform::http::GetAsync(address);
+        if (!response.ok()) {
+            platform::EngineLog::Error(address + ": " + response.error);
+            OnUpdateFailed(address);
+            co_return;
+        }
+        VersionData& server = i == 0 ? static_cast<VersionData&>(serverRes) : serverScript;
+        try {
+            ParseVersionRecord(response.text, address, server);
+        } catch (const std::exception& e) {
+            // A record we cannot read is as good as no record: the update cannot go on.
+            platform::EngineLog::Error(e.what());
+            OnUpdateFailed(address);
+            co_return;
+        }
+        server.isExtractAll = true;
+        for (const auto& [name, digest] : server.files) {
+            auto local = pass.local->files.find(name);
+            if (local != pass.local->files.end() && local->second == digest) continue;
+            bool failed = false;
+            co_await UpdateFile(url, name, digest, pass.dirName, failed);
+            if (failed) co_return;
+        }
+        server.isDownloadAll = true;
+        *pass.localVersion = i == 0 ? serverRes.resVersion : serverScript.patchVersion;
+        WriteFileAtomically(*pass.workingCopy, platform::DumpCompact(server.Serialize()));
+    }
+    ThreadManager::Instance().Dispose();
+    Report(downloadStatusCallback, "200");
+    co_await platform::NextFrame{};
+}
+
+platform::Task LaunchManager::UpdateFile(std::string url, std::string fileName, std::string md5,
+                                         std::string dirName, bool& failed) {
+    const std::string address = url + "/" + dirName + "/" + fileName;
+    if (!IsSafeRecordFileName(fileName)) {
+        platform::EngineLog::Error("refused a file name that leaves its folder: " + address);
+        OnUpdateFailed(address);
+        failed = true;
+        co_return;
+    }
+    const std::string local = JoinPath(JoinPath(WritableRoot(), dirName), fileName);
+    const std::string temp = DownloadTempPath(local);
+    // A stale copy stays where it is until the new one has been checked and renamed over it, so a
+    // failed download keeps what the current working record describes.
+    if (fs::exists(local) && md5file(local) == md5) co_return;
+    RemoveIfExists(temp);
+    Report(downloadStatusCallback, "Downloading：" + fileName);
+    fs::create_directories(fs::path(local).parent_path());
+
+    size_t finishedBefore, failedBefore;
+    {
+        std::lock_guard lock(book_->lock);
+        finishedBefore = book_->finished[local];
+        failedBefore = book_->failed[local];
+    }
+    BeginDownload(address, local);
+    while (true) {
+        {
+            std::lock_guard lock(book_->lock);
+            if (book_->failed[local] > failedBefore) break;
+            if (book_->finished[local] > finishedBefore) break;
+        }
+        co_await wf;
+    }
+    bool arrived;
+    {
+        std::lock_guard lock(book_->lock);
+        arrived = book_->finished[local] > finishedBefore;
+    }
+    if (!arrived || !fs::exists(temp) || md5file(temp) != md5) {
+        RemoveIfExists(temp);
+        OnUpdateFailed(address);
+        failed = true;
+        co_return;
+    }
+    fs::rename(temp, local);
+}
+
+void LaunchManager::BeginDownload(const std::string& url, const std::string& file) {
+    ThreadEvent ev;
+    ev.Key = NotiConst::UPDATE_DOWNLOAD;
+    ev.evParams = {url, file};
+    ThreadManager::Instance().AddEvent(
+        ev, [book = book_, self = weak_from_this()](const NotiData& d) { HandleNotice(book, self, d); });
+}
+
+void LaunchManager::OnThreadCompleted(const NotiData& data) { HandleNotice(book_, weak_from_this(), data); }
+
+void LaunchManager::HandleNotice(const std::shared_ptr<DownloadBook>& book, std::weak_ptr<Component> self,
+                                 const NotiData& data) {
+    if (data.evName != NotiConst::UPDATE_DOWNLOAD) return;
+    const std::string path = data.evParam;
+    {
+        std::lock_guard lock(book->lock);
+        if (!data.error.empty()) {
+            ++book->failed[path];
+            return;
+        }
+        book->files.push_back(path);
+        ++book->finished[path];
+    }
+    platform::MainThreadDispatcher::Instance().Enqueue([self = std::move(self), path] {
+        auto alive = self.lock();
+        if (!alive) return;
+        auto* launcher = static_cast<LaunchManager*>(alive.get());
+        if (launcher->downloadStatusCallback) launcher->downloadStatusCallback(path);
+    });
+}
+
+bool LaunchManager::IsDownloadOK(const std::string& file) {
+    std::lock_guard lock(book_->lock);
+    auto it = book_->finished.find(file);
+    return it != book_->finished.end() && it->second > 0;
+}
+
+std::vector<std::string> LaunchManager::downloadFiles() const {
+    std::lock_guard lock(book_->lock);
+    return book_->files;
+}
+
+void LaunchManager::OnUpdateFailed(const std::string& file) { Report(resStatusCallback, "Update Failed：" + file); }
+
+// ---- POST ----
+
+void LaunchManager::NetPost(std::string url, StatusCallback onCallback) {
+    StartCoroutine(CorNetPost(std::move(url), std::move(onCallback)));
+}
+
+platform::Task LaunchManager::CorNetPost(std::string url, StatusCallback onCallback) {
+    platform::http::Response r = co_await platform::http::PostAsync(url);
+    if (!r.ok()) {
+        platform::EngineLog::Info(url + " result:" + platform::http::ResultName(r.result));
+        if (onCallback) onCallback("error");
+    } else {
+        platform::EngineLog::Info(url + " result:" + r.text);
+        if (onCallback) onCallback(r.text);
+    }
+}
+
+// ---- md5file ----
+
+std::string LaunchManager::md5file(const std::string& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(std::string("md5file() fail, error:") + std::strerror(errno));
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    platform::crypto::Md5Stream md5;
+    // Small enough to stay in the cache between the read and the digest.
+    static thread_local std::vector<char> buffer(32 << 10);
+    while (true) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            throw std::runtime_error(std::string("md5file() fail, error:") + std::strerror(err));
+        }
+        md5.Update(buffer.data(), size_t(n));
+    }
+    ::close(fd);
+    return platform::crypto::ToHex(md5.Final());
+}
+
+}  // namespace Larkmoor

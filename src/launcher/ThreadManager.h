@@ -1,0 +1,84 @@
+// The download worker: one queued download at a time, handed to the HTTP client, with notices of
+// finished downloads sent back from the transfer's own thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/http/Http.h"
+#include "util/Singleton.h"
+
+namespace Larkmoor {
+
+struct NotiConst {
+    static constexpr const char* UPDATE_EXTRACT = "UpdateExtract";
+    static constexpr const char* UPDATE_DOWNLOAD = "UpdateDownload";
+    static constexpr const char* UPDATE_PROGRESS = "UpdateProgress";
+};
+
+struct ThreadEvent {
+    std::string Key;
+    // For "UpdateDownload": the address, then the local target path.
+    std::vector<std::string> evParams;
+};
+
+struct NotiData {
+    NotiData(std::string name, std::string param, std::string failure = {})
+        : evName(std::move(name)), evParam(std::move(param)), error(std::move(failure)) {}
+    std::string evName;
+    std::string evParam;
+    // Empty when the work succeeded; otherwise why it failed (the download did not arrive).
+    std::string error;
+};
+
+using ThreadSyncEvent = std::function<void(const NotiData&)>;
+
+// A download is written beside its target under this name and renamed into place once its digest
+// has been checked, so the loaders never see half a file.
+std::string DownloadTempPath(const std::string& file);
+
+// The single instance is created, and its worker started, on first use (Instance(), main thread).
+class ThreadManager : public Singleton<ThreadManager> {
+public:
+
+    static std::mutex m_lockObject;
+    static std::deque<ThreadEvent> events;
+
+    // Queues work and sets where its notices go. Starts the worker again if it was stopped.
+    void AddEvent(const ThreadEvent& ev, std::function<void(const NotiData&)> func);
+    // Stops the worker; queued events wait for the next AddEvent.
+    void Dispose();
+    bool IsRunning() const { return running_; }
+
+    ~ThreadManager();
+
+private:
+    friend class Singleton<ThreadManager>;
+    ThreadManager();
+    void Start();
+    void OnUpdate();
+    void OnDownloadFile(const std::vector<std::string>& evParams);
+    void ProgressChanged(const platform::http::DownloadProgress& progress);
+    void OnSyncEvent(const NotiData& data);
+
+    std::thread thread;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stop_{false};
+    std::mutex startMutex_;  // serialises Start and Dispose
+
+    std::function<void(const NotiData&)> func;  // guarded by m_lockObject
+    std::string currDownFile;                   // guarded by m_lockObject
+    ThreadSyncEvent m_SyncEvent;
+
+    std::mutex swMutex_;
+    std::chrono::steady_clock::time_point swStarted_;
+    bool swRunning_ = false;
+};
+
+}  // namespace Larkmoor

@@ -1,0 +1,243 @@
+#include "level_editor/MapEditorFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fmt/format.h>
+
+#include "level_editor/MapEditorUtils.h"
+#include "platform/engine/Application.h"
+
+namespace MapEditor {
+
+namespace {
+
+[[noreturn]] void FailIo(const std::string& path, const char* what, int err) {
+    throw EditorFileError(fmt::format("{}: {} ({})", path, what, std::strerror(err)));
+}
+
+bool IsDecimalDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void AppendInt(std::string& out, int v) {
+    char buf[16];
+    auto r = fmt::format_to_n(buf, sizeof buf, "{}", v);
+    out.append(buf, r.out);
+}
+
+// Steps 5 and 6 of the layout: one table per line, a comma after every entry but the last.
+template <class Record>
+void AppendRecordLines(std::string& out, const std::vector<Record>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        out += "    ";
+        out += MapEditorUtils::Obj2LuaStr(list[i]);
+        out += i + 1 < list.size() ? ",\n" : "\n";
+    }
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) FailIo(path, "cannot read", errno);
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            FailIo(path, "cannot read", err);
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+void WriteWholeFile(const std::string& path, std::string_view text) {
+    static std::atomic<unsigned> counter{0};
+    std::string tmp = fmt::format("{}.tmp-{}-{}", path, ::getpid(), counter++);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) FailIo(path, "cannot write", errno);
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            FailIo(path, "cannot write", err);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        FailIo(path, "cannot write", err);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        FailIo(path, "cannot write", err);
+    }
+}
+
+std::string LevelFileText(const MapEdJSONData& mapData) {
+    try {
+        return platform::DumpIndented(ToJson(mapData), 4);
+    } catch (const nlohmann::json::exception& e) {
+        // Only a text that is not valid UTF-8 gets here; the level file is UTF-8 JSON.
+        throw EditorFileError(fmt::format("level {}: cannot be written as UTF-8 JSON: {}", mapData.mapId, e.what()));
+    }
+}
+
+MapEdJSONData ReadLevelFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) throw EditorFileError("文件不存在" + path);
+    return ParseMapEdJSONData(ReadWholeFile(path), path);
+}
+
+std::string LuaConfigText(const MapEdJSONData& mapData, const std::vector<int>& walkableCells) {
+    // The id stands unquoted as the table index and as a value: anything but digits would change the
+    // chunk's code, so it is refused rather than written.
+    if (!IsDecimalDigits(mapData.mapId))
+        throw LuaExportError(fmt::format(
+            "level id \"{}\" is not a decimal number; the Lua export writes it unquoted and is refused",
+            mapData.mapId));
+
+    std::string out;
+    out.reserve(256 + walkableCells.size() * 6 + mapData.itemDataList.size() * 72 +
+                mapData.fossilList.size() * 96 + mapData.bigBoomExList.size() * 32);
+    out += fmt::format("Config.MapConfig = Config.MapConfig or {{}}\nConfig.MapConfig[{0}] = {{\nmapId = {0},\n",
+                       mapData.mapId);
+    out += "bgName = \"";
+    MapEditorUtils::AppendLuaStringBody(out, mapData.bgName);
+    out += "\",\n";
+    out += "bgHeight = ";
+    AppendInt(out, mapData.bgHeight);
+    out += ",\n";
+
+    out += "tileDataList = {";
+    for (size_t i = 0; i < walkableCells.size(); ++i) {
+        if (i % 10 == 0) out += "\n    ";
+        if (i != 0) out += ',';
+        AppendInt(out, walkableCells[i]);
+    }
+    out += "},\n";
+
+    out += "itemDataList = {\n";
+    AppendRecordLines(out, mapData.itemDataList);
+    out += "},\n";
+
+    out += "fossilList = {\n";
+    AppendRecordLines(out, mapData.fossilList);
+    out += "},\n";
+
+    out += "bigBoomExList = {\n";
+    for (size_t i = 0; i < mapData.bigBoomExList.size(); ++i) {
+        const auto& b = mapData.bigBoomExList[i];
+        out += "    [";
+        AppendInt(out, b.key);
+        out += "] = {";
+        out += MapEditorUtils::List2LuaStr(b.effKeys);
+        out += '}';
+        out += i + 1 < mapData.bigBoomExList.size() ? ",\n" : "\n";
+    }
+    out += "}\n";
+    out += "}\n";
+    return out;
+}
+
+void FillItemKeys(MapEdJSONData& mapData) {
+    for (auto& item : mapData.itemDataList)
+        if (item.key == 0) item.key = MapEditorUtils::GetTileKey(item.x, item.y);
+}
+
+std::vector<int> GridWalkableCells(const MapEdJSONData& mapData) {
+    std::vector<int> cells;
+    cells.reserve(mapData.tileDataList.size());
+    for (int key : mapData.tileDataList) {
+        int x = MapEditorUtils::GetTileX(key), y = MapEditorUtils::GetTileY(key);
+        if (x >= 1 && x <= MapEditorCfg::lineNum && y >= 1 && y <= mapData.bgHeight) cells.push_back(key);
+    }
+    // Inside the grid, ascending key order is the grid's row-by-row order.
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    return cells;
+}
+
+void SaveData(const std::string& openMapId, MapEdJSONData& mapData, const std::vector<int>& walkableCells) {
+    if (openMapId.empty()) throw EditorFileError("no level is open: nothing to save");
+    mapData.tileDataList = walkableCells;
+    std::stable_sort(mapData.itemDataList.begin(), mapData.itemDataList.end(),
+                     [](const MapEdJSONItemData& a, const MapEdJSONItemData& b) { return a.key < b.key; });
+
+    const std::string jsonPath = MapEditorUtils::GetMapJsonPath(openMapId);
+    const std::string luaPath = MapEditorUtils::GetMapLuaPath(openMapId);
+    std::string levelText, luaText;
+    try {
+        levelText = LevelFileText(mapData);
+    } catch (const EditorFileError& e) {
+        throw EditorFileError(fmt::format("{}: {}", jsonPath, e.what()));
+    }
+    try {
+        luaText = LuaConfigText(mapData, walkableCells);
+    } catch (const LuaExportError& e) {
+        throw LuaExportError(fmt::format("{}: {}", luaPath, e.what()));
+    }
+    WriteWholeFile(jsonPath, levelText);
+    WriteWholeFile(luaPath, luaText);
+}
+
+void SaveLuaConfig(const std::string& openMapId, const MapEdJSONData& mapData,
+                   const std::vector<int>& walkableCells) {
+    const std::string luaPath = MapEditorUtils::GetMapLuaPath(openMapId);
+    std::string luaText;
+    try {
+        luaText = LuaConfigText(mapData, walkableCells);
+    } catch (const LuaExportError& e) {
+        throw LuaExportError(fmt::format("{}: {}", luaPath, e.what()));
+    }
+    WriteWholeFile(luaPath, luaText);
+}
+
+void ExportLevel(const std::string& mapId) {
+    MapEdJSONData mapData = ReadLevelFile(MapEditorUtils::GetMapJsonPath(mapId));
+    FillItemKeys(mapData);
+    auto cells = GridWalkableCells(mapData);
+    // A fresh checkout may lack the export folder; the pipeline should not have to make it.
+    std::filesystem::path luaDir = std::filesystem::path(MapEditorUtils::GetMapLuaPath(mapId)).parent_path();
+    std::error_code ec;
+    std::filesystem::create_directories(luaDir, ec);
+    if (ec) throw EditorFileError(fmt::format("{}: cannot create the folder ({})", luaDir.string(), ec.message()));
+    SaveData(mapId, mapData, cells);
+}
+
+std::string GetEditorStatePath() {
+    return (std::filesystem::path(platform::Application::dataPath) / "MapEditor/Config/editor.json").string();
+}
+
+std::string EditorStateText(const std::string& mapId) {
+    // The id is escaped as a JSON text so that any id reads back; a plain id comes out unchanged.
+    std::string quoted = platform::OrderedJson(mapId).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return fmt::format("{{ \"mapId\" : \"{0}\"}}", std::string_view(quoted).substr(1, quoted.size() - 2));
+}
+
+void WriteEditorState(const std::string& mapId) { WriteWholeFile(GetEditorStatePath(), EditorStateText(mapId)); }
+
+MapEditorData ReadEditorState(const std::string& path) { return ParseMapEditorData(ReadWholeFile(path), path); }
+
+}  // namespace MapEditor

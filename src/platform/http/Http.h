@@ -1,0 +1,69 @@
+// HTTP client on libcurl: GET of a text, GET into a file with progress reports, POST with an empty
+// body. Each form exists as a blocking call, as an AsyncOp for tasks (completed on the main thread)
+// and, for downloads, as a transfer whose progress and completion are reported on its own thread.
+//
+// Only http and https are spoken (redirects included); https verifies the peer's certificate and host
+// name. A transfer that makes no progress for `stallTimeoutSeconds` fails.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Task.h"
+
+namespace platform::http {
+
+enum class ResultKind { Success, ConnectionError, ProtocolError };
+// "Success", "ConnectionError" (no answer, time-out, TLS failure, local write error) or
+// "ProtocolError" (an HTTP error status).
+const char* ResultName(ResultKind kind);
+
+struct Response {
+    ResultKind result = ResultKind::ConnectionError;
+    long status = 0;      // HTTP status, 0 when none arrived
+    std::string text;     // the body, for text requests
+    std::string error;    // what went wrong, empty on success
+    bool ok() const { return result == ResultKind::Success; }
+};
+
+struct DownloadProgress {
+    int percent = 0;          // 0..100; 0 while the total is unknown
+    int64_t received = 0;     // bytes written so far
+    int64_t total = -1;       // expected bytes, -1 when the server sent no length
+};
+
+struct Options {
+    long stallTimeoutSeconds = 30;  // also bounds the connect
+    std::string caFile;             // extra trust anchors (PEM); empty: the system's store only
+};
+
+// Process-wide defaults used by every call that is given no options. Set them before transfers start.
+Options& DefaultOptions();
+
+using ProgressFn = std::function<void(const DownloadProgress&)>;
+using CompletionFn = std::function<void(const Response&)>;
+
+// Blocking forms (any thread).
+Response Get(const std::string& url, const Options& options = DefaultOptions());
+Response Post(const std::string& url, const Options& options = DefaultOptions());
+// Writes the body to `path` (created or truncated); on failure the partial file is removed.
+Response GetFile(const std::string& url, const std::string& path, const ProgressFn& progress = {},
+                 const Options& options = DefaultOptions());
+
+// For tasks: the request runs on a transfer thread and the op completes on the main thread.
+AsyncOp<Response> GetAsync(const std::string& url, const Options& options = DefaultOptions());
+AsyncOp<Response> PostAsync(const std::string& url, const Options& options = DefaultOptions());
+
+// A download whose progress and completion are reported on the transfer's own thread. The client
+// object may be released at once: the transfer keeps what it needs.
+class HttpClient {
+public:
+    ProgressFn DownloadProgressChanged;
+    Options options = DefaultOptions();
+
+    void DownloadFileAsync(const std::string& url, const std::string& path, CompletionFn completed);
+};
+
+}  // namespace platform::http

@@ -1,0 +1,430 @@
+// Class records, userdata handles, metatables and the call trampolines of the script binding.
+#include "platform/lua/Binding.h"
+
+#include <fmt/format.h>
+
+#include <mutex>
+
+namespace platform::lua {
+namespace {
+
+const char* const kObjectCache = "larkmoor.objects";
+const char* const kHandleMarker = "larkmoor.handle";
+
+std::mutex& InfoMutex() {
+    static std::mutex m;
+    return m;
+}
+std::unordered_map<std::type_index, std::unique_ptr<ClassInfo>>& Infos() {
+    static std::unordered_map<std::type_index, std::unique_ptr<ClassInfo>> infos;
+    return infos;
+}
+
+// Runs a host callable as a Lua C function: C++ exceptions become Lua errors once every C++ object
+// of the call is gone, so lua_error never jumps over a destructor.
+int Trampoline(lua_State* L) {
+    auto* fn = static_cast<std::function<int(lua_State*)>*>(lua_touserdata(L, lua_upvalueindex(1)));
+    {
+        try {
+            return (*fn)(L);
+        } catch (const std::exception& e) {
+            lua_pushstring(L, e.what());
+        } catch (...) {
+            lua_pushstring(L, "unknown host exception");
+        }
+    }
+    return lua_error(L);
+}
+
+int GcFunction(lua_State* L) {
+    auto* fn = static_cast<std::function<int(lua_State*)>*>(lua_touserdata(L, 1));
+    fn->~function();
+    return 0;
+}
+
+struct OverloadSet {
+    std::vector<Overload> overloads;
+    std::string name;
+    int first = 1;
+};
+
+int CallOverloads(const OverloadSet& set, lua_State* L) {
+    int nargs = lua_gettop(L) - set.first + 1;
+    if (set.overloads.size() == 1) {
+        const Overload& o = set.overloads.front();
+        if (nargs > o.arity) lua_settop(L, set.first - 1 + o.arity);
+        return o.invoke(L, set.first);
+    }
+    for (const Overload& o : set.overloads)
+        if (o.arity == nargs && o.matches(L, set.first)) return o.invoke(L, set.first);
+    // Trailing nils may stand for missing arguments.
+    for (const Overload& o : set.overloads)
+        if (o.arity > nargs && o.matches(L, set.first)) return o.invoke(L, set.first);
+    throw BindingError(fmt::format("{}: no overload matches these {} arguments", set.name, nargs));
+}
+
+int HandleGc(lua_State* L) {
+    auto* h = static_cast<ObjectHandle*>(lua_touserdata(L, 1));
+    h->~ObjectHandle();
+    return 0;
+}
+
+int HandleEq(lua_State* L) {
+    ObjectHandle* a = ToHandle(L, 1);
+    ObjectHandle* b = ToHandle(L, 2);
+    lua_pushboolean(L, a && b && a->raw == b->raw);
+    return 1;
+}
+
+int HandleToString(lua_State* L) {
+    ObjectHandle* h = ToHandle(L, 1);
+    if (!h) return 0;
+    lua_pushfstring(L, "%s: %p%s", h->cls->qualifiedName.c_str(), h->raw, h->Expired() ? " (destroyed)" : "");
+    return 1;
+}
+
+// __index of a class's userdata: upvalue 1 the methods, upvalue 2 the getters.
+int HandleIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    if (lua_isnil(L, -1)) return 1;
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+// __newindex of a class's userdata: upvalue 1 the setters, upvalue 2 the class name.
+int HandleNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_isnil(L, -1)) {
+        return luaL_error(L, "%s has no writable member '%s'", lua_tostring(L, lua_upvalueindex(2)),
+                          lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_call(L, 3, 0);
+    return 0;
+}
+
+// __index of a class table (static members): upvalue 1 the static getters.
+int StaticIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_isnil(L, -1)) return 1;
+    lua_call(L, 0, 1);
+    return 1;
+}
+
+int StaticNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_isnil(L, -1)) {
+        return luaL_error(L, "%s has no writable static member '%s'", lua_tostring(L, lua_upvalueindex(2)),
+                          lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_call(L, 3, 0);
+    return 0;
+}
+
+// __call of a class table: drops the table itself and calls the constructors (upvalue 1).
+int StaticCall(lua_State* L) {
+    lua_remove(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void PushTableOfFunctions(lua_State* L, const std::vector<std::pair<std::string, std::function<int(lua_State*)>>>& fns) {
+    lua_createtable(L, 0, static_cast<int>(fns.size()));
+    for (auto& [name, fn] : fns) {
+        PushHostFunction(L, fn);
+        lua_setfield(L, -2, name.c_str());
+    }
+}
+
+}  // namespace
+
+bool ClassInfo::Reaches(const ClassInfo* target, void* p, void** out) const {
+    if (!target) return false;
+    if (this == target) {
+        *out = p;
+        return true;
+    }
+    for (const Base& b : bases)
+        if (b.info->Reaches(target, b.upcast(p), out)) return true;
+    return false;
+}
+
+Registry& Registry::For(lua_State*) {
+    static Registry registry;
+    return registry;
+}
+
+std::shared_ptr<StateCore> Registry::CoreOf(lua_State* L) {
+    lua_State* main = L;
+    StateCore* core = *static_cast<StateCore**>(lua_getextraspace(main));
+    if (!core) throw BindingError("Lua state not created by the host");
+    return core->shared_from_this();
+}
+
+const ClassInfo* Registry::InfoByType(std::type_index t) {
+    std::lock_guard lock(InfoMutex());
+    auto it = Infos().find(t);
+    return it == Infos().end() ? nullptr : it->second.get();
+}
+
+ClassInfo* Registry::Declare(std::type_index t, const std::string& qualifiedName) {
+    std::lock_guard lock(InfoMutex());
+    auto& slot = Infos()[t];
+    if (!slot) {
+        slot = std::make_unique<ClassInfo>();
+        slot->type = t;
+    }
+    slot->qualifiedName = qualifiedName;
+    return slot.get();
+}
+
+std::string MetatableName(const ClassInfo* info) { return "larkmoor.class:" + info->qualifiedName; }
+
+void PushNamespaceTable(lua_State* L, const std::string& dottedPath) {
+    lua_getglobal(L, "Host");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, "Host");
+    }
+    size_t start = 0;
+    while (start < dottedPath.size()) {
+        size_t dot = dottedPath.find('.', start);
+        std::string part = dottedPath.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        lua_getfield(L, -1, part.c_str());
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            lua_setfield(L, -3, part.c_str());
+        }
+        lua_remove(L, -2);
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+}
+
+ObjectHandle* ToHandle(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    lua_getfield(L, -1, kHandleMarker);
+    bool ours = lua_toboolean(L, -1);
+    lua_pop(L, 2);
+    return ours ? static_cast<ObjectHandle*>(lua_touserdata(L, index)) : nullptr;
+}
+
+void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
+    // One userdata per live object, so that scripts may compare and key tables by host objects.
+    if (luaL_getsubtable(L, LUA_REGISTRYINDEX, kObjectCache) == 0) {
+        lua_createtable(L, 0, 1);
+        lua_pushstring(L, "v");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+    }
+    lua_rawgetp(L, -1, handle.raw);
+    if (ObjectHandle* cached = ToHandle(L, -1)) {
+        if (cached->cls == info && !cached->Expired()) {
+            lua_remove(L, -2);
+            return;
+        }
+    }
+    lua_pop(L, 1);
+    void* mem = lua_newuserdata(L, sizeof(ObjectHandle));
+    new (mem) ObjectHandle(std::move(handle));
+    if (luaL_getmetatable(L, MetatableName(info).c_str()) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        static_cast<ObjectHandle*>(mem)->~ObjectHandle();
+        lua_pop(L, 2);
+        throw BindingError("class not published in this environment: " + info->qualifiedName);
+    }
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, static_cast<ObjectHandle*>(mem)->raw);
+    lua_remove(L, -2);
+}
+
+void PushHostFunction(lua_State* L, std::function<int(lua_State*)> fn) {
+    void* mem = lua_newuserdata(L, sizeof(std::function<int(lua_State*)>));
+    new (mem) std::function<int(lua_State*)>(std::move(fn));
+    if (luaL_newmetatable(L, "larkmoor.function")) {
+        lua_pushcfunction(L, GcFunction);
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_setmetatable(L, -2);
+    lua_pushcclosure(L, Trampoline, 1);
+}
+
+void PushOverloadSet(lua_State* L, std::vector<Overload> overloads, const std::string& name, int first) {
+    auto set = std::make_shared<OverloadSet>();
+    set->overloads = std::move(overloads);
+    set->name = name;
+    set->first = first;
+    PushHostFunction(L, [set](lua_State* L) { return CallOverloads(*set, L); });
+}
+
+ClassBuilderBase::ClassBuilderBase(State& state, ClassInfo* info) : state_(state), info_(info) {}
+
+namespace {
+void AddTo(std::vector<std::pair<std::string, std::vector<Overload>>>& list, const std::string& name, Overload o) {
+    for (auto& [n, v] : list)
+        if (n == name) {
+            v.push_back(std::move(o));
+            return;
+        }
+    list.push_back({name, {std::move(o)}});
+}
+void SetFn(std::vector<std::pair<std::string, std::function<int(lua_State*)>>>& list, const std::string& name,
+           std::function<int(lua_State*)> fn) {
+    for (auto& [n, f] : list)
+        if (n == name) {
+            f = std::move(fn);
+            return;
+        }
+    list.push_back({name, std::move(fn)});
+}
+}  // namespace
+
+void ClassBuilderBase::AddMethod(const std::string& name, Overload o) { AddTo(methods_, name, std::move(o)); }
+void ClassBuilderBase::AddStatic(const std::string& name, Overload o) { AddTo(statics_, name, std::move(o)); }
+void ClassBuilderBase::AddConstructor(Overload o) { constructors_.push_back(std::move(o)); }
+void ClassBuilderBase::AddGetter(const std::string& name, std::function<int(lua_State*)> get, bool isStatic) {
+    SetFn(isStatic ? staticGetters_ : getters_, name, std::move(get));
+}
+void ClassBuilderBase::AddSetter(const std::string& name, std::function<int(lua_State*)> set, bool isStatic) {
+    SetFn(isStatic ? staticSetters_ : setters_, name, std::move(set));
+}
+
+ClassBuilderBase::~ClassBuilderBase() { Publish(); }
+
+void ClassBuilderBase::Publish() {
+    lua_State* L = state_.L();
+    const std::string& qn = info_->qualifiedName;
+
+    // Userdata metatable: methods and accessors of this class, then those of its bases not overridden.
+    luaL_newmetatable(L, MetatableName(info_).c_str());
+    int mt = lua_gettop(L);
+    lua_pushboolean(L, 1);
+    lua_setfield(L, mt, kHandleMarker);
+    lua_pushcfunction(L, HandleGc);
+    lua_setfield(L, mt, "__gc");
+    lua_pushcfunction(L, HandleEq);
+    lua_setfield(L, mt, "__eq");
+    lua_pushcfunction(L, HandleToString);
+    lua_setfield(L, mt, "__tostring");
+
+    lua_newtable(L);  // methods
+    int methods = lua_gettop(L);
+    for (auto& [name, overloads] : methods_) {
+        PushOverloadSet(L, overloads, qn + ":" + name, 1);
+        lua_setfield(L, methods, name.c_str());
+    }
+    PushTableOfFunctions(L, getters_);
+    int getters = lua_gettop(L);
+    PushTableOfFunctions(L, setters_);
+    int setters = lua_gettop(L);
+    // Inherit from the bases' published tables.
+    for (auto& base : info_->bases) {
+        luaL_getmetatable(L, MetatableName(base.info).c_str());
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            continue;
+        }
+        const char* parts[] = {"__methods", "__getters", "__setters"};
+        int targets[] = {methods, getters, setters};
+        for (int k = 0; k < 3; ++k) {
+            lua_getfield(L, -1, parts[k]);
+            if (lua_istable(L, -1)) {
+                lua_pushnil(L);
+                while (lua_next(L, -2)) {
+                    lua_pushvalue(L, -2);
+                    lua_rawget(L, targets[k]);
+                    bool present = !lua_isnil(L, -1);
+                    lua_pop(L, 1);
+                    if (!present) {
+                        lua_pushvalue(L, -2);
+                        lua_insert(L, -2);
+                        lua_rawset(L, targets[k]);
+                    } else {
+                        lua_pop(L, 1);
+                    }
+                }
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, methods);
+    lua_setfield(L, mt, "__methods");
+    lua_pushvalue(L, getters);
+    lua_setfield(L, mt, "__getters");
+    lua_pushvalue(L, setters);
+    lua_setfield(L, mt, "__setters");
+
+    lua_pushvalue(L, methods);
+    lua_pushvalue(L, getters);
+    lua_pushcclosure(L, HandleIndex, 2);
+    lua_setfield(L, mt, "__index");
+    lua_pushvalue(L, setters);
+    lua_pushstring(L, qn.c_str());
+    lua_pushcclosure(L, HandleNewIndex, 2);
+    lua_setfield(L, mt, "__newindex");
+    lua_settop(L, mt - 1);
+
+    // Class table under Host: static methods as fields, static accessors and constructors through
+    // its metatable.
+    PushNamespaceTable(L, qn);
+    int cls = lua_gettop(L);
+    for (auto& [name, overloads] : statics_) {
+        PushOverloadSet(L, overloads, qn + "." + name, 1);
+        lua_setfield(L, cls, name.c_str());
+    }
+    for (auto& [name, fn] : rawStatics_) {
+        PushHostFunction(L, fn);
+        lua_setfield(L, cls, name.c_str());
+    }
+    lua_newtable(L);
+    int smt = lua_gettop(L);
+    PushTableOfFunctions(L, staticGetters_);
+    lua_pushcclosure(L, StaticIndex, 1);
+    lua_setfield(L, smt, "__index");
+    PushTableOfFunctions(L, staticSetters_);
+    lua_pushstring(L, qn.c_str());
+    lua_pushcclosure(L, StaticNewIndex, 2);
+    lua_setfield(L, smt, "__newindex");
+    if (!constructors_.empty()) {
+        PushOverloadSet(L, constructors_, qn, 1);
+        lua_pushcclosure(L, StaticCall, 1);
+        lua_setfield(L, smt, "__call");
+    }
+    lua_setmetatable(L, cls);
+    lua_pop(L, 1);
+}
+
+void PublishEnum(State& state, const std::string& qualifiedName,
+                 const std::vector<std::pair<std::string, lua_Integer>>& values) {
+    lua_State* L = state.L();
+    PushNamespaceTable(L, qualifiedName);
+    for (auto& [name, v] : values) {
+        lua_pushinteger(L, v);
+        lua_setfield(L, -2, name.c_str());
+    }
+    lua_pop(L, 1);
+}
+
+}  // namespace platform::lua

@@ -1,0 +1,611 @@
+// The script binding: host classes published under the global table `Host` by qualified name.
+//
+//   Bind<NetManager>(state, "Net.NetManager")
+//       .Constructor<>()
+//       .Method("Dispose", &NetManager::Dispose)
+//       .Method("Connect", overloadA).Method("Connect", overloadB)   // told apart by count and types
+//       .Property("gate", &LoginAuthResp::gate)                        // read/write member
+//       .Getter("Env", [] { ... })                                     // read-only static or member
+//       .Static("md5file", &LaunchManager::md5file);
+//   BindEnum<NetWorkState>(state, "Net.NetWorkState", {{"Closed", NetWorkState::Closed}, ...});
+//
+// Scripts call `obj:Method(...)`, `Class.Method(...)`, read and assign `obj.member`. Script functions
+// become std::function callbacks holding a LuaRef; byte arrays travel as Lua strings. A host
+// exception reaching a script is a Lua error with the exception's message; a script error reaching
+// the host is a ScriptError.
+#pragma once
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/lua/LuaRef.h"
+#include "platform/lua/LuaState.h"
+#include "platform/lua/ScriptError.h"
+
+namespace platform::lua {
+
+// A host error raised on purpose towards the script (bad argument and the like).
+class BindingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// --- Class records and the userdata that carries a host object.
+
+struct ClassInfo {
+    std::string qualifiedName;
+    std::type_index type = typeid(void);
+    struct Base {
+        const ClassInfo* info;
+        void* (*upcast)(void*);
+    };
+    std::vector<Base> bases;
+    // Whether this class is `target` or derives from it; fills the adjusted pointer.
+    bool Reaches(const ClassInfo* target, void* p, void** out) const;
+};
+
+// The userdata payload. Objects of classes that the engine may destroy (scene objects, components)
+// are held weakly so that scripts can tell when they are gone; records made by scripts are owned.
+struct ObjectHandle {
+    const ClassInfo* cls = nullptr;
+    void* raw = nullptr;
+    std::shared_ptr<void> strong;
+    std::weak_ptr<void> weak;
+    bool weakHeld = false;
+    bool Expired() const { return weakHeld && weak.expired(); }
+};
+
+// The binding's record of the state it publishes into (the `Host` table, class metatables).
+class Registry {
+public:
+    static Registry& For(lua_State* L);
+    static std::shared_ptr<StateCore> CoreOf(lua_State* L);
+
+    template <class T>
+    static const ClassInfo* Info() {
+        return InfoByType(typeid(T));
+    }
+    static const ClassInfo* InfoByType(std::type_index t);
+    static ClassInfo* Declare(std::type_index t, const std::string& qualifiedName);
+};
+
+// Pushes the `Host...` table for a dotted path, creating the levels that are missing.
+void PushNamespaceTable(lua_State* L, const std::string& dottedPath);
+
+// The metatable key under which a class's userdata metatable is kept in the registry.
+std::string MetatableName(const ClassInfo* info);
+
+ObjectHandle* ToHandle(lua_State* L, int index);  // null when not a host object
+void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle);
+
+// Whether objects of T are held weakly in scripts (scene objects and components say yes).
+template <class T, class = void>
+struct HeldWeakly : std::false_type {};
+template <>
+struct HeldWeakly<GameObject> : std::true_type {};
+template <>
+struct HeldWeakly<Transform> : std::true_type {};  // aliases its GameObject's lifetime
+template <class T>
+struct HeldWeakly<T, std::enable_if_t<std::is_base_of_v<Component, T>>> : std::true_type {};
+
+template <class T>
+struct IsSharedFromThis {
+    template <class U>
+    static auto test(U* u) -> decltype(u->weak_from_this(), std::true_type{});
+    static std::false_type test(...);
+    static constexpr bool value = decltype(test(static_cast<T*>(nullptr)))::value;
+};
+
+// --- Conversions between Lua values and C++ values.
+
+template <class T, class Enable = void>
+struct Convert;
+
+template <>
+struct Convert<bool> {
+    static bool Is(lua_State* L, int i) { return lua_isboolean(L, i); }
+    static bool Get(lua_State* L, int i) { return lua_toboolean(L, i) != 0; }
+    static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
+};
+
+template <class T>
+struct Convert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static bool Is(lua_State* L, int i) {
+        if (lua_isinteger(L, i)) return true;
+        if (lua_type(L, i) != LUA_TNUMBER) return false;
+        lua_Number n = lua_tonumber(L, i);
+        return n == static_cast<lua_Number>(static_cast<lua_Integer>(n));
+    }
+    static T Get(lua_State* L, int i) {
+        int isnum = 0;
+        lua_Integer v = lua_tointegerx(L, i, &isnum);
+        if (!isnum) throw BindingError("bad argument #" + std::to_string(i) + ": integer expected");
+        return static_cast<T>(v);
+    }
+    static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
+};
+
+template <class T>
+struct Convert<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+    static T Get(lua_State* L, int i) {
+        int isnum = 0;
+        lua_Number v = lua_tonumberx(L, i, &isnum);
+        if (!isnum) throw BindingError("bad argument #" + std::to_string(i) + ": number expected");
+        return static_cast<T>(v);
+    }
+    static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+};
+
+template <class T>
+struct Convert<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static bool Is(lua_State* L, int i) { return Convert<lua_Integer>::Is(L, i); }
+    static T Get(lua_State* L, int i) { return static_cast<T>(Convert<lua_Integer>::Get(L, i)); }
+    static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
+};
+
+template <>
+struct Convert<std::string> {
+    static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
+    static std::string Get(lua_State* L, int i) {
+        size_t len = 0;
+        const char* s = lua_tolstring(L, i, &len);
+        if (!s) throw BindingError("bad argument #" + std::to_string(i) + ": string expected");
+        return std::string(s, len);
+    }
+    static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+};
+
+// Byte arrays travel as Lua strings.
+template <>
+struct Convert<std::vector<uint8_t>> {
+    static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
+    static std::vector<uint8_t> Get(lua_State* L, int i) {
+        size_t len = 0;
+        const char* s = lua_tolstring(L, i, &len);
+        if (!s) throw BindingError("bad argument #" + std::to_string(i) + ": byte string expected");
+        return std::vector<uint8_t>(s, s + len);
+    }
+    static void Push(lua_State* L, const std::vector<uint8_t>& v) {
+        lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
+    }
+};
+
+template <class T>
+struct Convert<std::optional<T>> {
+    static bool Is(lua_State* L, int i) { return lua_isnoneornil(L, i) || Convert<T>::Is(L, i); }
+    static std::optional<T> Get(lua_State* L, int i) {
+        if (lua_isnoneornil(L, i)) return std::nullopt;
+        return Convert<T>::Get(L, i);
+    }
+    static void Push(lua_State* L, const std::optional<T>& v) {
+        if (v)
+            Convert<T>::Push(L, *v);
+        else
+            lua_pushnil(L);
+    }
+};
+
+// Arrays travel as sequence tables, string-keyed maps as tables.
+template <class T>
+struct Convert<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
+    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
+    static std::vector<T> Get(lua_State* L, int i) {
+        if (!lua_istable(L, i)) throw BindingError("bad argument #" + std::to_string(i) + ": table expected");
+        int abs = lua_absindex(L, i);
+        std::vector<T> out;
+        lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, abs));
+        out.reserve(static_cast<size_t>(n));
+        for (lua_Integer k = 1; k <= n; ++k) {
+            lua_rawgeti(L, abs, k);
+            struct Pop {
+                lua_State* L;
+                ~Pop() { lua_pop(L, 1); }
+            } pop{L};
+            out.push_back(Convert<T>::Get(L, -1));
+        }
+        return out;
+    }
+    static void Push(lua_State* L, const std::vector<T>& v) {
+        lua_createtable(L, static_cast<int>(v.size()), 0);
+        for (size_t k = 0; k < v.size(); ++k) {
+            Convert<T>::Push(L, v[k]);
+            lua_rawseti(L, -2, static_cast<lua_Integer>(k + 1));
+        }
+    }
+};
+
+template <class T>
+struct Convert<std::map<std::string, T>> {
+    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
+    static std::map<std::string, T> Get(lua_State* L, int i) {
+        if (!lua_istable(L, i)) throw BindingError("bad argument #" + std::to_string(i) + ": table expected");
+        int abs = lua_absindex(L, i);
+        std::map<std::string, T> out;
+        lua_pushnil(L);
+        while (lua_next(L, abs)) {
+            struct Pop {
+                lua_State* L;
+                ~Pop() { lua_pop(L, 1); }
+            } pop{L};
+            if (lua_type(L, -2) != LUA_TSTRING) throw BindingError("table keys must be strings");
+            out.emplace(lua_tostring(L, -2), Convert<T>::Get(L, -1));
+        }
+        return out;
+    }
+    static void Push(lua_State* L, const std::map<std::string, T>& m) {
+        lua_createtable(L, 0, static_cast<int>(m.size()));
+        for (auto& [k, v] : m) {
+            Convert<T>::Push(L, v);
+            lua_setfield(L, -2, k.c_str());
+        }
+    }
+};
+
+// A Lua value held as it is (tables, functions, anything).
+template <>
+struct Convert<LuaRef> {
+    static bool Is(lua_State*, int) { return true; }
+    static LuaRef Get(lua_State* L, int i) {
+        if (lua_isnoneornil(L, i)) return LuaRef();
+        return LuaRef(Registry::CoreOf(L), L, i);
+    }
+    static void Push(lua_State* L, const LuaRef& v) { v.Push(L); }
+};
+
+// Host objects by shared pointer (owned, or weakly held for engine objects).
+template <class T>
+struct Convert<std::shared_ptr<T>, std::enable_if_t<std::is_class_v<T>>> {
+    static const ClassInfo* Info() {
+        const ClassInfo* info = Registry::Info<std::remove_const_t<T>>();
+        if (!info) throw BindingError(std::string("type not published to scripts: ") + typeid(T).name());
+        return info;
+    }
+    static bool Is(lua_State* L, int i) {
+        if (lua_isnil(L, i)) return true;
+        ObjectHandle* h = ToHandle(L, i);
+        void* out = nullptr;
+        return h && h->cls->Reaches(Registry::Info<std::remove_const_t<T>>(), h->raw, &out);
+    }
+    static std::shared_ptr<T> Get(lua_State* L, int i) {
+        if (lua_isnoneornil(L, i)) return nullptr;
+        ObjectHandle* h = ToHandle(L, i);
+        void* out = nullptr;
+        if (!h || !h->cls->Reaches(Info(), h->raw, &out))
+            throw BindingError("bad argument #" + std::to_string(i) + ": " + Info()->qualifiedName + " expected");
+        std::shared_ptr<void> owner = h->weakHeld ? h->weak.lock() : h->strong;
+        if (!owner && h->weakHeld) return nullptr;  // destroyed meanwhile
+        return std::shared_ptr<T>(owner, static_cast<T*>(out));
+    }
+    static void Push(lua_State* L, const std::shared_ptr<T>& v) {
+        if (!v) {
+            lua_pushnil(L);
+            return;
+        }
+        using U = std::remove_const_t<T>;
+        ObjectHandle h;
+        h.cls = Info();
+        h.raw = const_cast<U*>(v.get());
+        if constexpr (HeldWeakly<U>::value) {
+            h.weak = std::const_pointer_cast<U>(v);
+            h.weakHeld = true;
+        } else {
+            h.strong = std::const_pointer_cast<U>(v);
+        }
+        PushHandle(L, h.cls, std::move(h));
+    }
+};
+
+// Host objects by plain pointer or reference: the object must outlive the call (arguments), or be
+// one the scripts cannot outlive (single instances).
+template <class T>
+struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
+    static bool Is(lua_State* L, int i) { return Convert<std::shared_ptr<T>>::Is(L, i); }
+    static T* Get(lua_State* L, int i) {
+        if (lua_isnoneornil(L, i)) return nullptr;
+        ObjectHandle* h = ToHandle(L, i);
+        void* out = nullptr;
+        const ClassInfo* info = Convert<std::shared_ptr<T>>::Info();
+        if (!h || !h->cls->Reaches(info, h->raw, &out))
+            throw BindingError("bad argument #" + std::to_string(i) + ": " + info->qualifiedName + " expected");
+        if (h->Expired()) throw BindingError(info->qualifiedName + " has been destroyed");
+        return static_cast<T*>(out);
+    }
+    static void Push(lua_State* L, T* v) {
+        if (!v) {
+            lua_pushnil(L);
+            return;
+        }
+        using U = std::remove_const_t<T>;
+        if constexpr (IsSharedFromThis<U>::value) {
+            if (auto sp = v->weak_from_this().lock()) {
+                Convert<std::shared_ptr<U>>::Push(L, std::static_pointer_cast<U>(sp));
+                return;
+            }
+        }
+        ObjectHandle h;
+        h.cls = Convert<std::shared_ptr<U>>::Info();
+        h.raw = const_cast<U*>(v);
+        PushHandle(L, h.cls, std::move(h));
+    }
+};
+
+// Script functions handed to the host.
+template <class R, class... A>
+struct Convert<std::function<R(A...)>> {
+    static bool Is(lua_State* L, int i) { return lua_isnoneornil(L, i) || lua_isfunction(L, i); }
+    static std::function<R(A...)> Get(lua_State* L, int i);
+    static void Push(lua_State* L, const std::function<R(A...)>& fn);
+};
+
+template <class T>
+using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
+
+// Calls a script function held by `ref` with `args`; errors become ScriptError. Main thread only.
+template <class R = void, class... A>
+R CallFunction(const LuaRef& ref, A&&... args) {
+    lua_State* L = ref.state();
+    if (!L) throw BindingError("the script environment has been released");
+    ref.Push(L);
+    (Convert<Bare<A>>::Push(L, std::forward<A>(args)), ...);
+    if constexpr (std::is_void_v<R>) {
+        ProtectedCall(L, sizeof...(A), 0);
+    } else {
+        ProtectedCall(L, sizeof...(A), 1);
+        struct Pop {
+            lua_State* L;
+            ~Pop() { lua_pop(L, 1); }
+        } pop{L};
+        return Convert<Bare<R>>::Get(L, -1);
+    }
+}
+
+template <class R, class... A>
+std::function<R(A...)> Convert<std::function<R(A...)>>::Get(lua_State* L, int i) {
+    if (lua_isnoneornil(L, i)) return nullptr;
+    if (!lua_isfunction(L, i)) throw BindingError("bad argument #" + std::to_string(i) + ": function expected");
+    LuaRef ref(Registry::CoreOf(L), L, i);
+    return [ref](A... args) -> R { return CallFunction<R>(ref, std::forward<A>(args)...); };
+}
+
+void PushHostFunction(lua_State* L, std::function<int(lua_State*)> fn);
+
+// --- Invoking C++ callables with arguments taken from the Lua stack.
+
+template <class F>
+struct FnTraits : FnTraits<decltype(&F::operator())> {};
+template <class R, class... A>
+struct FnTraits<R (*)(A...)> {
+    using Ret = R;
+    using Args = std::tuple<A...>;
+};
+template <class R, class... A>
+struct FnTraits<R(A...)> : FnTraits<R (*)(A...)> {};
+template <class C, class R, class... A>
+struct FnTraits<R (C::*)(A...) const> : FnTraits<R (*)(A...)> {};
+template <class C, class R, class... A>
+struct FnTraits<R (C::*)(A...)> : FnTraits<R (*)(A...)> {};
+
+// One callable overload: its arity, a check of the argument types and the call itself.
+struct Overload {
+    int arity = 0;
+    std::function<bool(lua_State*, int first)> matches;
+    std::function<int(lua_State*, int first)> invoke;
+};
+
+template <class Tuple, size_t... I>
+bool MatchArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
+    return (Convert<Bare<std::tuple_element_t<I, Tuple>>>::Is(L, first + static_cast<int>(I)) && ...);
+}
+
+template <class F, class Tuple, size_t... I>
+int CallWithArgs(F& f, [[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
+    using R = typename FnTraits<std::decay_t<F>>::Ret;
+    if constexpr (std::is_void_v<R>) {
+        f(Convert<Bare<std::tuple_element_t<I, Tuple>>>::Get(L, first + static_cast<int>(I))...);
+        return 0;
+    } else {
+        Convert<Bare<R>>::Push(L, f(Convert<Bare<std::tuple_element_t<I, Tuple>>>::Get(L, first + static_cast<int>(I))...));
+        return 1;
+    }
+}
+
+template <class F>
+Overload MakeOverload(F f) {
+    using Args = typename FnTraits<std::decay_t<F>>::Args;
+    constexpr size_t N = std::tuple_size_v<Args>;
+    Overload o;
+    o.arity = static_cast<int>(N);
+    o.matches = [](lua_State* L, int first) { return MatchArgs<Args>(L, first, std::make_index_sequence<N>{}); };
+    o.invoke = [f = std::move(f)](lua_State* L, int first) mutable {
+        return CallWithArgs<F, Args>(f, L, first, std::make_index_sequence<N>{});
+    };
+    return o;
+}
+
+// Pushes a C function that calls the first matching overload; `first` is the stack index of the first
+// argument (2 for methods, where 1 is the object).
+void PushOverloadSet(lua_State* L, std::vector<Overload> overloads, const std::string& name, int first);
+
+template <class R, class... A>
+void Convert<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A...)>& fn) {
+    if (!fn) {
+        lua_pushnil(L);
+        return;
+    }
+    PushOverloadSet(L, {MakeOverload(fn)}, "callback", 1);
+}
+
+// --- Class builder.
+
+class ClassBuilderBase {
+protected:
+    ClassBuilderBase(State& state, ClassInfo* info);
+    void AddMethod(const std::string& name, Overload o);
+    void AddStatic(const std::string& name, Overload o);
+    void AddConstructor(Overload o);
+    void AddGetter(const std::string& name, std::function<int(lua_State*)> get, bool isStatic);
+    void AddSetter(const std::string& name, std::function<int(lua_State*)> set, bool isStatic);
+    void Publish();
+
+    State& state_;
+    ClassInfo* info_;
+    std::vector<std::pair<std::string, std::vector<Overload>>> methods_, statics_;
+    std::vector<Overload> constructors_;
+    std::vector<std::pair<std::string, std::function<int(lua_State*)>>> getters_, setters_, staticGetters_,
+        staticSetters_, rawStatics_;
+
+public:
+    // Publishing happens when the builder statement ends.
+    ~ClassBuilderBase();
+};
+
+template <class T>
+class ClassBuilder : public ClassBuilderBase {
+public:
+    ClassBuilder(State& state, const std::string& qualifiedName)
+        : ClassBuilderBase(state, Registry::Declare(typeid(T), qualifiedName)) {}
+
+    template <class B>
+    ClassBuilder& Base() {
+        const ClassInfo* base = Registry::Info<B>();
+        if (!base) throw std::logic_error("base class must be bound first");
+        for (auto& b : info_->bases)
+            if (b.info == base) return *this;
+        info_->bases.push_back({base, [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }});
+        return *this;
+    }
+
+    template <class... A>
+    ClassBuilder& Constructor() {
+        AddConstructor(MakeOverload([](A... a) { return std::make_shared<T>(std::forward<A>(a)...); }));
+        return *this;
+    }
+    template <class F>
+    ClassBuilder& Factory(F f) {
+        AddConstructor(MakeOverload(std::move(f)));
+        return *this;
+    }
+
+    // Instance method from a member function, or from a callable taking T& first.
+    template <class R, class C, class... A>
+    ClassBuilder& Method(const std::string& name, R (C::*pm)(A...)) {
+        AddMethod(name, MakeOverload([pm](T* self, A... a) -> R { return (Self(self)->*pm)(std::forward<A>(a)...); }));
+        return *this;
+    }
+    template <class R, class C, class... A>
+    ClassBuilder& Method(const std::string& name, R (C::*pm)(A...) const) {
+        AddMethod(name, MakeOverload([pm](T* self, A... a) -> R { return (Self(self)->*pm)(std::forward<A>(a)...); }));
+        return *this;
+    }
+    template <class F>
+    ClassBuilder& Method(const std::string& name, F f) {
+        AddMethod(name, MakeOverload(std::move(f)));
+        return *this;
+    }
+
+    template <class F>
+    ClassBuilder& Static(const std::string& name, F f) {
+        AddStatic(name, MakeOverload(std::move(f)));
+        return *this;
+    }
+    // A static that works on the Lua stack itself (arguments of any type, several results).
+    ClassBuilder& StaticRaw(const std::string& name, std::function<int(lua_State*)> fn) {
+        rawStatics_.emplace_back(name, std::move(fn));
+        return *this;
+    }
+
+    // Read/write member.
+    template <class M>
+    ClassBuilder& Property(const std::string& name, M T::*pm) {
+        AddGetter(name, [pm](lua_State* L) {
+            Convert<Bare<M>>::Push(L, Self(Convert<T*>::Get(L, 1))->*pm);
+            return 1;
+        }, false);
+        AddSetter(name, [pm](lua_State* L) {
+            Self(Convert<T*>::Get(L, 1))->*pm = Convert<Bare<M>>::Get(L, 3);
+            return 0;
+        }, false);
+        return *this;
+    }
+    // Read-only member through a getter taking T*.
+    template <class F>
+    ClassBuilder& Getter(const std::string& name, F get) {
+        AddGetter(name, [get](lua_State* L) {
+            Convert<Bare<decltype(get(std::declval<T*>()))>>::Push(L, get(Self(Convert<T*>::Get(L, 1))));
+            return 1;
+        }, false);
+        return *this;
+    }
+    template <class G, class S>
+    ClassBuilder& Accessor(const std::string& name, G get, S set) {
+        Getter(name, get);
+        using V = Bare<std::tuple_element_t<1, typename FnTraits<std::decay_t<S>>::Args>>;
+        AddSetter(name, [set](lua_State* L) {
+            set(Self(Convert<T*>::Get(L, 1)), Convert<V>::Get(L, 3));
+            return 0;
+        }, false);
+        return *this;
+    }
+    // Static members through getter and optional setter.
+    template <class G>
+    ClassBuilder& StaticGetter(const std::string& name, G get) {
+        AddGetter(name, [get](lua_State* L) {
+            Convert<Bare<decltype(get())>>::Push(L, get());
+            return 1;
+        }, true);
+        return *this;
+    }
+    template <class G, class S>
+    ClassBuilder& StaticAccessor(const std::string& name, G get, S set) {
+        StaticGetter(name, get);
+        using V = Bare<std::tuple_element_t<0, typename FnTraits<std::decay_t<S>>::Args>>;
+        AddSetter(name, [set](lua_State* L) {
+            set(Convert<V>::Get(L, 3));
+            return 0;
+        }, true);
+        return *this;
+    }
+    template <class V>
+    ClassBuilder& StaticProperty(const std::string& name, V* variable) {
+        return StaticAccessor(name, [variable] { return *variable; }, [variable](Bare<V> v) { *variable = std::move(v); });
+    }
+
+private:
+    static T* Self(T* p) {
+        if (!p) throw BindingError("method called on nil");
+        return p;
+    }
+};
+
+template <class T>
+ClassBuilder<T> Bind(State& state, const std::string& qualifiedName) {
+    return ClassBuilder<T>(state, qualifiedName);
+}
+
+// Publishes an enumeration as a table of name -> integer value.
+void PublishEnum(State& state, const std::string& qualifiedName,
+                 const std::vector<std::pair<std::string, lua_Integer>>& values);
+template <class E>
+void BindEnum(State& state, const std::string& qualifiedName, const std::vector<std::pair<std::string, E>>& values) {
+    std::vector<std::pair<std::string, lua_Integer>> ints;
+    for (auto& [n, v] : values) ints.emplace_back(n, static_cast<lua_Integer>(v));
+    PublishEnum(state, qualifiedName, ints);
+}
+
+}  // namespace platform::lua

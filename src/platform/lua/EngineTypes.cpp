@@ -1,0 +1,83 @@
+// Bindings of the engine types the scripts use to make, name and place scene objects.
+#include "platform/lua/EngineTypes.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+
+namespace platform::lua {
+namespace {
+Engine& CurrentEngine() {
+    Engine* e = Engine::Current();
+    if (!e) throw BindingError("no engine is running");
+    return *e;
+}
+}  // namespace
+
+void BindEngineTypes(State& state) {
+    using glm::vec3;
+    Bind<vec3>(state, "Vector3")
+        .Factory([](float x, float y, float z) { return std::make_shared<vec3>(x, y, z); })
+        .Factory([] { return std::make_shared<vec3>(0.0f); })
+        .Property("x", &vec3::x)
+        .Property("y", &vec3::y)
+        .Property("z", &vec3::z)
+        .StaticGetter("zero", [] { return vec3(0.0f); })
+        .StaticGetter("one", [] { return vec3(1.0f); })
+        .Method("ToString", [](vec3* v) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", v->x, v->y, v->z);
+            return std::string(buf);
+        });
+
+    Bind<GameObject>(state, "GameObject")
+        .Factory([](std::string name) { return GameObject::Create(std::move(name)); })
+        .Factory([] { return GameObject::Create(); })
+        .Property("name", &GameObject::name)
+        .Property("tag", &GameObject::tag)
+        .Property("layer", &GameObject::layer)
+        .Getter("activeSelf", [](GameObject* g) { return g->activeSelf(); })
+        .Getter("activeInHierarchy", [](GameObject* g) { return g->activeInHierarchy(); })
+        .Method("SetActive", [](GameObject* g, bool active) { g->SetActive(active); })
+        .Getter("transform", [](GameObject* g) { return TransformHandle(&g->transform()); })
+        .Static("Find", [](std::string name) { return GameObject::Find(name); })
+        .Static("Destroy", [](GameObjectPtr g) { GameObject::Destroy(g); })
+        .Static("DestroyImmediate", [](GameObjectPtr g) { GameObject::DestroyImmediate(g); });
+
+    Bind<Transform>(state, "Transform")
+        .Accessor("position", [](Transform* t) { return t->position(); },
+                  [](Transform* t, vec3 v) { t->set_position(v); })
+        .Property("localPosition", &Transform::localPosition)
+        .Property("localScale", &Transform::localScale)
+        .Getter("parent", [](Transform* t) { return TransformHandle(t->parent()); })
+        .Getter("gameObject", [](Transform* t) { return t->gameObject().shared_from_this(); })
+        .Getter("childCount", [](Transform* t) { return static_cast<int>(t->childCount()); })
+        .Method("SetParent", [](Transform* t, std::shared_ptr<Transform> p) { t->SetParent(p.get(), true); })
+        .Method("SetParent", [](Transform* t, std::shared_ptr<Transform> p, bool worldPositionStays) {
+            t->SetParent(p.get(), worldPositionStays);
+        })
+        .Method("GetChild", [](Transform* t, int i) {
+            if (i < 0 || static_cast<size_t>(i) >= t->childCount()) throw BindingError("Transform child index out of bounds");
+            return TransformHandle(t->GetChild(static_cast<size_t>(i)));
+        })
+        .Method("Find", [](Transform* t, std::string name) { return TransformHandle(t->Find(name)); });
+
+    struct TimeTag {};
+    Bind<TimeTag>(state, "Time")
+        .StaticGetter("time", [] { return CurrentEngine().time(); })
+        .StaticGetter("deltaTime", [] { return CurrentEngine().deltaTime(); })
+        .StaticGetter("frameCount", [] { return CurrentEngine().frameCount(); })
+        .StaticGetter("realtimeSinceStartup", [] { return CurrentEngine().realtimeSinceStartup(); })
+        .StaticAccessor("timeScale", [] { return CurrentEngine().timeScale; },
+                        [](float s) { CurrentEngine().timeScale = s; });
+
+    struct ApplicationTag {};
+    Bind<ApplicationTag>(state, "Application")
+        .StaticGetter("streamingAssetsPath", [] { return Application::streamingAssetsPath; })
+        .StaticGetter("persistentDataPath", [] { return Application::persistentDataPath; })
+        .StaticGetter("dataPath", [] { return Application::dataPath; })
+        .StaticGetter("platform", [] { return Application::platform; })
+        .StaticGetter("isEditor", [] { return Application::isEditor; })
+        .Static("Quit", [] { Application::Quit(); });
+}
+
+}  // namespace platform::lua

@@ -1,0 +1,72 @@
+// The Lua environment: one lua_State with the standard libraries, the built-in native modules
+// ("lpeg", "cjson") in package.preload, protected calls that turn errors into ScriptError with a
+// traceback, and the per-frame tick that frees references released by host-side wrappers.
+#pragma once
+
+#include <lua.hpp>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::lua {
+
+// Shared between the state and every reference into it, so that a reference released after the
+// state is gone (or on another thread) is handled safely.
+struct StateCore : std::enable_shared_from_this<StateCore> {
+    lua_State* L = nullptr;
+    std::mutex pendingMutex;
+    std::vector<int> pendingUnrefs;  // registry refs to free at the next tick
+    std::atomic<bool> hasPending{false};  // lets the per-frame tick skip the lock when idle
+    bool alive() const { return L != nullptr; }
+};
+
+class LuaRef;
+
+class State {
+public:
+    State();
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    lua_State* L() const { return core_->L; }
+    const std::shared_ptr<StateCore>& core() const { return core_; }
+
+    // Frees the references released since the last tick (main thread, once per frame).
+    void Tick();
+    // A full garbage collection.
+    void FullGc();
+    size_t PendingReleases() const;
+
+    // Compiles `code` as chunk `chunkName` and runs it with `env` as its environment (_ENV upvalue);
+    // without env it runs in the globals. Errors become ScriptError.
+    void DoString(std::string_view code, const std::string& chunkName, const LuaRef* env = nullptr);
+
+    // Installs a searcher in package.searchers (second place, after preload) that asks `loader` for a
+    // module's bytes. On success the loader may rename the module path (the chunk's name in error
+    // messages); when it finds nothing it may leave a line saying what it looked for in `bytes`.
+    using ModuleLoader = std::function<bool(std::string& modulePath, std::string& bytes)>;
+    void AddLoader(ModuleLoader loader);
+
+    // Registers a native module for `require`.
+    void Preload(const char* name, lua_CFunction open);
+
+private:
+    std::shared_ptr<StateCore> core_;
+    std::vector<std::unique_ptr<ModuleLoader>> loaders_;
+};
+
+// Calls the function below `nargs` arguments on the stack with a traceback handler; on error throws
+// ScriptError and leaves the stack as it was before the function was pushed.
+void ProtectedCall(lua_State* L, int nargs, int nresults);
+
+// Calls the function held in registry slot `refId` with no arguments and no results: the per-frame
+// path, with no lookups beyond the slot. Errors become ScriptError.
+void CallRegistryFunction(lua_State* L, int refId);
+
+}  // namespace platform::lua

@@ -1,0 +1,108 @@
+#include "tools/Packer.h"
+
+#include "host/LuaManager.h"
+#include "tools/VersionRecordWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "platform/bundle/Archive.h"
+#include "platform/bundle/BundleManifest.h"
+
+namespace fs = std::filesystem;
+
+
+// The packer and the module loader share one naming rule.
+std::string ScriptBundleName(std::string_view modulePath) { return LuaManager::BundleKeyFor(std::string(modulePath)); }
+
+std::string ScriptAssetName(std::string_view modulePath) { return LuaManager::AssetNameFor(modulePath); }
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    fs::path target(path);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (ec) throw std::runtime_error("cannot create folder " + target.parent_path().string() + ": " + ec.message());
+    fs::path tmp = target;
+    tmp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        f.flush();
+        if (!f) {
+            f.close();
+            fs::remove(tmp, ec);
+            throw std::runtime_error("cannot write " + tmp.string());
+        }
+    }
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        throw std::runtime_error("cannot replace " + path + ": " + ec.message());
+    }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + path);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    if (f.bad()) throw std::runtime_error("cannot read " + path);
+    return std::move(ss).str();
+}
+
+size_t Packer::PackScripts(const std::string& scriptsDir, const std::string& outScriptDir, bool abEncrypt) {
+    std::error_code ec;
+    if (!fs::is_directory(scriptsDir, ec)) throw std::runtime_error("no scripts folder: " + scriptsDir);
+
+    struct Module {
+        std::string source;  // file path, for messages and reading
+        std::string modulePath;
+    };
+    // Keyed by bundle name, so the manifest's order does not depend on directory listing order.
+    std::map<std::string, Module> modules;
+    fs::path root(scriptsDir);
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::follow_directory_symlink, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".lua") continue;
+        std::string rel = it->path().lexically_relative(root).generic_string();
+        std::string modulePath = rel.substr(0, rel.size() - 4);
+        std::string bundle = ScriptBundleName(modulePath);
+        auto [at, added] = modules.emplace(bundle, Module{it->path().string(), modulePath});
+        if (!added)
+            throw std::runtime_error("modules " + at->second.modulePath + " and " + modulePath +
+                                     " would share the bundle " + bundle);
+    }
+    if (ec) throw std::runtime_error("cannot list " + scriptsDir + ": " + ec.message());
+
+    platform::BundleManifest manifest;
+    for (const auto& [bundle, mod] : modules) {
+        std::string archive = platform::WriteArchive({{ScriptAssetName(mod.modulePath), ReadWholeFile(mod.source)}});
+        platform::BundleFile file = platform::MakeBundleFile(std::move(archive), abEncrypt);
+        std::string fileName = bundle + ".sc";
+        WriteFileReplacing((fs::path(outScriptDir) / fileName).string(), file.bytes);
+        manifest.Add({fileName, file.hash, {}});
+    }
+    // Written last: a manifest never lists a bundle that is not on disk yet.
+    WriteFileReplacing((fs::path(outScriptDir) / "Script").string(), manifest.ToArchive());
+    return modules.size();
+}
+
+PackReport Packer::Pack(const PackOptions& options) {
+    if (options.outDir.empty()) throw std::runtime_error("no output folder given");
+    if (options.scriptsDir.empty() && options.resDir.empty()) throw std::runtime_error("nothing to pack");
+    PackReport report;
+    if (!options.scriptsDir.empty())
+        report.scriptBundles =
+            PackScripts(options.scriptsDir, (fs::path(options.outDir) / "Script").string(), options.abEncrypt);
+    if (!options.resDir.empty()) throw std::runtime_error("packing resources is not available yet");
+    tools::FinishPackedFolder(options.outDir, {options.resVersion.value_or(0), options.patchVersion.value_or(0), 1,
+                                               options.packageJson});
+    return report;
+}

@@ -1,0 +1,211 @@
+// Boot, hooks and the module loader of the script host.
+#include <filesystem>
+
+#include "HostFixture.h"
+#include "platform/lua/ScriptError.h"
+
+namespace {
+
+class LuaManagerTest : public HostFixture {
+protected:
+    std::string Events() { return Eval("table.concat(events, ',')"); }
+    void ClearEvents() { LuaManager::Env->DoString("events = {}", "probe"); }
+};
+
+TEST_F(LuaManagerTest, BootRunsMainAndKeepsTheContainer) {
+    Pack({{"main", kRecordingMain}});
+    Boot();
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    EXPECT_EQ(Events(), "main,update");
+    EXPECT_EQ(LuaManager::Container.lock()->name, "Container");
+    EXPECT_EQ(Eval("ANDROID_BUILD"), "true");
+    EXPECT_EQ(Eval("HostEntry ~= nil"), "true");
+    EXPECT_EQ(engine->sleepTimeout, platform::Engine::NeverSleep);
+    EXPECT_TRUE(LuaManager::zipMap.count("l_main"));
+}
+
+TEST_F(LuaManagerTest, PauseResumeAndQuitReachTheHooksInOrder) {
+    Pack({{"main", kRecordingMain}});
+    Boot();
+    ClearEvents();
+    engine->SendPause(true);
+    EXPECT_EQ(Events(), "save,pause:true");
+    ClearEvents();
+    engine->SendPause(false);
+    EXPECT_EQ(Events(), "pause:false");
+    ClearEvents();
+    engine->SendQuit();
+    EXPECT_EQ(Events(), "save,quit");
+    ClearEvents();
+    LuaManager::Click();
+    EXPECT_EQ(Events(), "click");
+}
+
+TEST_F(LuaManagerTest, HooksAreFetchedOnceAndASecondInitializeChangesNothing) {
+    Pack({{"main", kRecordingMain}});
+    Boot();
+    LuaManager::Env->DoString("MainUpdate = function() events[#events + 1] = 'new' end; Host.LuaManager.Initialize()", "probe");
+    ClearEvents();
+    engine->Step(1.0 / 60);
+    EXPECT_EQ(Events(), "update");
+    EXPECT_EQ(Eval("#events"), "1");
+}
+
+TEST_F(LuaManagerTest, GetContainerOnlyInTheScriptTableFailsAfterMain) {
+    Pack({{"main", R"(
+        ran = false
+        function Main() ran = true end
+        Host.LuaManager.scriptEnv.GetContainer = function() return nil end
+    )"}});
+    Boot();
+    EXPECT_FALSE(LuaManager::isInitialzed);
+    EXPECT_NE(Larkmoor::Main::bootError.find("GetContainer"), std::string::npos) << Larkmoor::Main::bootError;
+    EXPECT_EQ(Eval("ran"), "true");
+    EXPECT_TRUE(LuaManager::Container.expired());
+}
+
+TEST_F(LuaManagerTest, ErrorsInTheMainModuleAndInMainStopTheBootWithChunkLineAndTraceback) {
+    struct Case {
+        const char* main;
+        const char* expected;
+    } cases[] = {
+        {"local x = 1\nerror('broken module')", "main.bytes:2: broken module"},
+        {"function GetContainer() end\nfunction Main()\n  local t = nil\n  return t.field\nend", "main.bytes:4:"},
+        {"this is not lua", "main.bytes:1:"},
+    };
+    for (auto& c : cases) {
+        SetUp();
+        Pack({{"main", c.main}});
+        Boot();
+        EXPECT_FALSE(LuaManager::isInitialzed);
+        EXPECT_NE(Larkmoor::Main::bootError.find(c.expected), std::string::npos) << Larkmoor::Main::bootError;
+        engine.reset();
+    }
+}
+
+TEST_F(LuaManagerTest, AnErrorInAHookIsLoggedAndTheHostKeepsRunning) {
+    Pack({{"main", R"(
+        n = 0
+        function MainUpdate() n = n + 1; if n == 2 then error('bad frame') end end
+        function GetContainer() return nil end
+        function Main() end
+    )"}});
+    Boot();
+    engine->Step(1.0 / 60);
+    engine->Step(1.0 / 60);
+    EXPECT_EQ(Eval("n"), "3");
+    EXPECT_NE(log.find("main.bytes:3: bad frame"), std::string::npos) << log;
+    EXPECT_NE(log.find("stack traceback"), std::string::npos);
+}
+
+TEST_F(LuaManagerTest, ModulePathsMapToBundleKeysAndAssetNames) {
+    struct Case {
+        const char* module;
+        const char* key;
+    } cases[] = {
+        {"main", "l_main"},
+        {"UIGenCode/Loading/UI_LoadingPanel", "l_uigencode_loading_ui_loadingpanel"},
+        {"base.baseclass", "l_base.baseclass"},
+        {"/x", "l_/x"},
+        {"ui/UIManager", "l_ui_uimanager"},
+    };
+    for (auto& c : cases) EXPECT_EQ(LuaManager::BundleKeyFor(c.module), c.key) << c.module;
+
+    Pack({{"main", "function GetContainer() end\nfunction Main() end\n"
+                   "panel = require 'UIGenCode/Loading/UI_LoadingPanel'\n"
+                   "ok, err = pcall(require, 'base.baseclass')"},
+          {"UIGenCode/Loading/UI_LoadingPanel", "return 'panel'"}});
+    Boot();
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    EXPECT_EQ(Eval("panel"), "panel");
+    EXPECT_EQ(Eval("ok"), "false");
+    std::string err = Eval("err");
+    EXPECT_NE(err.find("module 'base.baseclass' not found"), std::string::npos) << err;
+    EXPECT_NE(err.find("l_base.baseclass"), std::string::npos) << err;
+}
+
+TEST_F(LuaManagerTest, TheWritableCopyWinsAndLocalModeKeepsThePackagedManifest) {
+    const char* main = "function GetContainer() end\nfunction Main() end\nok, who = pcall(require, 'who')";
+    // Without lead-ins every offset is 0, so the writable copy is what loads.
+    CommonConfigs::isABEncrypt = false;
+    Pack({{"main", main}, {"who", "return 'packaged'"}});
+    Pack({{"main", main}, {"who", "return 'written'"}}, "data");
+    Boot();
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    EXPECT_EQ(Eval("who"), "written");
+
+    // With lead-ins, local mode reads the writable bundle at the offset the packaged manifest's hash
+    // gives, so a writable copy with other content is opened at the wrong place and left out.
+    TearDown();
+    SetUp();
+    Pack({{"main", main}, {"who", "return 'packaged'"}});
+    Pack({{"main", main}, {"who", "return 'written' .. '!'"}}, "data");
+    auto written = platform::BundleManifest::LoadFile((tmp / "data/Script/Script").string());
+    auto packaged = platform::BundleManifest::LoadFile((tmp / "packaged/Script/Script").string());
+    ASSERT_NE(written.GetOffset("l_who.sc", true), packaged.GetOffset("l_who.sc", true)) << "pick other sources";
+    Boot();
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    EXPECT_EQ(Eval("ok"), "false");
+    EXPECT_FALSE(LuaManager::zipMap.count("l_who"));
+
+    // Out of local mode the writable manifest is used, and the writable copy loads at its own offset.
+    TearDown();
+    SetUp();
+    CommonConfigs::isUseLocal = false;
+    LuaManager::initBundles = {"l_main", "l_who"};
+    Pack({{"main", main}, {"who", "return 'packaged'"}});
+    Pack({{"main", main}, {"who", "return 'written' .. '!'"}}, "data");
+    Boot();
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    EXPECT_EQ(Eval("who"), "written!");
+}
+
+TEST_F(LuaManagerTest, ListModeLoadsTheInitialBundlesThenUpdateLoadsAll) {
+    CommonConfigs::isUseLocal = false;
+    Pack({{"main", "function GetContainer() end\nfunction Main() end"},
+          {"global", "return 1"},
+          {"extra/later", "return 'later'"}});
+    Boot();
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    EXPECT_TRUE(LuaManager::zipMap.count("l_main"));
+    EXPECT_TRUE(LuaManager::zipMap.count("l_global"));
+    EXPECT_FALSE(LuaManager::zipMap.count("l_extra_later"));
+    LuaManager::Env->DoString("Host.LuaManager.UpdateLuaBundles(); Host.LuaManager.UpdateLuaBundles()", "probe");
+    EXPECT_EQ(LuaManager::zipMap.size(), 3u);
+    EXPECT_EQ(Eval("require 'extra/later'"), "later");
+}
+
+TEST_F(LuaManagerTest, DamagedBundlesAreSkippedAndTheModuleIsReportedMissing) {
+    Pack({{"main", "function GetContainer() end\nfunction Main() end\nok, err = pcall(require, 'broken')"},
+          {"broken", "return 1"}});
+    auto path = tmp / "packaged/Script/l_broken.sc";
+    std::string bytes = testsupport::ReadFile(path);
+    for (std::string damaged : {bytes.substr(0, bytes.size() / 2), std::string("not an archive at all")}) {
+        testsupport::WriteFile(path, damaged);
+        LuaManager::ResetForTests();
+        Boot();
+        ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+        EXPECT_FALSE(LuaManager::zipMap.count("l_broken"));
+        EXPECT_NE(Eval("err").find("l_broken"), std::string::npos) << Eval("err");
+        engine.reset();
+    }
+}
+
+TEST_F(LuaManagerTest, NoScriptManifestFailsTheBoot) {
+    Boot();
+    EXPECT_FALSE(LuaManager::isInitialzed);
+    EXPECT_NE(Larkmoor::Main::bootError.find("\"Script\""), std::string::npos) << Larkmoor::Main::bootError;
+}
+
+TEST_F(LuaManagerTest, AfterReleaseTheFramePathSkipsTheEnvironment) {
+    Pack({{"main", kRecordingMain}});
+    Boot();
+    LuaManager::Release();
+    EXPECT_EQ(LuaManager::Env, nullptr);
+    engine->Step(1.0 / 60);  // neither ticks nor calls the hooks of the released environment
+    engine->SendPause(true);
+    engine->SendQuit();
+    EXPECT_TRUE(LuaManager::isInitialzed);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// larkmoor pack and larkmoor run as whole processes: exit status, messages and the quit path.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+using testsupport::RunCommand;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+class RunCommandTest : public ::testing::Test {
+protected:
+    // Packs `main` (and `extra` modules) and runs the host on them with `runArgs`.
+    testsupport::ProcessResult PackAndRun(const std::string& main, const std::string& runArgs,
+                                          const std::string& packArgs = "") {
+        WriteFile(tmp / "src/main.lua", main);
+        auto pack = RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " +
+                               (tmp / "out").string() + " " + packArgs);
+        EXPECT_EQ(pack.status, 0) << pack.err;
+        return RunCommand(cli + " run --headless --packaged " + (tmp / "out").string() + " --data " +
+                          (tmp / "data").string() + " --app-data " + (tmp / "app").string() + " " + runArgs);
+    }
+    TempDir tmp;
+    std::string cli = testsupport::CliPath();
+};
+
+const char* kMain = R"(
+function MainUpdate() frames = (frames or 0) + 1 end
+function MainPause(p) print("pause " .. tostring(p) .. " at " .. frames) end
+function MainSaveData() print("save at " .. frames) end
+function MainQuit() print("quit at " .. frames) end
+function GetContainer() return nil end
+function Main() print("main") end
+)";
+
+TEST_F(RunCommandTest, FramesEndThroughTheQuitPathWithPauseAndResumeOnTheirFrames) {
+    auto r = PackAndRun(kMain, "--frames 10 --pause-at 4 --resume-at 6");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "main\nsave at 3\npause true at 3\npause false at 5\nsave at 10\nquit at 10\n");
+}
+
+TEST_F(RunCommandTest, AScriptEndsTheRunWithApplicationQuit) {
+    auto r = PackAndRun(std::string(kMain) + "\nfunction MainUpdate() frames = (frames or 0) + 1; if frames == 7 then Host.Application.Quit() end end",
+                        "--frames 1000");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("quit at 7"), std::string::npos) << r.out;
+}
+
+TEST_F(RunCommandTest, BootFailuresExitNonZeroNamingTheProblem) {
+    struct Case {
+        std::string main, packArgs, runArgs, expected;
+    } cases[] = {
+        {"function Main() end", "", "", "GetContainer"},
+        {"function GetContainer() end\nfunction Main() error('no fossils') end", "", "", "main.bytes:2: no fossils"},
+        {"local x = = 1", "", "", "main.bytes:1:"},
+        // Packer and host disagree on lead-ins: the main bundle is opened at the wrong offset.
+        {kMain, "--ab-encrypt off", "--ab-encrypt on", "module 'main' not found"},
+    };
+    for (auto& c : cases) {
+        auto r = PackAndRun(c.main, "--frames 5 " + c.runArgs, c.packArgs);
+        EXPECT_EQ(r.status, 1) << c.main;
+        EXPECT_NE(r.err.find("boot failed"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+    }
+    auto r = RunCommand(cli + " run --headless --frames 1 --packaged " + (tmp / "nothing").string() + " --data " +
+                        (tmp / "data").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\"Script\""), std::string::npos) << r.err;
+}
+
+TEST_F(RunCommandTest, AnErrorInAHookIsLoggedAndTheRunGoesOn) {
+    auto r = PackAndRun(std::string(kMain) + "\nfunction MainUpdate() frames = (frames or 0) + 1; if frames == 2 then error('frame two') end end",
+                        "--frames 4");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("main.bytes:"), std::string::npos);
+    EXPECT_NE(r.err.find("frame two"), std::string::npos);
+    EXPECT_NE(r.err.find("stack traceback"), std::string::npos);
+    EXPECT_NE(r.out.find("quit at 4"), std::string::npos);
+}
+
+TEST_F(RunCommandTest, RepackingUnchangedSourcesIsByteIdentical) {
+    WriteFile(tmp / "src/main.lua", kMain);
+    WriteFile(tmp / "src/a/B.lua", "return 1");
+    for (const char* out : {"one", "two"}) {
+        auto r = RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / out).string());
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    auto diff = RunCommand("diff -r " + (tmp / "one").string() + " " + (tmp / "two").string());
+    EXPECT_EQ(diff.status, 0) << diff.out;
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The HTTP client: downloads with progress on the transfer thread, https with certificate checks.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "TestSupport.h"
+#include "platform/http/Http.h"
+#include "tools/UpdateServer.h"
+
+namespace fs = std::filesystem;
+using namespace platform::http;
+
+TEST(Http, DownloadReportsProgressOnItsOwnThreadAndEndsAtAll) {
+    testsupport::TempDir root;
+    const std::string content(3 * 1024 * 1024 + 5, 'q');
+    testsupport::WriteFile(root / "Android/big.ab", content);
+    tools::UpdateServer server(root.str(), [](const std::string&) {});
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Start());
+
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<DownloadProgress> reports;
+    std::thread::id progressThread;
+    bool done = false;
+    Response result;
+    HttpClient client;
+    client.DownloadProgressChanged = [&](const DownloadProgress& p) {
+        std::lock_guard lock(m);
+        reports.push_back(p);
+        progressThread = std::this_thread::get_id();
+    };
+    const std::string target = (root / "out.bin").string();
+    client.DownloadFileAsync(base + "/Android/big.ab", target, [&](const Response& r) {
+        std::lock_guard lock(m);
+        result = r;
+        done = true;
+        cv.notify_one();
+    });
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; }));
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_NE(progressThread, std::this_thread::get_id());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().percent, 100);
+    EXPECT_EQ(reports.back().received, int64_t(content.size()));
+    EXPECT_EQ(reports.back().total, int64_t(content.size()));
+    EXPECT_EQ(testsupport::ReadFile(target), content);
+
+    // A failed download leaves no partial file behind.
+    auto missing = GetFile(base + "/Android/none.ab", (root / "none.bin").string());
+    EXPECT_EQ(missing.result, ResultKind::ProtocolError);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_FALSE(fs::exists(root / "none.bin"));
+    // Only http and https are spoken.
+    testsupport::WriteFile(root / "local.txt", "local");
+    EXPECT_FALSE(Get("file://" + (root / "local.txt").string()).ok());
+}
+
+TEST(Http, HttpsChecksTheCertificateAndTheHostName) {
+    testsupport::TempDir dir;
+    auto makeCert = [&](const std::string& name, const std::string& san) {
+        auto r = testsupport::RunCommand(
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=" + name + " -addext subjectAltName=" + san +
+            " -keyout '" + (dir / (name + ".key")).string() + "' -out '" + (dir / (name + ".pem")).string() + "'");
+        return r.status == 0;
+    };
+    if (!makeCert("loopback", "IP:127.0.0.1") || !makeCert("elsewhere", "DNS:example.invalid"))
+        GTEST_SKIP() << "openssl command not available";
+
+    for (std::string name : {"loopback", "elsewhere"}) {
+        httplib::SSLServer server((dir / (name + ".pem")).string().c_str(), (dir / (name + ".key")).string().c_str());
+        ASSERT_TRUE(server.is_valid());
+        server.Get("/res_version", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{}", "text/plain");
+        });
+        int port = server.bind_to_any_port("127.0.0.1");
+        std::thread t([&] { server.listen_after_bind(); });
+        for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/res_version";
+
+        // Not trusted: refused.
+        EXPECT_EQ(Get(url).result, ResultKind::ConnectionError) << name;
+        Options trusted;
+        trusted.caFile = (dir / (name + ".pem")).string();
+        auto r = Get(url, trusted);
+        if (name == "loopback") {
+            EXPECT_TRUE(r.ok()) << r.error;
+            EXPECT_EQ(r.text, "{}");
+        } else {
+            // Trusted, but issued for another host: refused as well.
+            EXPECT_EQ(r.result, ResultKind::ConnectionError) << r.error;
+        }
+        server.stop();
+        t.join();
+    }
+}

@@ -1,0 +1,298 @@
+// Update check and download against a loopback update server.
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+
+#include "LauncherFixture.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+// A loopback server whose answers each test writes itself.
+struct ScriptedServer {
+    httplib::Server server;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::string Start() {
+        int port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        for (int i = 0; i < 5000 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return "http://127.0.0.1:" + std::to_string(port);
+    }
+    ~ScriptedServer() {
+        stopping = true;
+        server.stop();
+        if (thread.joinable()) thread.join();
+    }
+};
+
+using Files = std::vector<std::pair<std::string, std::string>>;  // name, content
+
+}  // namespace
+
+class UpdateTest : public LauncherTest {
+protected:
+    // Extracts version 1, then puts a server with the given files in place.
+    void SetUp() override {
+        LauncherTest::SetUp();
+        WritePackaged(1, 1);
+        std::vector<std::string> done;
+        launcher->CheckExtractResource(Recorder(done));
+        ASSERT_TRUE(RunUntil([&] { return !done.empty() && done.back() == "200"; }, 100));
+        launcher->resStatusCallback = Recorder(failures);
+    }
+
+    // Writes the server side: records with the digests of the contents (or the digests given).
+    void Serve(int resVersion, const Files& res, int patchVersion, const Files& scripts,
+               const std::map<std::string, std::string>& digestOverride = {}) {
+        Larkmoor::ResVersionData r;
+        r.resVersion = resVersion;
+        for (auto& [name, content] : res) {
+            WriteFile(served / "Android" / name, content);
+            r.files[name] = digestOverride.count(name) ? digestOverride.at(name) : platform::crypto::Md5Hex(content);
+        }
+        Larkmoor::ScriptVersionData s;
+        s.patchVersion = patchVersion;
+        for (auto& [name, content] : scripts) {
+            WriteFile(served / "Script" / name, content);
+            s.files[name] = digestOverride.count(name) ? digestOverride.at(name) : platform::crypto::Md5Hex(content);
+        }
+        WriteFile(served / "res_version", platform::DumpCompact(r.Serialize()));
+        WriteFile(served / "script_version", platform::DumpCompact(s.Serialize()));
+    }
+
+    bool Update(const std::string& url, int resVersion, int patchVersion) {
+        status.clear();
+        failures.clear();
+        launcher->CheckUpdate(url, Recorder(status), resVersion, patchVersion);
+        return RunUntil([&] {
+            return (!status.empty() && status.back() == "200") || !failures.empty();
+        });
+    }
+    std::vector<std::string> Downloading() const {
+        std::vector<std::string> out;
+        for (auto& s : status)
+            if (s.rfind("Downloading：", 0) == 0) out.push_back(s);
+        return out;
+    }
+
+    std::vector<std::string> status, failures;
+};
+
+TEST_F(UpdateTest, UpToDateMakesNoRequest) {
+    std::string url = StartServer();
+    ASSERT_TRUE(Update(url, 1, 1));
+    EXPECT_EQ(status, std::vector<std::string>{"200"});
+    EXPECT_EQ(RequestCount(), 0u);
+}
+
+TEST_F(UpdateTest, DownloadsChangedFilesAndStoresServerRecords) {
+    Serve(2, {{"Android", "android manifest v2"}, {"fossils/bones.ab", "bones v2"}}, 2,
+          {{"Script", "script manifest v1"}, {"l_main.sc", "main v2"}, {"l_new.sc", "new v2"}});
+    std::string url = StartServer();
+    ASSERT_TRUE(Update(url, 2, 2));
+    EXPECT_TRUE(failures.empty());
+    // Record order; unchanged "Script" is not fetched.
+    EXPECT_EQ(Downloading(), (std::vector<std::string>{"Downloading：Android", "Downloading：fossils/bones.ab",
+                                                         "Downloading：l_main.sc", "Downloading：l_new.sc"}));
+    EXPECT_EQ(status.front(), "Update resource...");
+    EXPECT_NE(std::find(status.begin(), status.end(), "Update script..."), status.end());
+    EXPECT_EQ(ReadFile(data / "Android/Android"), "android manifest v2");
+    EXPECT_EQ(ReadFile(data / "Android/fossils/bones.ab"), "bones v2");
+    EXPECT_EQ(ReadFile(data / "Script/l_main.sc"), "main v2");
+    EXPECT_FALSE(fs::exists(data / "Script/l_new.sc.download"));
+
+    // The server's records, both flags set, are the new working copies.
+    Larkmoor::ResVersionData stored;
+    Larkmoor::ParseVersionRecord(ReadFile(data / "res_version"), "d", stored);
+    EXPECT_TRUE(stored.isExtractAll && stored.isDownloadAll);
+    EXPECT_EQ(stored.resVersion, 2);
+    EXPECT_EQ(stored.files.size(), 2u);
+    EXPECT_EQ(launcher->resVersionData.resVersion, 2);
+    EXPECT_EQ(launcher->scriptVersionData.patchVersion, 2);
+
+    // Each finished path reaches the update callback on the main thread, after its "Downloading：".
+    RunFrames(3);
+    auto local = (data / "Script/l_new.sc").string();
+    auto it = std::find(status.begin(), status.end(), local);
+    ASSERT_NE(it, status.end());
+    EXPECT_LT(std::find(status.begin(), status.end(), "Downloading：l_new.sc"), it);
+    EXPECT_TRUE(launcher->IsDownloadOK(local));
+    EXPECT_EQ(launcher->downloadFiles().size(), 4u);
+    EXPECT_FALSE(Larkmoor::ThreadManager::Instance().IsRunning());
+}
+
+TEST_F(UpdateTest, MatchingLocalFilesAreNotFetched) {
+    // l_main.sc: same digest as the local record (even though missing on disk);
+    // extra.sc: new digest, but the file on disk already has it (an interrupted earlier update).
+    WriteFile(data / "Script/extra.sc", "extra v2");
+    Serve(1, {}, 2, {{"l_main.sc", "main v1"}, {"extra.sc", "extra v2"}});
+    std::string url = StartServer();
+    ASSERT_TRUE(Update(url, 1, 2));
+    EXPECT_TRUE(Downloading().empty());
+    EXPECT_EQ(status, (std::vector<std::string>{"Update script...", "200"}));
+    EXPECT_FALSE(fs::exists(data / "Script/l_main.sc"));
+}
+
+TEST_F(UpdateTest, UpperCaseServerDigestIsFetchedEveryTime) {
+    std::string upper = platform::crypto::Md5Hex("x v2");
+    for (auto& c : upper) c = char(std::toupper(c));
+    Serve(1, {}, 2, {{"x.sc", "x v2"}}, {{"x.sc", upper}});
+    std::string url = StartServer();
+    ASSERT_TRUE(Update(url, 1, 2));
+    // Downloaded, then its digest never matches the server's text: the update fails.
+    EXPECT_EQ(Downloading(), std::vector<std::string>{"Downloading：x.sc"});
+    EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Script/x.sc"});
+}
+
+TEST_F(UpdateTest, BadDigestDeletesTheFileAndKeepsTheRecord) {
+    std::string before = ReadFile(data / "script_version");
+    Serve(2, {{"Android", "android manifest v2"}}, 2, {{"l_main.sc", "tampered"}, {"l_after.sc", "after"}},
+          {{"l_main.sc", platform::crypto::Md5Hex("main v2")}});
+    std::string url = StartServer();
+    ASSERT_TRUE(Update(url, 2, 2));
+    EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Script/l_main.sc"});
+    EXPECT_EQ(std::count(status.begin(), status.end(), "200"), 0);
+    EXPECT_FALSE(fs::exists(data / "Script/l_main.sc"));
+    EXPECT_FALSE(fs::exists(data / "Script/l_main.sc.download"));
+    EXPECT_FALSE(fs::exists(data / "Script/l_after.sc"));  // no further file
+    EXPECT_EQ(ReadFile(data / "script_version"), before);
+    // The resource pass had completed and keeps its new record.
+    Larkmoor::ResVersionData res;
+    Larkmoor::ParseVersionRecord(ReadFile(data / "res_version"), "d", res);
+    EXPECT_EQ(res.resVersion, 2);
+}
+
+TEST_F(UpdateTest, MissingOrDamagedRecordFailsOnTheExtractionCallback) {
+    std::string url = StartServer();
+    // No records at all on the server: the resource record's fetch fails; no script pass.
+    ASSERT_TRUE(Update(url, 2, 2));
+    EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/res_version"});
+    EXPECT_EQ(status, std::vector<std::string>{"Update resource..."});
+    RunFrames(5);
+    EXPECT_EQ(RequestCount(), 1u);
+
+    WriteFile(served / "res_version", "{\"files\":");
+    ASSERT_TRUE(Update(url, 2, 2));
+    EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/res_version"});
+}
+
+TEST_F(UpdateTest, UnsafeFileNameIsRefusedAndNothingIsWritten) {
+    for (std::string name : {"../escape.sc", "a//b.sc", "/abs.sc", "dir\\x.sc"}) {
+        Larkmoor::ScriptVersionData s;
+        s.patchVersion = 2;
+        s.files[name] = platform::crypto::Md5Hex("evil");
+        WriteFile(served / "script_version", platform::DumpCompact(s.Serialize()));
+        WriteFile(served / "res_version", R"({"resVersion":1,"files":{}})");
+        std::string url = server ? "http://127.0.0.1:" + std::to_string(server->port()) : StartServer();
+        ASSERT_TRUE(Update(url, 1, 2)) << name;
+        EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Script/" + name});
+        EXPECT_TRUE(Downloading().empty());
+        EXPECT_FALSE(fs::exists(data / "escape.sc"));
+    }
+}
+
+TEST_F(UpdateTest, StalledServerEndsTheUpdate) {
+    platform::http::DefaultOptions().stallTimeoutSeconds = 1;
+    // A listener that accepts connections and never answers.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 16), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::string silent = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    ASSERT_TRUE(Update(silent, 2, 1));
+    EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + silent + "/res_version"});
+
+    ::close(fd);
+
+    // The record arrives, then the download stalls: the file's address is reported.
+    ScriptedServer stalling;
+    const std::string digest = platform::crypto::Md5Hex("android manifest v2");
+    stalling.server.Get("/res_version", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"resVersion":2,"files":{"Android":")" + digest + R"("}})", "text/plain");
+    });
+    stalling.server.Get("/Android/Android", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(100, "application/octet-stream",
+                                 [&](size_t, size_t, httplib::DataSink&) {
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                     return !stalling.stopping.load();
+                                 });
+    });
+    std::string url = stalling.Start();
+    ASSERT_TRUE(Update(url, 2, 1));
+    EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Android/Android"});
+    EXPECT_FALSE(fs::exists(data / "Android/Android.download"));
+}
+
+TEST_F(UpdateTest, FailedDownloadIsReportedNotAwaitedForEver) {
+    // Listed on the server, but the file itself is not there: HTTP 404.
+    Serve(2, {{"Android", "android manifest v2"}}, 1, {});
+    fs::remove(served / "Android/Android");
+    std::string url = StartServer();
+    ASSERT_TRUE(Update(url, 2, 1));
+    EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Android/Android"});
+    // The extracted copy stays until a checked download replaces it.
+    EXPECT_EQ(ReadFile(data / "Android/Android"), "android manifest v1");
+    EXPECT_FALSE(fs::exists(data / "Android/Android.download"));
+}
+
+TEST_F(UpdateTest, LaterUpdateRestartsTheWorker) {
+    Serve(2, {{"Android", "android manifest v2"}}, 1, {});
+    std::string url = StartServer();
+    ASSERT_TRUE(Update(url, 2, 1));
+    ASSERT_EQ(status.back(), "200");
+    EXPECT_FALSE(Larkmoor::ThreadManager::Instance().IsRunning());
+
+    Serve(3, {{"Android", "android manifest v3"}}, 1, {});
+    ASSERT_TRUE(Update(url, 3, 1));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(ReadFile(data / "Android/Android"), "android manifest v3");
+}
+
+TEST_F(UpdateTest, NetPostReportsTextOrError) {
+    std::string url = StartServer();
+    std::vector<std::string> got;
+    launcher->NetPost(url + "/nothing-posts-here", Recorder(got));
+    ASSERT_TRUE(RunUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got, std::vector<std::string>{"error"});
+    EXPECT_TRUE(Logged(url + "/nothing-posts-here result:ProtocolError"));
+
+    ScriptedServer events;
+    std::mutex bodyLock;
+    std::string body = "unset";
+    events.server.Post("/event", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(bodyLock);
+        body = req.body;
+        res.set_content("ok:" + req.get_param_value("eid"), "text/plain");
+    });
+    std::string base = events.Start();
+    got.clear();
+    launcher->NetPost(base + "/event?eid=7", Recorder(got));
+    ASSERT_TRUE(RunUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got, std::vector<std::string>{"ok:7"});
+    {
+        std::lock_guard lock(bodyLock);
+        EXPECT_EQ(body, "");
+    }
+    EXPECT_TRUE(Logged(base + "/event?eid=7 result:ok:7"));
+
+    got.clear();
+    launcher->NetPost("http://127.0.0.1:1/refused", Recorder(got));
+    ASSERT_TRUE(RunUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got, std::vector<std::string>{"error"});
+    EXPECT_TRUE(Logged("http://127.0.0.1:1/refused result:ConnectionError"));
+}

@@ -1,0 +1,227 @@
+// Bundle files: archive round trip at the offset, damaged input, unloading, asynchronous reads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "TestSupport.h"
+#include "platform/bundle/Archive.h"
+#include "platform/bundle/AssetBundle.h"
+#include "platform/bundle/BundleError.h"
+#include "platform/bundle/BundleManifest.h"
+#include "platform/bundle/BundleOffset.h"
+#include "platform/crypto/Digest.h"
+#include "platform/engine/Engine.h"
+
+using platform::AssetBundle;
+using platform::AssetBundlePtr;
+using testsupport::TempDir;
+
+namespace {
+
+std::string SampleArchive() {
+    return platform::WriteArchive({{"main.bytes", "print('hello')\n"},
+                                   {"data/big.bytes", std::string(20000, 'x')},
+                                   {"empty.bytes", ""}});
+}
+
+TEST(AssetBundle, OpensAtTheOffsetAndReadsEntries) {
+    for (bool leadIn : {true, false}) {
+        auto file = platform::MakeBundleFile(SampleArchive(), leadIn);
+        EXPECT_EQ(file.offset, leadIn ? platform::BundleOffset(file.hash) : 0);
+        EXPECT_EQ(file.hash, platform::crypto::Md5Hex(file.bytes.substr(static_cast<size_t>(file.offset))));
+        std::string error;
+        auto b = AssetBundle::LoadFromMemory(file.bytes, static_cast<uint64_t>(file.offset), "sample", &error);
+        ASSERT_TRUE(b) << error;
+        EXPECT_EQ(b->GetAllAssetNames(), (std::vector<std::string>{"main.bytes", "data/big.bytes", "empty.bytes"}));
+        EXPECT_EQ(b->LoadTextAsset("main"), "print('hello')\n");
+        EXPECT_EQ(b->ReadEntry("data/big.bytes"), std::string(20000, 'x'));
+        EXPECT_EQ(b->LoadTextAsset("empty"), "");
+        EXPECT_FALSE(b->LoadTextAsset("missing"));
+        EXPECT_TRUE(b->Contains("main.bytes"));
+        EXPECT_FALSE(b->Contains("main"));
+    }
+}
+
+TEST(AssetBundle, LoadsFromFile) {
+    TempDir dir;
+    auto file = platform::MakeBundleFile(SampleArchive(), true);
+    testsupport::WriteFile(dir / "x.sc", file.bytes);
+    auto b = AssetBundle::LoadFromFile((dir / "x.sc").string(), static_cast<uint64_t>(file.offset));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->name(), (dir / "x.sc").string());
+    EXPECT_EQ(b->LoadTextAsset("main"), "print('hello')\n");
+}
+
+TEST(AssetBundle, WrongOffsetFails) {
+    // Pick an archive whose lead-in is long enough to miss on both sides.
+    platform::BundleFile file;
+    for (int i = 0;; ++i) {
+        file = platform::MakeBundleFile(platform::WriteArchive({{"a.bytes", "v" + std::to_string(i)}}), true);
+        if (file.offset > 2) break;
+    }
+    const uint64_t right = static_cast<uint64_t>(file.offset);
+    for (uint64_t wrong : {uint64_t{0}, right - 1, right + 1, right + 4, uint64_t(file.bytes.size()),
+                           uint64_t(file.bytes.size()) + 10}) {
+        std::string error;
+        EXPECT_FALSE(AssetBundle::LoadFromMemory(file.bytes, wrong, "b", &error)) << wrong;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_TRUE(AssetBundle::LoadFromMemory(file.bytes, right, "b"));
+}
+
+TEST(AssetBundle, DamagedInputGivesNoBundle) {
+    const std::string archive = SampleArchive();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"text", "this is not an archive at all"},
+        {"signature only", "PK\x03\x04"},
+        {"cut after the first header", archive.substr(0, 40)},
+        {"cut in the middle", archive.substr(0, archive.size() / 2)},
+        {"cut before the end record", archive.substr(0, archive.size() - 5)},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(AssetBundle::LoadFromMemory(c.bytes, 0, "d", &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    std::string error;
+    EXPECT_FALSE(AssetBundle::LoadFromFile("/nonexistent/bundle.sc", 0, &error));
+    EXPECT_NE(error.find("/nonexistent/bundle.sc"), std::string::npos);
+}
+
+TEST(AssetBundle, CorruptEntryDataReadsAsNothing) {
+    // Headers intact, compressed data altered: the archive opens, the entry fails to read.
+    const std::string name = "a.bytes";
+    std::string archive = platform::WriteArchive({{name, std::string(20000, 'x')}});
+    const size_t dataStart = 30 + name.size();  // local header has no extra field
+    archive[dataStart + 3] = static_cast<char>(archive[dataStart + 3] ^ 0x55);
+    auto b = AssetBundle::LoadFromMemory(archive, 0, "c");
+    ASSERT_TRUE(b);
+    std::string error;
+    EXPECT_FALSE(b->ReadEntry(name, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(AssetBundle, UnloadDestroysLoadedObjectsOnlyWhenAsked) {
+    for (bool all : {true, false}) {
+        auto b = AssetBundle::LoadFromMemory(SampleArchive(), 0, "u");
+        ASSERT_TRUE(b);
+        int destroyed = 0;
+        b->TrackLoadedObject([&] { ++destroyed; });
+        b->TrackLoadedObject([&] { ++destroyed; });
+        b->Unload(all);
+        EXPECT_EQ(destroyed, all ? 2 : 0);
+        EXPECT_FALSE(b->isLoaded());
+        EXPECT_FALSE(b->LoadTextAsset("main"));
+        EXPECT_TRUE(b->GetAllAssetNames().empty());
+    }
+}
+
+// Steps frames until `done` holds, within a bounded number of frames.
+template <class Pred>
+bool StepUntil(platform::Engine& engine, Pred done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+        engine.Step(0.01);
+        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+TEST(AssetBundle, AsyncReadsCompleteOnTheMainThreadAndJoin) {
+    platform::Engine engine;
+    TempDir dir;
+    auto file = platform::MakeBundleFile(SampleArchive(), true);
+    const std::string path = (dir / "a.sc").string();
+    testsupport::WriteFile(path, file.bytes);
+
+    auto first = AssetBundle::LoadFromFileAsync(path, static_cast<uint64_t>(file.offset));
+    auto second = AssetBundle::LoadFromFileAsync(path, static_cast<uint64_t>(file.offset));
+    EXPECT_EQ(AssetBundle::PendingReads(), 1u);
+    bool onMain = false;
+    first.OnComplete([&](const AssetBundlePtr&) {
+        onMain = platform::MainThreadDispatcher::Instance().IsMainThread();
+    });
+    ASSERT_TRUE(StepUntil(engine, [&] { return first.done() && second.done(); }));
+    EXPECT_TRUE(onMain);
+    ASSERT_TRUE(first.value());
+    EXPECT_EQ(first.value(), second.value());  // one read served both
+    EXPECT_EQ(first.value()->LoadTextAsset("main"), "print('hello')\n");
+    EXPECT_EQ(AssetBundle::PendingReads(), 0u);
+
+    // A failed read completes with nothing; a task awaiting it resumes.
+    auto bad = AssetBundle::LoadFromFileAsync(path, static_cast<uint64_t>(file.offset) + 1);
+    bool resumed = false, gotBundle = true;
+    engine.StartTask([](platform::AsyncOp<AssetBundlePtr> op, bool& flag, bool& got) -> platform::Task {
+        got = co_await op != nullptr;
+        flag = true;
+    }(bad, resumed, gotBundle));
+    ASSERT_TRUE(StepUntil(engine, [&] { return resumed; }));
+    EXPECT_FALSE(gotBundle);
+}
+
+TEST(BundleManifest, RoundTripsThroughJsonAndArchive) {
+    platform::BundleManifest m;
+    m.Add({"a.ab", "d41d8cd98f00b204e9800998ecf8427e", {}});
+    m.Add({"b.ab", "9ecb40bc64a50099a9972f0846f0d813", {"a.ab"}});
+    auto bundle = AssetBundle::LoadFromMemory(m.ToArchive(), 0, "manifest");
+    ASSERT_TRUE(bundle);
+    auto back = platform::BundleManifest::FromBundle(*bundle);
+    EXPECT_EQ(back.GetAllAssetBundles(), (std::vector<std::string>{"a.ab", "b.ab"}));
+    EXPECT_EQ(back.GetAllDependencies("b.ab"), std::vector<std::string>{"a.ab"});
+    EXPECT_TRUE(back.GetAllDependencies("zzz").empty());
+    EXPECT_EQ(back.GetAssetBundleHash("a.ab"), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_FALSE(back.GetAssetBundleHash("zzz"));
+    EXPECT_EQ(back.GetOffset("a.ab", true), 995);
+    EXPECT_EQ(back.GetOffset("a.ab", false), 0);
+    EXPECT_EQ(back.GetOffset("zzz", true), 0);
+    EXPECT_EQ(back.ToJson(), m.ToJson());
+}
+
+TEST(BundleManifest, RejectsBadManifests) {
+    const char* h = "d41d8cd98f00b204e9800998ecf8427e";
+    auto entry = [&](const std::string& name, const std::string& deps = "[]") {
+        return "{\"name\":\"" + name + "\",\"hash\":\"" + h + "\",\"dependencies\":" + deps + "}";
+    };
+    const std::string cases[] = {
+        "",
+        "{",
+        "[]",
+        "{\"bundles\":{}}",
+        "{\"bundles\":[1]}",
+        "{\"bundles\":[{\"hash\":\"" + std::string(h) + "\"}]}",
+        "{\"bundles\":[{\"name\":\"a\"}]}",
+        "{\"bundles\":[{\"name\":\"a\",\"hash\":\"xyz\"}]}",
+        "{\"bundles\":[{\"name\":\"\",\"hash\":\"" + std::string(h) + "\"}]}",
+        "{\"bundles\":[" + entry("a") + "," + entry("a") + "]}",
+        "{\"bundles\":[" + entry("a", "[\"b\"]") + "]}",
+        "{\"bundles\":[" + entry("a", "[\"a\"]") + "]}",
+        "{\"bundles\":[" + entry("a", "[3]") + "]}",
+        "{\"bundles\":[" + entry("a", "\"b\"") + "]}",
+    };
+    for (const auto& text : cases)
+        EXPECT_THROW(platform::BundleManifest::FromJson(text, "m.json"), platform::BundleError) << text;
+    EXPECT_NO_THROW(platform::BundleManifest::FromJson("{\"bundles\":[" + entry("a") + "]}", "m.json"));
+}
+
+TEST(BundleManifest, MissingOrDamagedManifestBundleThrows) {
+    TempDir dir;
+    EXPECT_THROW(platform::BundleManifest::LoadFile((dir / "none").string()), platform::BundleError);
+    testsupport::WriteFile(dir / "noentry", platform::WriteArchive({{"other.json", "{}"}}));
+    EXPECT_THROW(platform::BundleManifest::LoadFile((dir / "noentry").string()), platform::BundleError);
+    testsupport::WriteFile(dir / "text", "not a zip");
+    EXPECT_THROW(platform::BundleManifest::LoadFile((dir / "text").string()), platform::BundleError);
+    testsupport::WriteFile(dir / "badjson", platform::WriteArchive({{"manifest.json", "{\"bundles\":["}}));
+    try {
+        platform::BundleManifest::LoadFile((dir / "badjson").string());
+        FAIL() << "no error";
+    } catch (const platform::BundleError& e) {
+        EXPECT_NE(std::string(e.what()).find("manifest.json"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
