@@ -237,8 +237,8 @@ TEST_F(LoginTest, FullLoginAgainstTheDevelopmentServer) {
     Net::LoginServerOptions o;
     o.gatePort = 7001;
     o.timeZone = "8";
+    nettest::Recorder serverLog;  // outlives the server, whose threads write to it
     Net::LoginServer server(o);
-    nettest::Recorder serverLog;
     server.log = [&](const std::string& l) { serverLog.Add(l); };
     int port = server.Start();
     EXPECT_EQ(serverLog.Count("every account is admitted"), 1u);
@@ -315,8 +315,8 @@ TEST_F(LoginTest, DefaultCredentialComesFromTheSetting) {
 TEST_F(LoginTest, DevelopmentServerServesManyAtOnceDespiteBadClients) {
     Net::LoginServerOptions o;
     o.idleTimeoutMs = 300;
+    nettest::Recorder log;  // outlives the server, whose threads write to it
     Net::LoginServer server(o);
-    nettest::Recorder log;
     server.log = [&](const std::string& l) { log.Add(l); };
     int port = server.Start();
     // Bad clients: garbage, an overlong line, one that stays silent, one that vanishes mid-line.

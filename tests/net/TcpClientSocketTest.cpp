@@ -70,8 +70,8 @@ TEST_F(TcpClientSocketTest, FrameExtraction) {
 }
 
 TEST_F(TcpClientSocketTest, SendWhileClosedLogsAndQueuesNothing) {
-    auto s = TcpClientSocket::Create("probe");
     Recorder log;
+    auto s = TcpClientSocket::Create("probe");
     s->Register(nullptr, nullptr, nullptr, [&](const std::string& m) { log.Add(m); });
     s->Send(Bytes{1, 2, 3});
     EXPECT_EQ(s->PendingSends(), 0u);
@@ -89,9 +89,9 @@ TEST_F(TcpClientSocketTest, SendWhileClosedLogsAndQueuesNothing) {
 }
 
 TEST_F(TcpClientSocketTest, RefusedServerGivesUpAfterSixAttemptsWithOneClose) {
+    Recorder log;  // outlives the socket and its late completions
     auto s = TcpClientSocket::Create();
     s->_timeoutMSec = 40;
-    Recorder log;
     std::atomic<int> closes{0}, failedConnects{0};
     s->Register([&](TcpClientSocket* sock) { if (!sock) ++failedConnects; },
                 [&](TcpClientSocket*) { ++closes; }, nullptr, [&](const std::string& m) { log.Add(m); });
@@ -216,8 +216,8 @@ TEST_F(TcpClientSocketTest, AbortEndsAConnectWaitAtOnceAndDestructionJoins) {
 TEST_F(TcpClientSocketTest, EchoServerDropsStalledAndVanishedClientsAndServesOthers) {
     Net::GameEchoServerOptions o;
     o.stallTimeoutMs = 200;
+    Recorder log;  // outlives the server, whose threads write to it
     Net::GameEchoServer server(o);
-    Recorder log;
     server.log = [&](const std::string& l) { log.Add(l); };
     int port = server.Start();
     asio::io_context io;
