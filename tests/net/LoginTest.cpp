@@ -343,3 +343,40 @@ TEST_F(LoginTest, DevelopmentServerServesManyAtOnceDespiteBadClients) {
     ASSERT_TRUE(WaitUntil([&] { return log.Count("dropped") + log.Count("refused") >= 4; }));
     EXPECT_EQ(log.Count("admitted open id"), 16u);
 }
+
+TEST_F(LoginTest, LateAcceptGivesTimeoutThenConnected) {
+    // A listener whose accept queue is full drops new connection attempts until it accepts: the
+    // client's attempt completes only on a later retransmission, after its connect wait ran out.
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io);
+    asio::ip::tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), 0);
+    acceptor.open(ep.protocol());
+    acceptor.bind(ep);
+    acceptor.listen(0);
+    int port = acceptor.local_endpoint().port();
+    std::vector<std::unique_ptr<asio::ip::tcp::socket>> fillers;
+    for (int i = 0; i < 2; ++i) {
+        fillers.push_back(std::make_unique<asio::ip::tcp::socket>(io));
+        // Started, never waited for: the io context is not run.
+        fillers.back()->async_connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
+                                      [](std::error_code) {});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the fillers settle (not asserted)
+    Watched w;
+    w.client->_timeoutMSec = 300;
+    w.Start(port);
+    ASSERT_TRUE(WaitUntil([&] { return w.Has(NetWorkState::Timeout); }));
+    if (w.Has(NetWorkState::Connected)) GTEST_SKIP() << "this kernel accepted the attempt despite the full queue";
+    // Accept whatever is queued until the client's attempt gets through (bounded).
+    acceptor.non_blocking(true);
+    std::vector<asio::ip::tcp::socket> accepted;
+    ASSERT_TRUE(WaitUntil([&] {
+        std::error_code ec;
+        asio::ip::tcp::socket s(io);
+        acceptor.accept(s, ec);
+        if (!ec) accepted.push_back(std::move(s));
+        return w.Has(NetWorkState::Connected);
+    }, 20));
+    EXPECT_EQ(w.States(), (std::vector<NetWorkState>{NetWorkState::Connecting, NetWorkState::Timeout,
+                                                      NetWorkState::Connected}));
+}
