@@ -177,6 +177,7 @@ void BM_Soak10000FramesEachWay(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Login)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_IdleCpuOfConnectedManager)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_FrameToListenerLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_Soak10000FramesEachWay)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// One run each: these measure over seconds (the soak takes about 100 s at the send pacing).
+BENCHMARK(BM_IdleCpuOfConnectedManager)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_FrameToListenerLatency)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Soak10000FramesEachWay)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
