@@ -44,6 +44,7 @@ void RegisterServeLogin(CLI::App& serve) {
     struct Args {
         int port = 0;
         std::string gate, accounts, bind = "127.0.0.1", timezone, addAccount;
+        int idleMs = 10000;
     };
     auto args = std::make_shared<Args>();
     auto* cmd = serve.add_subcommand("login", "login server: challenge, key exchange, digest check, token, result");
@@ -52,6 +53,8 @@ void RegisterServeLogin(CLI::App& serve) {
     cmd->add_option("--accounts", args->accounts, "accounts file; without it every account is admitted");
     cmd->add_option("--bind", args->bind, "address to listen on")->capture_default_str();
     cmd->add_option("--timezone", args->timezone, "time zone sent to clients (default: UTC offset in hours)");
+    cmd->add_option("--idle-timeout", args->idleMs, "ms a client may stay silent before it is dropped")
+        ->capture_default_str();
     cmd->add_option("--add-account", args->addAccount,
                     "add the account ID to --accounts, reading its credential from standard input, and exit");
     cmd->callback([args] {
@@ -73,6 +76,7 @@ void RegisterServeLogin(CLI::App& serve) {
             o.bind = args->bind;
             o.accountsFile = args->accounts;
             o.timeZone = args->timezone;
+            o.idleTimeoutMs = args->idleMs;
             sigset_t set;
             BlockStopSignals(set);
             Net::LoginServer server(o);
@@ -92,14 +96,18 @@ void RegisterServeGame(CLI::App& serve) {
     struct Args {
         int port = 0;
         std::string bind = "127.0.0.1";
+        int stallMs = 5000;
     };
     auto args = std::make_shared<Args>();
     auto* cmd = serve.add_subcommand("game", "game server that echoes every frame to its sender");
     cmd->add_option("--port", args->port, "port to listen on (0: any free port, printed at start)");
     cmd->add_option("--bind", args->bind, "address to listen on")->capture_default_str();
+    cmd->add_option("--stall-timeout", args->stallMs, "ms a begun frame may take before the client is dropped")
+        ->capture_default_str();
     cmd->callback([args] {
         try {
             Net::GameEchoServerOptions o;
+            o.stallTimeoutMs = args->stallMs;
             o.port = args->port;
             o.bind = args->bind;
             sigset_t set;

@@ -11,7 +11,7 @@ namespace Net {
 struct GameEchoServerOptions {
     std::string bind = "127.0.0.1";
     int port = 0;
-    int stallTimeoutMs = 30000;          // a frame begun but not finished in this time is garbage
+    int stallTimeoutMs = 5000;           // a frame begun but not finished in this time is garbage
     size_t maxBacklog = 8u * 1024 * 1024;  // echoes a client does not read before it is dropped
     int threads = 2;
 };

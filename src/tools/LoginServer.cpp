@@ -119,7 +119,7 @@ struct LoginServer::Impl {
         if (!checkAccounts) return true;
         auto it = accounts.find(openId);
         // Unknown accounts still pay for a hash, so timing does not tell which ids exist.
-        static const Account dummy{1000, Bytes(16, 1), Bytes(32, 0)};
+        static const Account dummy{kPbkdf2Iterations, Bytes(16, 1), Bytes(32, 0)};
         const Account& a = it == accounts.end() ? dummy : it->second;
         Bytes h = Pbkdf2(auth, a.salt, a.iterations);
         bool same = CRYPTO_memcmp(h.data(), a.hash.data(), 32) == 0;

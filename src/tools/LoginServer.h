@@ -15,7 +15,7 @@ struct LoginServerOptions {
     int gatePort = 0;
     std::string accountsFile;  // empty: every account is admitted
     std::string timeZone;      // empty: the server's UTC offset in hours
-    int idleTimeoutMs = 30000; // a client silent this long is dropped
+    int idleTimeoutMs = 10000; // a client silent this long is dropped
     int threads = 2;
 };
 

@@ -143,8 +143,10 @@ TEST(Crypt, KeyedDigests) {
     Bytes folded(8);
     for (int i = 0; i < 8; ++i) folded[i] = md5[i] ^ md5[i + 8];
     EXPECT_EQ(Crypt::HMAC64_MD5(x, y), folded);
-    // HMAC64 depends on both inputs and is deterministic.
-    EXPECT_EQ(Crypt::HMAC64(x, y), Crypt::HMAC64(x, y));
+    // Vectors computed by a separate implementation of the algorithms (Python, pow() for the DH).
+    EXPECT_EQ(Crypt::HexEncode(Crypt::HMAC64(x, y)), "302de02e4e4a2bb6");
+    EXPECT_EQ(Crypt::HexEncode(Crypt::HashKey(Bytes{'a', 'b', 'c'})), "8b5c880ba1179b1a");
+    EXPECT_EQ(Crypt::HexEncode(Crypt::DHExchange(Le(0x0123456789abcdefull))), "81a1a7f474ea5f44");
     EXPECT_NE(Crypt::HMAC64(x, y), Crypt::HMAC64(y, x));
     EXPECT_EQ(Crypt::HMAC_HASH(x, Bytes{'a', 'b'}), Crypt::HMAC64(Crypt::HashKey(Bytes{'a', 'b'}), x));
 }
