@@ -3,10 +3,12 @@
 
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
+#include "net/NetManagerBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
     BindLuaManager(state);
     Larkmoor::BindLaunchManager(state);
+    Net::BindNetManager(state);
     BindUtils(state);
 }
