@@ -1,5 +1,7 @@
 #include "tools/LoginServer.h"
 
+#include "platform/fs/Files.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -379,14 +381,8 @@ void LoginServer::AddAccount(const std::string& file, const std::string& openId,
     Bytes hash = Pbkdf2(auth, salt, kPbkdf2Iterations);
     existing += fmt::format("{0}:pbkdf2-sha256:{1}:{2}:{3}\n", openId, kPbkdf2Iterations, Crypt::HexEncode(salt),
                             Crypt::HexEncode(hash));
-    std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << existing;
-        if (!out.flush()) throw std::runtime_error("cannot write " + tmp);
-    }
-    std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    std::filesystem::rename(tmp, file);
+    // The file holds credential hashes: readable by its owner only.
+    platform::fs::WriteAtomic(file, existing, true, 0600);
 }
 
 }  // namespace Net
