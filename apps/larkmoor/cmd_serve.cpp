@@ -1,8 +1,136 @@
-// larkmoor serve
+// larkmoor serve: development servers, one sub-subcommand each, running until interrupted.
+#include <signal.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
 #include "Commands.h"
+#include "tools/GameEchoServer.h"
+#include "tools/LoginServer.h"
+
+namespace {
+
+// Blocks SIGINT and SIGTERM in every thread started after this call, so the servers' threads never
+// take them; WaitForStopSignal then receives them on the calling thread.
+void BlockStopSignals(sigset_t& set) {
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+void WaitForStopSignal(const sigset_t& set) {
+    int sig = 0;
+    sigwait(&set, &sig);
+}
+
+bool SplitHostPort(const std::string& s, std::string& host, int& port) {
+    auto colon = s.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = s.substr(0, colon);
+    try {
+        size_t used = 0;
+        port = std::stoi(s.substr(colon + 1), &used);
+        return used == s.size() - colon - 1 && port >= 0 && port <= 65535;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void RegisterServeLogin(CLI::App& serve) {
+    struct Args {
+        int port = 0;
+        std::string gate, accounts, bind = "127.0.0.1", timezone, addAccount;
+        int idleMs = 10000;
+    };
+    auto args = std::make_shared<Args>();
+    auto* cmd = serve.add_subcommand("login", "login server: challenge, key exchange, digest check, token, result");
+    cmd->add_option("--port", args->port, "port to listen on (0: any free port, printed at start)");
+    cmd->add_option("--gate", args->gate, "game gate HOST:PORT sent to admitted clients");
+    cmd->add_option("--accounts", args->accounts, "accounts file; without it every account is admitted");
+    cmd->add_option("--bind", args->bind, "address to listen on")->capture_default_str();
+    cmd->add_option("--timezone", args->timezone, "time zone sent to clients (default: UTC offset in hours)");
+    cmd->add_option("--idle-timeout", args->idleMs, "ms a client may stay silent before it is dropped")
+        ->capture_default_str();
+    cmd->add_option("--add-account", args->addAccount,
+                    "add the account ID to --accounts, reading its credential from standard input, and exit");
+    cmd->callback([args] {
+        try {
+            if (!args->addAccount.empty()) {
+                if (args->accounts.empty()) throw std::runtime_error("--add-account needs --accounts FILE");
+                std::string auth;
+                std::getline(std::cin, auth);
+                if (!auth.empty() && auth.back() == '\r') auth.pop_back();
+                Net::LoginServer::AddAccount(args->accounts, args->addAccount, auth);
+                std::fprintf(stderr, "larkmoor serve login: account %s added to %s\n", args->addAccount.c_str(),
+                             args->accounts.c_str());
+                return;
+            }
+            Net::LoginServerOptions o;
+            if (args->gate.empty() || !SplitHostPort(args->gate, o.gateHost, o.gatePort))
+                throw std::runtime_error("--gate HOST:PORT is required");
+            o.port = args->port;
+            o.bind = args->bind;
+            o.accountsFile = args->accounts;
+            o.timeZone = args->timezone;
+            o.idleTimeoutMs = args->idleMs;
+            sigset_t set;
+            BlockStopSignals(set);
+            Net::LoginServer server(o);
+            int port = server.Start();
+            std::printf("listening on %s:%d\n", o.bind.c_str(), port);
+            std::fflush(stdout);
+            WaitForStopSignal(set);
+            server.Stop();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "larkmoor serve login: %s\n", e.what());
+            g_exitStatus = 1;
+        }
+    });
+}
+
+void RegisterServeGame(CLI::App& serve) {
+    struct Args {
+        int port = 0;
+        std::string bind = "127.0.0.1";
+        int stallMs = 5000;
+    };
+    auto args = std::make_shared<Args>();
+    auto* cmd = serve.add_subcommand("game", "game server that echoes every frame to its sender");
+    cmd->add_option("--port", args->port, "port to listen on (0: any free port, printed at start)");
+    cmd->add_option("--bind", args->bind, "address to listen on")->capture_default_str();
+    cmd->add_option("--stall-timeout", args->stallMs, "ms a begun frame may take before the client is dropped")
+        ->capture_default_str();
+    cmd->callback([args] {
+        try {
+            Net::GameEchoServerOptions o;
+            o.stallTimeoutMs = args->stallMs;
+            o.port = args->port;
+            o.bind = args->bind;
+            sigset_t set;
+            BlockStopSignals(set);
+            Net::GameEchoServer server(o);
+            int port = server.Start();
+            std::printf("listening on %s:%d\n", o.bind.c_str(), port);
+            std::fflush(stdout);
+            WaitForStopSignal(set);
+            server.Stop();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "larkmoor serve game: %s\n", e.what());
+            g_exitStatus = 1;
+        }
+    });
+}
+
+}  // namespace
 
 void RegisterServeCommand(CLI::App& app) {
-    auto* cmd = app.add_subcommand("serve", "development servers");
-    cmd->require_subcommand(1);
-    RegisterServeUpdateCommand(*cmd);
+    auto* serve = app.add_subcommand("serve", "development servers");
+    serve->require_subcommand(1);
+    RegisterServeUpdateCommand(*serve);
+    RegisterServeLogin(*serve);
+    RegisterServeGame(*serve);
 }

@@ -4,11 +4,13 @@
 #include "assets/AssetManagerBinding.h"
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
+#include "net/NetManagerBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
     BindLuaManager(state);
     Larkmoor::BindLaunchManager(state);
+    Net::BindNetManager(state);
     BindUtils(state);
     BindAssetManager(state);
 }

@@ -37,7 +37,7 @@ std::string ReadAll(const std::string& path) {
     return text;
 }
 
-void WriteAtomic(const std::string& path, std::string_view bytes, bool createFolders) {
+void WriteAtomic(const std::string& path, std::string_view bytes, bool createFolders, unsigned mode) {
     namespace stdfs = std::filesystem;
     if (path.empty()) Fail(path, "cannot write", "empty path");
     if (createFolders) {
@@ -48,7 +48,7 @@ void WriteAtomic(const std::string& path, std::string_view bytes, bool createFol
     }
     static std::atomic<unsigned> counter{0};
     std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) Fail(path, "cannot write", std::strerror(errno));
     auto fail = [&](int err) {
         ::close(fd);

@@ -21,6 +21,7 @@ std::string ReadAll(const std::string& path);
 // dies. (No fsync: the level export and the launcher write many files, and the rename is what makes a
 // killed process safe.) Missing folders are created when `createFolders` is set.
 // Throws FileError; the temporary file never stays behind.
-void WriteAtomic(const std::string& path, std::string_view bytes, bool createFolders = true);
+// `mode` is the new file's permission bits (before the umask).
+void WriteAtomic(const std::string& path, std::string_view bytes, bool createFolders = true, unsigned mode = 0644);
 
 }  // namespace platform::fs

@@ -1,0 +1,192 @@
+#include "tools/GameEchoServer.h"
+
+#include <asio.hpp>
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <fmt/format.h>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace Net {
+
+struct GameEchoServer::Impl {
+    // Sessions still held by the io context are destroyed with it and touch what is declared
+    // before it, so those members go first.
+    GameEchoServerOptions options;
+    std::function<void(const std::string&)> log;
+    std::atomic<size_t> clients{0};
+    int boundPort = 0;
+    asio::io_context io;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    asio::ip::tcp::acceptor acceptor{io};
+    std::vector<std::thread> threads;
+
+    void Log(const std::string& line) {
+        if (log)
+            log(line);
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    void Accept();
+};
+
+namespace {
+
+class EchoSession : public std::enable_shared_from_this<EchoSession> {
+public:
+    EchoSession(GameEchoServer::Impl* server, asio::ip::tcp::socket socket)
+        : server_(server), socket_(std::move(socket)), timer_(socket_.get_executor()) {
+        std::error_code ec;
+        auto ep = socket_.remote_endpoint(ec);
+        peer_ = ec ? std::string("?") : fmt::format("{0}:{1}", ep.address().to_string(), ep.port());
+        ++server_->clients;
+    }
+    ~EchoSession() { --server_->clients; }
+
+    void Start() {
+        server_->Log(fmt::format("game: {0} connected", peer_));
+        ReadHeader();
+    }
+
+private:
+    void Drop(const std::string& why) {
+        if (closed_) return;
+        closed_ = true;
+        server_->Log(fmt::format("game: {0} dropped: {1}", peer_, why));
+        std::error_code ignored;
+        timer_.cancel();
+        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
+    void ReadHeader() {
+        asio::async_read(socket_, asio::buffer(header_), [self = shared_from_this()](std::error_code ec, size_t n) {
+            if (self->closed_) return;
+            if (ec) {
+                if (ec == asio::error::eof && n == 0) {
+                    self->closed_ = true;
+                    self->server_->Log(fmt::format("game: {0} disconnected", self->peer_));
+                } else {
+                    self->Drop(ec == asio::error::eof ? "vanished inside a frame header" : ec.message());
+                }
+                return;
+            }
+            size_t len = size_t(self->header_[0]) << 8 | self->header_[1];
+            self->body_.assign(len, 0);
+            self->ArmStall();
+            asio::async_read(self->socket_, asio::buffer(self->body_), [self](std::error_code ec, size_t) {
+                self->timer_.cancel();
+                if (self->closed_) return;
+                if (ec) {
+                    self->Drop(ec == asio::error::eof ? "vanished inside a frame" : ec.message());
+                    return;
+                }
+                self->Echo();
+                self->ReadHeader();
+            });
+        });
+    }
+
+    // A frame that never completes is garbage (a wrong protocol, or a stuck client).
+    void ArmStall() {
+        timer_.expires_after(std::chrono::milliseconds(server_->options.stallTimeoutMs));
+        timer_.async_wait([self = shared_from_this()](std::error_code ec) {
+            if (!ec) self->Drop("frame not completed in time (garbage?)");
+        });
+    }
+
+    void Echo() {
+        auto frame = std::make_shared<std::vector<uint8_t>>();
+        frame->reserve(body_.size() + 2);
+        frame->push_back(header_[0]);
+        frame->push_back(header_[1]);
+        frame->insert(frame->end(), body_.begin(), body_.end());
+        backlog_ += frame->size();
+        if (backlog_ > server_->options.maxBacklog) {
+            Drop("does not read its echoes");
+            return;
+        }
+        queue_.push_back(frame);
+        if (queue_.size() == 1) WriteNext();
+    }
+
+    void WriteNext() {
+        if (queue_.empty() || closed_) return;
+        auto frame = queue_.front();
+        asio::async_write(socket_, asio::buffer(*frame), [self = shared_from_this(), frame](std::error_code ec, size_t) {
+            if (ec) {
+                self->Drop("write failed: " + ec.message());
+                return;
+            }
+            self->backlog_ -= frame->size();
+            self->queue_.pop_front();
+            self->WriteNext();
+        });
+    }
+
+    GameEchoServer::Impl* server_;
+    asio::ip::tcp::socket socket_;
+    asio::steady_timer timer_;
+    std::string peer_;
+    uint8_t header_[2] = {0, 0};
+    std::vector<uint8_t> body_;
+    std::deque<std::shared_ptr<std::vector<uint8_t>>> queue_;
+    size_t backlog_ = 0;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+void GameEchoServer::Impl::Accept() {
+    acceptor.async_accept(asio::make_strand(io), [self = this](std::error_code ec, asio::ip::tcp::socket s) {
+        if (ec == asio::error::operation_aborted || !self->acceptor.is_open()) return;
+        if (!ec) {
+            std::error_code ignored;
+            s.set_option(asio::ip::tcp::no_delay(true), ignored);
+            auto session = std::make_shared<EchoSession>(self, std::move(s));
+            session->Start();
+        } else {
+            self->Log("game: accept failed: " + ec.message());
+        }
+        self->Accept();
+    });
+}
+
+GameEchoServer::GameEchoServer(GameEchoServerOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = options;
+}
+
+GameEchoServer::~GameEchoServer() { Stop(); }
+
+int GameEchoServer::Start() {
+    impl_->log = log;
+    auto& o = impl_->options;
+    asio::ip::tcp::endpoint ep(asio::ip::make_address(o.bind), static_cast<unsigned short>(o.port));
+    impl_->acceptor.open(ep.protocol());
+    impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
+    impl_->acceptor.bind(ep);
+    impl_->acceptor.listen();
+    impl_->boundPort = impl_->acceptor.local_endpoint().port();
+    impl_->Log(fmt::format("game: echo server listening on {0}:{1}", o.bind, impl_->boundPort));
+    impl_->work.emplace(impl_->io.get_executor());
+    impl_->Accept();
+    for (int i = 0; i < std::max(1, o.threads); ++i) impl_->threads.emplace_back([impl = impl_.get()] { impl->io.run(); });
+    return impl_->boundPort;
+}
+
+void GameEchoServer::Stop() {
+    if (impl_->threads.empty()) return;
+    impl_->work.reset();
+    impl_->io.stop();
+    for (auto& t : impl_->threads) t.join();
+    impl_->threads.clear();
+    std::error_code ignored;
+    impl_->acceptor.close(ignored);
+}
+
+int GameEchoServer::port() const { return impl_->boundPort; }
+size_t GameEchoServer::Clients() const { return impl_->clients.load(); }
+
+}  // namespace Net

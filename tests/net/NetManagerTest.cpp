@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "NetTestSupport.h"
+#include "net/Crypt.h"
+#include "net/NetManager.h"
+#include "tools/GameEchoServer.h"
+#include "tools/LoginServer.h"
+
+using Net::Bytes;
+using Net::ConnectState;
+using Net::NetManager;
+using Net::NetWorkState;
+using nettest::WaitUntil;
+
+namespace {
+
+class NetManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::MainThreadDispatcher::Instance().BindToCurrentThread();
+        echo.log = [](const std::string&) {};
+        echoPort = echo.Start();
+    }
+    Net::GameEchoServer echo{{}};
+    int echoPort = 0;
+};
+
+bool OnMain() { return platform::MainThreadDispatcher::Instance().IsMainThread(); }
+
+}  // namespace
+
+TEST_F(NetManagerTest, ScriptCallsReachListenersAtOnceOnTheMainThread) {
+    std::vector<NetWorkState> states;
+    auto m = NetManager::Create([&](NetWorkState s) { states.push_back(s); });
+    m->NetWorkStateChanged(NetWorkState::Timeout);
+    EXPECT_EQ(states, std::vector<NetWorkState>{NetWorkState::Timeout});
+    std::vector<Bytes> msgs;
+    m->ConnectGameServer("127.0.0.1", nettest::ClosedPort(), nullptr, [&](const Bytes& b) { msgs.push_back(b); });
+    m->ProcessGameMsg(Bytes{1});
+    EXPECT_EQ(msgs.size(), 1u);
+    m->DisposeGameConnect();  // the connect thread is waiting out its 10 s: this must not wait for it
+    EXPECT_THROW(m->SendRequest(Bytes{1}), std::runtime_error);
+    m->Dispose();
+}
+
+TEST_F(NetManagerTest, LoginThenGameEndToEnd) {
+    Net::LoginServerOptions o;
+    o.gatePort = echoPort;
+    Net::LoginServer login(o);
+    login.log = [](const std::string&) {};
+    int loginPort = login.Start();
+
+    std::vector<NetWorkState> states;
+    std::vector<std::pair<int, Net::LoginAuthResp>> results;
+    std::vector<bool> status;
+    std::vector<Bytes> msgs;
+    std::atomic<bool> offMain{false};
+    auto m = NetManager::Create([&](NetWorkState s) {
+        offMain = offMain || !OnMain();
+        states.push_back(s);
+    });
+    m->ConnectLoginServer("127.0.0.1", loginPort, {}, [&](int code, const Net::LoginAuthResp& r) {
+        offMain = offMain || !OnMain();
+        results.emplace_back(code, r);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !results.empty() && !states.empty() && states.back() == NetWorkState::Disconnected; }));
+    EXPECT_EQ(states, (std::vector<NetWorkState>{NetWorkState::Connecting, NetWorkState::Connected,
+                                                  NetWorkState::Disconnected}));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].first, 200);
+    EXPECT_FALSE(m->IsNetConnected());  // the login connection does not count
+    m->DisposeLoginConnect();
+
+    const auto& resp = results[0].second;
+    m->ConnectGameServer(resp.gate, resp.port,
+                         [&](bool up) {
+                             offMain = offMain || !OnMain();
+                             status.push_back(up);
+                         },
+                         [&](const Bytes& b) {
+                             offMain = offMain || !OnMain();
+                             // The status comes before the first message.
+                             EXPECT_EQ(status, std::vector<bool>{true});
+                             msgs.push_back(b);
+                         });
+    ASSERT_TRUE(WaitUntil([&] { return m->IsNetConnected() && !status.empty(); }));
+    EXPECT_EQ(m->connectState(), ConnectState::ConnectedGame);
+    for (int i = 0; i < 30; ++i) m->SendRequest(Bytes(static_cast<size_t>(i), static_cast<uint8_t>(i)));
+    ASSERT_TRUE(WaitUntil([&] { return msgs.size() == 30; }));
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(msgs[static_cast<size_t>(i)], Bytes(static_cast<size_t>(i), static_cast<uint8_t>(i)));
+
+    // Disposing while connected reports the close at once, on the main thread.
+    m->DisposeGameConnect();
+    EXPECT_EQ(status, (std::vector<bool>{true, false}));
+    EXPECT_EQ(m->connectState(), ConnectState::Disconnect);
+    EXPECT_FALSE(m->IsNetConnected());
+    m->Dispose();
+    EXPECT_FALSE(offMain.load());
+}
+
+TEST_F(NetManagerTest, ServerCloseReportsFalseOnce) {
+    std::vector<bool> status;
+    auto m = NetManager::Create(nullptr);
+    {
+        auto server = std::make_unique<Net::GameEchoServer>(Net::GameEchoServerOptions{});
+        server->log = [](const std::string&) {};
+        int port = server->Start();
+        m->ConnectGameServer("127.0.0.1", port, [&](bool up) { status.push_back(up); }, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return status.size() == 1; }));
+    }  // the server goes away
+    ASSERT_TRUE(WaitUntil([&] { return status.size() == 2; }));
+    EXPECT_EQ(status, (std::vector<bool>{true, false}));
+    EXPECT_EQ(m->connectState(), ConnectState::Disconnect);
+    m->DisposeGameConnect();
+    EXPECT_EQ(status.size(), 2u);
+}
+
+TEST_F(NetManagerTest, DroppingTheManagerWithTrafficInFlightIsSafe) {
+    // Frames queued on the dispatcher, callbacks pending on socket threads: none may reach a
+    // manager or a listener that is gone.
+    std::atomic<int> calls{0};
+    for (int round = 0; round < 3; ++round) {
+        auto m = NetManager::Create([&](NetWorkState) { ++calls; });
+        bool up = false;
+        m->ConnectGameServer("127.0.0.1", echoPort, [&](bool u) { up = u; }, [&](const Bytes&) { ++calls; });
+        ASSERT_TRUE(WaitUntil([&] { return up; }));
+        for (int i = 0; i < 20; ++i) m->SendRequest(Bytes(100, 1));
+        ASSERT_TRUE(WaitUntil([&] { return calls > 0; }));  // echoes are arriving
+        m.reset();  // not disposed by hand: the destructor does it
+        int before = calls;
+        for (int i = 0; i < 20; ++i) {
+            platform::MainThreadDispatcher::Instance().Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(calls.load(), before);
+    }
+}
+
+TEST_F(NetManagerTest, GameMessagesBeforeTheStatusWaitForIt) {
+    // A server that sends three frames the moment it accepts.
+    nettest::Peer peer;
+    std::vector<std::string> order;
+    auto m = NetManager::Create(nullptr);
+    m->ConnectGameServer("127.0.0.1", peer.port(), [&](bool up) { order.push_back(up ? "up" : "down"); },
+                         [&](const Bytes& b) { order.push_back(std::string(b.begin(), b.end())); });
+    peer.Accept();
+    peer.Write(std::string("\x00\x01" "a" "\x00\x01" "b" "\x00\x01" "c", 9));
+    ASSERT_TRUE(WaitUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"up", "a", "b", "c"}));
+    m->Dispose();
+    EXPECT_EQ(order.back(), "down");
+}

@@ -1,0 +1,114 @@
+// Helpers for the networking tests: bounded waits that pump the main-thread dispatcher, and a
+// scriptable loopback peer.
+#pragma once
+
+#include <asio.hpp>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/Dispatcher.h"
+
+namespace nettest {
+
+// Polls `pred` (running queued main-thread work in between) until true or `seconds` pass.
+inline bool WaitUntil(const std::function<bool()>& pred, double seconds = 15) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        platform::MainThreadDispatcher::Instance().Drain();
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    platform::MainThreadDispatcher::Instance().Drain();
+    return pred();
+}
+
+// A thread-safe log of strings.
+class Recorder {
+public:
+    void Add(std::string s) {
+        std::lock_guard lock(m_);
+        items_.push_back(std::move(s));
+    }
+    std::vector<std::string> Items() const {
+        std::lock_guard lock(m_);
+        return items_;
+    }
+    size_t Count(const std::string& needle) const {
+        std::lock_guard lock(m_);
+        size_t n = 0;
+        for (auto& s : items_)
+            if (s.find(needle) != std::string::npos) ++n;
+        return n;
+    }
+    size_t Size() const {
+        std::lock_guard lock(m_);
+        return items_.size();
+    }
+
+private:
+    mutable std::mutex m_;
+    std::vector<std::string> items_;
+};
+
+// One accepted loopback connection driven synchronously by the test.
+class Peer {
+public:
+    Peer() : acceptor_(io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)), socket_(io_) {}
+    int port() const { return acceptor_.local_endpoint().port(); }
+    void Accept() { acceptor_.accept(socket_); }
+    void Write(const std::string& bytes) { asio::write(socket_, asio::buffer(bytes)); }
+    // Reads one line (without its line feed); empty on end of stream.
+    std::string ReadLine() {
+        std::error_code ec;
+        size_t n = asio::read_until(socket_, buf_, '\n', ec);
+        if (ec) return {};
+        std::string line(asio::buffers_begin(buf_.data()), asio::buffers_begin(buf_.data()) + static_cast<long>(n) - 1);
+        buf_.consume(n);
+        return line;
+    }
+    std::string ReadExactly(size_t n) {
+        std::string out(n, '\0');
+        size_t have = std::min(n, buf_.size());
+        asio::buffer_copy(asio::buffer(out.data(), have), buf_.data());
+        buf_.consume(have);
+        if (have < n) asio::read(socket_, asio::buffer(out.data() + have, n - have));
+        return out;
+    }
+    // True when the other side closed (reads until end of stream, at most `seconds`).
+    bool WaitClosed(double seconds = 10) {
+        socket_.non_blocking(true);
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        char tmp[256];
+        while (std::chrono::steady_clock::now() < end) {
+            std::error_code ec;
+            socket_.read_some(asio::buffer(tmp), ec);
+            if (ec == asio::error::eof || ec == asio::error::connection_reset) return true;
+            if (ec == asio::error::would_block) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    void Close() {
+        std::error_code ec;
+        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+        socket_.close(ec);
+    }
+
+private:
+    asio::io_context io_;
+    asio::ip::tcp::acceptor acceptor_;
+    asio::ip::tcp::socket socket_;
+    asio::streambuf buf_;
+};
+
+// A port with nothing listening on it (bound, then released).
+inline int ClosedPort() {
+    asio::io_context io;
+    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    return a.local_endpoint().port();
+}
+
+}  // namespace nettest
