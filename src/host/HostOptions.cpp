@@ -27,6 +27,7 @@ void ApplyHostOptions(const HostOptions& o) {
     platform::Application::dataPath = o.appData;
     std::error_code ec;
     std::filesystem::create_directories(o.data, ec);
+    if (ec) platform::EngineLog::Warning("cannot create the writable data folder " + o.data + ": " + ec.message());
     if (o.useLocal) CommonConfigs::isUseLocal = *o.useLocal;
     if (o.abEncrypt) CommonConfigs::isABEncrypt = *o.abEncrypt;
     std::stringstream channels(o.logChannels);
@@ -42,6 +43,7 @@ void ApplyHostOptions(const HostOptions& o) {
 
 int RunGame(const HostOptions& o) {
     ApplyHostOptions(o);
+    Main::bootError.clear();
     platform::Engine engine({o.headless, o.fps});
     engine.screenWidth = o.width;
     engine.screenHeight = o.height;
@@ -59,6 +61,9 @@ int RunGame(const HostOptions& o) {
         if (frame == o.resumeAt) engine.SendPause(false);
     });
     if (!bootFailed && !Main::bootError.empty()) bootFailed = true;
+    // The environment closes while the engine and the published classes still exist, so finalizers
+    // of script-held host objects run against live statics.
+    LuaManager::Shutdown();
     if (bootFailed) {
         std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError.c_str());
         return 1;

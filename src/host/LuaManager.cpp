@@ -37,19 +37,24 @@ void CallHook(const LuaManager::Hook& hook) {
     if (hook.valid() && LuaManager::Env) lua::CallRegistryFunction(LuaManager::Env->L(), hook.id());
 }
 
-// Fetches a hook from scriptEnv (falling through to the globals); nil leaves it empty.
-LuaManager::Hook FetchHook(lua_State* L, const char* name) {
-    LuaManager::scriptEnv.Push(L);
-    lua_getfield(L, -1, name);
+// Fetches a script value: nil leaves it empty; anything else must be callable.
+LuaManager::Hook FetchCallable(lua_State* L, const lua::LuaRef& from, const char* name) {
+    from.Push(L);
+    lua::ProtectedGetField(L, -1, name);
     lua_remove(L, -2);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         return {};
     }
-    if (!lua_isfunction(L, -1)) {
+    if (!lua::IsCallable(L, -1)) {
         lua_pop(L, 1);
         throw std::runtime_error(std::string("\"") + name + "\" is not a function");
     }
+    return lua::LuaRef::FromTop(lua::Registry::CoreOf(L), L);
+}
+
+lua::LuaRef GlobalTable(lua_State* L) {
+    lua_pushglobaltable(L);
     return lua::LuaRef::FromTop(lua::Registry::CoreOf(L), L);
 }
 
@@ -162,7 +167,10 @@ std::optional<std::string> LuaManager::CustomLoader(std::string& filePath) {
 }
 
 void LuaManager::Initialize() {
-    if (isInitialzed) return;
+    // One environment per process: a second call, also one made by the scripts while the first is
+    // still running or after it failed, does nothing.
+    if (isInitialzed || envCreated) return;
+    envCreated = true;
     Env = std::make_unique<lua::State>();
     lua_State* L = Env->L();
     Utils::luaStateProvider = [] { return Env ? Env->L() : nullptr; };
@@ -187,6 +195,14 @@ void LuaManager::Initialize() {
         return false;
     });
 
+    // Modules come from the script bundles only: no source or native library from the file system.
+    lua_getglobal(L, "package");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "path");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_pop(L, 1);
+
     lua_pushboolean(L, 1);
     lua_setglobal(L, "ANDROID_BUILD");
     lua::Convert<Larkmoor::Main*>::Push(L, Larkmoor::Main::Instance);
@@ -194,20 +210,26 @@ void LuaManager::Initialize() {
 
     Env->DoString("require 'main'", "main", &scriptEnv);
 
-    luaUpdate = FetchHook(L, "MainUpdate");
-    luaPause = FetchHook(L, "MainPause");
-    luaSaveData = FetchHook(L, "MainSaveData");
-    luaQuit = FetchHook(L, "MainQuit");
-    luaClick = FetchHook(L, "MainClick");
+    luaUpdate = FetchCallable(L, scriptEnv, "MainUpdate");
+    luaPause = FetchCallable(L, scriptEnv, "MainPause");
+    luaSaveData = FetchCallable(L, scriptEnv, "MainSaveData");
+    luaQuit = FetchCallable(L, scriptEnv, "MainQuit");
+    luaClick = FetchCallable(L, scriptEnv, "MainClick");
 
-    lua_getglobal(L, "GetContainer");
-    GetContainer getContainer = lua::Convert<GetContainer>::Get(L, -1);
-    lua_pop(L, 1);
+    // Fetched before Main() runs, judged after it.
+    lua::LuaRef getContainer;
+    std::string getContainerError;
+    try {
+        getContainer = FetchCallable(L, GlobalTable(L), "GetContainer");
+    } catch (const std::exception& e) {
+        getContainerError = e.what();
+    }
 
     Env->DoString("Main()", "main", &scriptEnv);
 
-    if (!getContainer) throw std::runtime_error("the scripts define no global \"GetContainer\"");
-    Container = getContainer();
+    if (!getContainerError.empty()) throw std::runtime_error(getContainerError);
+    if (!getContainer.valid()) throw std::runtime_error("the scripts define no global \"GetContainer\"");
+    Container = lua::CallFunction<platform::GameObjectPtr>(getContainer);
     isInitialzed = true;
 }
 
@@ -226,8 +248,16 @@ void LuaManager::Quit() { CallHook(luaQuit); }
 void LuaManager::Click() { CallHook(luaClick); }
 
 void LuaManager::Release() {
-    // Bundles keep no reference into the environment, so they stay loaded.
-    Env.reset();
+    // A script may call this from inside the environment: the state is closed once no script code
+    // runs (CloseReleased), while Env reads as empty at once. Bundles keep no reference into it.
+    if (Env) released.push_back(std::move(Env));
+}
+
+void LuaManager::CloseReleased() { released.clear(); }
+
+void LuaManager::Shutdown() {
+    Release();
+    CloseReleased();
 }
 
 void LuaManager::ResetForTests() {
@@ -237,5 +267,7 @@ void LuaManager::ResetForTests() {
     for (auto& [name, bundle] : zipMap) bundle->Unload(true);
     zipMap.clear();
     Env.reset();
+    CloseReleased();
     isInitialzed = false;
+    envCreated = false;
 }

@@ -39,6 +39,11 @@ public:
     static void Quit();
     static void Click();
     static void Release();
+    // Closes environments released meanwhile; called where no script code can be running (the
+    // entry component's frame, the end of a run).
+    static void CloseReleased();
+    // Release and close, at the end of a run, while the engine and the binding still exist.
+    static void Shutdown();
 
     // The byte offset of a bundle's data in its file, by the bundle offset rule and this manifest.
     static int GetOffset(const platform::BundleManifest& manifest, const std::string& assetBundleName);
@@ -59,6 +64,8 @@ public:
     static void ResetForTests();
 
 private:
+    static inline bool envCreated = false;
+    static inline std::vector<std::unique_ptr<platform::lua::State>> released;
     static std::string ScriptFilePath(const std::string& fileName);
     static platform::BundleManifest LoadManifest(bool packagedOnly);
 };

@@ -13,9 +13,15 @@ struct LuaManagerTag {};
 }  // namespace
 
 void BindLuaManager(lua::State& state) {
+    // Scripts may keep the Env object past Release; its methods then refuse instead of touching a
+    // closed state.
+    auto current = [](lua::State* s) -> lua::State& {
+        if (!s || s != LuaManager::Env.get()) throw lua::BindingError("the Lua environment has been released");
+        return *s;
+    };
     lua::Bind<platform::lua::State>(state, "LuaEnv")
-        .Method("FullGc", [](lua::State* s) { s->FullGc(); })
-        .Method("Tick", [](lua::State* s) { s->Tick(); });
+        .Method("FullGc", [current](lua::State* s) { current(s).FullGc(); })
+        .Method("Tick", [current](lua::State* s) { current(s).Tick(); });
     lua::Bind<platform::AssetBundle>(state, "AssetBundle")
         .Getter("name", [](platform::AssetBundle* b) { return b->name(); });
     lua::Bind<Larkmoor::Main>(state, "Larkmoor.Main")

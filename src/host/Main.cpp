@@ -23,6 +23,7 @@ void Main::Start() {
 void Main::SetupUI() { platform::ui::SetupGameFonts(); }
 
 void Main::Update() {
+    LuaManager::CloseReleased();
     LuaManager::Update();
     // The object pool's tick follows the scripts' frame hook once the pool exists.
 }

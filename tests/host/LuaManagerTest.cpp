@@ -4,6 +4,8 @@
 #include "HostFixture.h"
 #include "platform/lua/ScriptError.h"
 
+namespace lua = platform::lua;
+
 namespace {
 
 class LuaManagerTest : public HostFixture {
@@ -206,6 +208,89 @@ TEST_F(LuaManagerTest, AfterReleaseTheFramePathSkipsTheEnvironment) {
     engine->SendPause(true);
     engine->SendQuit();
     EXPECT_TRUE(LuaManager::isInitialzed);
+}
+
+}  // namespace
+
+namespace {
+
+class LuaManagerEdgeTest : public HostFixture {};
+
+TEST_F(LuaManagerEdgeTest, ReleaseFromAHookKeepsTheHostRunning) {
+    Pack({{"main", R"(
+        n = 0
+        function MainUpdate() n = n + 1; if n == 2 then Host.LuaManager.Release(); env_after = Host.LuaManager.Env end end
+        function GetContainer() end
+        function Main() env = Host.LuaManager.Env end
+    )"}});
+    Boot();
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    engine->Step(1.0 / 60);  // the hook releases the environment it runs in
+    EXPECT_EQ(LuaManager::Env, nullptr);
+    engine->Step(1.0 / 60);  // closes it, then skips the hooks
+    engine->SendQuit();
+    EXPECT_TRUE(LuaManager::isInitialzed);
+}
+
+TEST_F(LuaManagerEdgeTest, InitializeFromTheScriptsDoesNotRecurseOrRetry) {
+    Pack({{"main", R"(
+        calls = 0
+        function Main() calls = calls + 1; Host.LuaManager.Initialize() end
+        function GetContainer() return Host.GameObject("c") end
+    )"}});
+    Boot();
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    EXPECT_EQ(Eval("calls"), "1");
+
+    // After a failed boot a hook calling Initialize does not build a second environment.
+    TearDown();
+    SetUp();
+    Pack({{"main", "function MainUpdate() Host.LuaManager.Initialize() end\nfunction Main() end"}});
+    Boot();
+    EXPECT_FALSE(LuaManager::isInitialzed);
+    lua::State* first = LuaManager::Env.get();
+    engine->Step(1.0 / 60);
+    EXPECT_EQ(LuaManager::Env.get(), first);
+}
+
+TEST_F(LuaManagerEdgeTest, HookLookupsRunProtectedAndAcceptCallables) {
+    // A strict-globals script turns the lookup of a missing hook into its own error: the boot fails
+    // with that message instead of aborting the process.
+    Pack({{"main", R"(
+        function GetContainer() end
+        function Main() end
+        setmetatable(_G, {__index = function(_, k) error("undefined global " .. k, 2) end})
+    )"}});
+    Boot();
+    EXPECT_FALSE(LuaManager::isInitialzed);
+    EXPECT_NE(Larkmoor::Main::bootError.find("undefined global MainUpdate"), std::string::npos)
+        << Larkmoor::Main::bootError;
+
+    // A callable table serves as a hook; a GetContainer that cannot be called fails after Main().
+    TearDown();
+    SetUp();
+    Pack({{"main", R"(
+        clicks = 0
+        MainClick = setmetatable({}, {__call = function() clicks = clicks + 1 end})
+        GetContainer = 42
+        function Main() ran = true end
+    )"}});
+    Boot();
+    EXPECT_FALSE(LuaManager::isInitialzed);
+    EXPECT_EQ(Eval("ran"), "true");
+    EXPECT_NE(Larkmoor::Main::bootError.find("\"GetContainer\" is not a function"), std::string::npos)
+        << Larkmoor::Main::bootError;
+    LuaManager::Click();
+    EXPECT_EQ(Eval("clicks"), "1");
+}
+
+TEST_F(LuaManagerEdgeTest, ModulesComeFromBundlesOnly) {
+    testsupport::WriteFile(std::filesystem::current_path() / "larkmoor_loose_module.lua", "return 'loose'");
+    Pack({{"main", "function GetContainer() end\nfunction Main() end\nok = pcall(require, 'larkmoor_loose_module')"}});
+    Boot();
+    std::filesystem::remove(std::filesystem::current_path() / "larkmoor_loose_module.lua");
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    EXPECT_EQ(Eval("ok"), "false");
 }
 
 }  // namespace

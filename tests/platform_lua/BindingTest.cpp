@@ -154,3 +154,45 @@ TEST(BindingEngineObjects, DestroyedObjectsAreDetectable) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Plain {
+    std::string name = "plain";
+};
+
+TEST(BindingHandles, AnOwningPushUpgradesAHandleFirstPushedByPointer) {
+    State lua;
+    Bind<Plain>(lua, "Plain").Property("name", &Plain::name);
+    auto owned = std::make_shared<Plain>();
+    Convert<Plain*>::Push(lua.L(), owned.get());
+    lua_setglobal(lua.L(), "a");
+    Convert<std::shared_ptr<Plain>>::Push(lua.L(), owned);
+    lua_setglobal(lua.L(), "b");
+    std::weak_ptr<Plain> watch = owned;
+    owned.reset();
+    EXPECT_FALSE(watch.expired());  // the script's handle keeps it
+    lua.DoString("assert(rawequal(a, b)); name = b.name", "t");
+    lua.DoString("a = nil; b = nil; collectgarbage()", "t");
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(BindingConversions, IntegersOutOfRangeAreRefused) {
+    State lua;
+    struct Tag {};
+    Bind<Tag>(lua, "Ports").Static("Port", [](uint16_t p) { return static_cast<int>(p); });
+    lua.DoString("ok1, v = pcall(Host.Ports.Port, 8080)", "t");
+    lua.DoString("ok2, e2 = pcall(Host.Ports.Port, 4294967376)", "t");
+    lua.DoString("ok3, e3 = pcall(Host.Ports.Port, 0/0)", "t");
+    lua_State* L = lua.L();
+    for (const char* name : {"ok1", "ok2", "ok3"}) {
+        lua_getglobal(L, name);
+        EXPECT_EQ(lua_toboolean(L, -1) != 0, std::string(name) == "ok1") << name;
+        lua_pop(L, 1);
+    }
+    lua_getglobal(L, "e2");
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("out of range"), std::string::npos);
+    lua_pop(L, 1);
+}
+
+}  // namespace

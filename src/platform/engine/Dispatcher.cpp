@@ -36,6 +36,8 @@ void MainThreadDispatcher::Drain() {
             fn();
         } catch (const std::exception& e) {
             EngineLog::Error(e.what());
+        } catch (...) {
+            EngineLog::Error("a queued main-thread call ended by an unknown exception");
         }
     }
 }

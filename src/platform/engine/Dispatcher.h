@@ -1,6 +1,7 @@
 // The main-thread dispatcher: the one place where other threads hand work to the main thread.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -19,19 +20,19 @@ public:
     // Runs what was queued before the call; called once per frame by the engine.
     void Drain();
 
-    bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
+    bool IsMainThread() const { return std::this_thread::get_id() == mainThread_.load(std::memory_order_acquire); }
     size_t Pending() const;
 
     // The dispatcher of the running engine. Exists for the life of the process.
     static MainThreadDispatcher& Instance();
 
     // Makes the calling thread the main thread (the engine does this when it is created).
-    void BindToCurrentThread() { mainThread_ = std::this_thread::get_id(); }
+    void BindToCurrentThread() { mainThread_.store(std::this_thread::get_id(), std::memory_order_release); }
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
-    std::thread::id mainThread_;
+    std::atomic<std::thread::id> mainThread_;
 };
 
 }  // namespace platform

@@ -111,8 +111,9 @@ void GameObject::RemoveComponent(const std::shared_ptr<Component>& c) {
 void GameObject::MarkDestroyed() {
     if (destroyed_) return;
     destroyed_ = true;
-    for (auto& child : transform_.children_) child->MarkDestroyed();
-    for (auto& c : components_) {
+    // OnDestroy may destroy, add or remove objects and components: walk copies.
+    for (auto child : std::vector<GameObjectPtr>(transform_.children_)) child->MarkDestroyed();
+    for (auto c : std::vector<std::shared_ptr<Component>>(components_)) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
         try {

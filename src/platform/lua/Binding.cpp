@@ -15,9 +15,10 @@ std::mutex& InfoMutex() {
     static std::mutex m;
     return m;
 }
+// Never destroyed: userdata finalizers of an environment closed late in the process still read them.
 std::unordered_map<std::type_index, std::unique_ptr<ClassInfo>>& Infos() {
-    static std::unordered_map<std::type_index, std::unique_ptr<ClassInfo>> infos;
-    return infos;
+    static auto* infos = new std::unordered_map<std::type_index, std::unique_ptr<ClassInfo>>;
+    return *infos;
 }
 
 // Runs a host callable as a Lua C function: C++ exceptions become Lua errors once every C++ object
@@ -227,6 +228,13 @@ void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
     lua_rawgetp(L, -1, handle.raw);
     if (ObjectHandle* cached = ToHandle(L, -1)) {
         if (cached->cls == info && !cached->Expired()) {
+            // A first push may have been by plain pointer; an owning push makes the script's handle
+            // keep the object too.
+            if (!cached->strong && !cached->weakHeld) {
+                cached->strong = std::move(handle.strong);
+                cached->weak = std::move(handle.weak);
+                cached->weakHeld = handle.weakHeld;
+            }
             lua_remove(L, -2);
             return;
         }

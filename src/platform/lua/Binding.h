@@ -17,6 +17,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -129,12 +130,15 @@ struct Convert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, b
         if (lua_isinteger(L, i)) return true;
         if (lua_type(L, i) != LUA_TNUMBER) return false;
         lua_Number n = lua_tonumber(L, i);
+        // In range before the cast (NaN fails both tests), and whole.
+        if (!(n >= -9223372036854775808.0 && n < 9223372036854775808.0)) return false;
         return n == static_cast<lua_Number>(static_cast<lua_Integer>(n));
     }
     static T Get(lua_State* L, int i) {
         int isnum = 0;
         lua_Integer v = lua_tointegerx(L, i, &isnum);
         if (!isnum) throw BindingError("bad argument #" + std::to_string(i) + ": integer expected");
+        if (!std::in_range<T>(v)) throw BindingError("bad argument #" + std::to_string(i) + ": integer out of range");
         return static_cast<T>(v);
     }
     static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
@@ -210,7 +214,8 @@ struct Convert<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
         int abs = lua_absindex(L, i);
         std::vector<T> out;
         lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, abs));
-        out.reserve(static_cast<size_t>(n));
+        // The border of a table with holes can be huge; grow as the elements come.
+        out.reserve(static_cast<size_t>(std::min<lua_Integer>(n, 4096)));
         for (lua_Integer k = 1; k <= n; ++k) {
             lua_rawgeti(L, abs, k);
             struct Pop {

@@ -97,6 +97,28 @@ void ProtectedCall(lua_State* L, int nargs, int nresults) {
     if (status != LUA_OK) ThrowFromStack(L, status);
 }
 
+namespace {
+int GetFieldFn(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+}  // namespace
+
+void ProtectedGetField(lua_State* L, int index, const char* key) {
+    int abs = lua_absindex(L, index);
+    lua_pushcfunction(L, GetFieldFn);
+    lua_pushvalue(L, abs);
+    lua_pushstring(L, key);
+    ProtectedCall(L, 2, 1);
+}
+
+bool IsCallable(lua_State* L, int index) {
+    if (lua_isfunction(L, index)) return true;
+    if (luaL_getmetafield(L, index, "__call") == LUA_TNIL) return false;
+    lua_pop(L, 1);
+    return true;
+}
+
 void CallRegistryFunction(lua_State* L, int refId) {
     lua_pushcfunction(L, TracebackHandler);
     int handler = lua_gettop(L);

@@ -65,6 +65,13 @@ private:
 // ScriptError and leaves the stack as it was before the function was pushed.
 void ProtectedCall(lua_State* L, int nargs, int nresults);
 
+// Pushes t[key] for the table at `index`, with metamethods run protected (a script's strict-globals
+// __index may raise): errors become ScriptError.
+void ProtectedGetField(lua_State* L, int index, const char* key);
+
+// Whether the value can be called: a function, or a value whose metatable has __call.
+bool IsCallable(lua_State* L, int index);
+
 // Calls the function held in registry slot `refId` with no arguments and no results: the per-frame
 // path, with no lookups beyond the slot. Errors become ScriptError.
 void CallRegistryFunction(lua_State* L, int refId);
