@@ -163,8 +163,12 @@ Task AssetBundleLoader::LoadAssetBundleAsync(std::string abName, BundleCallback 
         ab->fileName = abName;
         ab->refCount = 1;
         assetBundleDict[abName] = ab;  // at once, so later requests join this one
-        ab->dependencies = DependenciesOf(abName);
-        for (const auto& dep : ab->dependencies) co_await LoadAssetBundleAsync(dep, nullptr);
+        bool unloaded = false;
+        co_await LoadDependencies(ab, DependenciesOf(abName), true, unloaded);
+        if (unloaded) {
+            if (callback) callback(nullptr);
+            co_return;
+        }
         co_await CreateReq(ab, ab->path, abName, std::move(callback));
         co_return;
     }
@@ -183,9 +187,31 @@ Task AssetBundleLoader::LoadAssetBundleAsync(std::string abName, BundleCallback 
         if (callback) callback(nullptr);
         co_return;
     }
-    ab->dependencies = DependenciesOf(abName);
-    for (const auto& dep : ab->dependencies) co_await LoadAssetBundleAsync(dep, nullptr);
-    if (callback) callback(ab);
+    // The same dependencies as the request that loaded it, one reference each.
+    bool unloaded = false;
+    co_await LoadDependencies(ab, std::vector<std::string>(ab->dependencies), false, unloaded);
+    if (callback) callback(unloaded ? nullptr : ab);
+}
+
+Task AssetBundleLoader::LoadDependencies(std::shared_ptr<AssetBundleObject> ab, std::vector<std::string> deps,
+                                         bool record, bool& unloaded) {
+    auto self = shared_from_this();
+    for (const auto& dep : deps) {
+        // Recorded before the wait, when its reference is taken: an unload of `ab` meanwhile then
+        // releases exactly the dependencies this request holds.
+        if (record) ab->dependencies.push_back(dep);
+        auto it = assetBundleDict.find(dep);
+        std::shared_ptr<AssetBundleObject> joined = it == assetBundleDict.end() ? nullptr : it->second;
+        std::shared_ptr<AssetBundleObject> got;
+        co_await LoadAssetBundleAsync(dep, [&got](std::shared_ptr<AssetBundleObject> o) { got = std::move(o); });
+        if (ab->state == AssetBundleObject::State::Unloaded) {
+            // The unload released the reference taken on `dep`; a joined entry that was dropped
+            // meanwhile and read afresh holds a new one nobody else will give back.
+            if (got && joined && got != joined) UnloadAssetBundle(dep);
+            unloaded = true;
+            co_return;
+        }
+    }
 }
 
 Task AssetBundleLoader::CreateReq(std::shared_ptr<AssetBundleObject> ab, std::string path, std::string abName,
@@ -194,8 +220,10 @@ Task AssetBundleLoader::CreateReq(std::shared_ptr<AssetBundleObject> ab, std::st
     auto op = AssetBundle::LoadFromFileAsync(path, static_cast<uint64_t>(GetOffset(manifest.get(), abName)));
     platform::AssetBundlePtr bundle = co_await op;
     if (ab->state == AssetBundleObject::State::Unloaded) {
-        // Released while its file was being read: nobody holds it any more.
-        if (bundle) bundle->Unload(true);
+        // Released while its file was being read. Nothing was loaded from it yet, and a newer
+        // request for the same file may have joined this read and holds the same bundle: only
+        // the reference is dropped.
+        bundle.reset();
         if (callback) callback(nullptr);
         co_return;
     }

@@ -69,5 +69,9 @@ public:
 
 private:
     void Unload(const std::string& abName, bool unloadAllLoadedObjects);
+    // Loads `deps` for `ab` one after the other, recording each in ab->dependencies when `record`;
+    // stops with `unloaded` set when `ab` is unloaded meanwhile.
+    platform::Task LoadDependencies(std::shared_ptr<AssetBundleObject> ab, std::vector<std::string> deps, bool record,
+                                    bool& unloaded);
     std::vector<std::string> DependenciesOf(const std::string& abName) const;
 };

@@ -163,8 +163,18 @@ platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, 
             if (failed) co_return;
         }
         server.isDownloadAll = true;
+        std::string why;
+        try {
+            WriteFileAtomically(*pass.workingCopy, platform::DumpCompact(server.Serialize()));
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        if (!why.empty()) {
+            platform::EngineLog::Error(why);
+            OnUpdateFailed(address);
+            co_return;
+        }
         *pass.localVersion = i == 0 ? serverRes.resVersion : serverScript.patchVersion;
-        WriteFileAtomically(*pass.workingCopy, platform::DumpCompact(server.Serialize()));
     }
     ThreadManager::Instance().Dispose();
     Report(downloadStatusCallback, "200");
@@ -181,13 +191,43 @@ platform::Task LaunchManager::UpdateFile(std::string url, std::string fileName, 
         co_return;
     }
     const std::string local = JoinPath(JoinPath(WritableRoot(), dirName), fileName);
-    const std::string temp = DownloadTempPath(local);
+    std::string temp;
+    // The filesystem steps throw (a record naming both "a" and "a/b", a full disk, a read-only
+    // folder); each such failure ends the update as failed rather than without any outcome.
+    auto fail = [&](const std::string& why) {
+        platform::EngineLog::Error(address + ": " + why);
+        if (!temp.empty()) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+        }
+        OnUpdateFailed(address);
+        failed = true;
+    };
+    std::string why;
+    bool current = false;
     // A stale copy stays where it is until the new one has been checked and renamed over it, so a
     // failed download keeps what the current working record describes.
-    if (fs::exists(local) && md5file(local) == md5) co_return;
-    RemoveIfExists(temp);
+    try {
+        current = fs::exists(local) && md5file(local) == md5;
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (!why.empty()) {
+        fail(why);
+        co_return;
+    }
+    if (current) co_return;
     Report(downloadStatusCallback, "Downloading：" + fileName);
-    fs::create_directories(fs::path(local).parent_path());
+    try {
+        fs::create_directories(fs::path(local).parent_path());
+        temp = DownloadTempPath(local);
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (!why.empty()) {
+        fail(why);
+        co_return;
+    }
 
     size_t finishedBefore, failedBefore;
     {
@@ -195,7 +235,7 @@ platform::Task LaunchManager::UpdateFile(std::string url, std::string fileName, 
         finishedBefore = book_->finished[local];
         failedBefore = book_->failed[local];
     }
-    BeginDownload(address, local);
+    BeginDownload(address, local, temp);
     while (true) {
         {
             std::lock_guard lock(book_->lock);
@@ -209,19 +249,23 @@ platform::Task LaunchManager::UpdateFile(std::string url, std::string fileName, 
         std::lock_guard lock(book_->lock);
         arrived = book_->finished[local] > finishedBefore;
     }
-    if (!arrived || !fs::exists(temp) || md5file(temp) != md5) {
-        RemoveIfExists(temp);
-        OnUpdateFailed(address);
-        failed = true;
-        co_return;
+    try {
+        if (!arrived)
+            why = "the download did not arrive";
+        else if (!fs::exists(temp) || md5file(temp) != md5)
+            why = "the download does not match its digest";
+        else
+            fs::rename(temp, local);
+    } catch (const std::exception& e) {
+        why = e.what();
     }
-    fs::rename(temp, local);
+    if (!why.empty()) fail(why);
 }
 
-void LaunchManager::BeginDownload(const std::string& url, const std::string& file) {
+void LaunchManager::BeginDownload(const std::string& url, const std::string& file, const std::string& temp) {
     ThreadEvent ev;
     ev.Key = NotiConst::UPDATE_DOWNLOAD;
-    ev.evParams = {url, file};
+    ev.evParams = {url, file, temp.empty() ? DownloadTempPath(file) : temp};
     ThreadManager::Instance().AddEvent(
         ev, [book = book_, self = weak_from_this()](const NotiData& d) { HandleNotice(book, self, d); });
 }

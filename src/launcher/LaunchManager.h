@@ -47,7 +47,8 @@ public:
     // Sets `failed` when the file could not be brought up to date (the update then ends).
     platform::Task UpdateFile(std::string url, std::string fileName, std::string md5, std::string dirName,
                               bool& failed);
-    void BeginDownload(const std::string& url, const std::string& file);
+    // Downloads to `temp` (a fresh DownloadTempPath of `file` when empty).
+    void BeginDownload(const std::string& url, const std::string& file, const std::string& temp = {});
     void OnThreadCompleted(const NotiData& data);
     bool IsDownloadOK(const std::string& file);
     void OnUpdateFailed(const std::string& file);

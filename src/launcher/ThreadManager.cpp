@@ -2,6 +2,9 @@
 #include "launcher/ThreadManager.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/engine/EngineLog.h"
 #include "util/Log.h"
@@ -11,7 +14,18 @@ namespace Larkmoor {
 std::mutex ThreadManager::m_lockObject;
 std::deque<ThreadEvent> ThreadManager::events;
 
-std::string DownloadTempPath(const std::string& file) { return file + ".download"; }
+std::string DownloadTempPath(const std::string& file) {
+    // Hidden, with this process's id and a counter, and not yet taken: any name is a legal record
+    // name, so a fixed pattern such as file + ".download" could be another record's file.
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path target(file);
+    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-";
+    while (true) {
+        std::filesystem::path temp = target.parent_path() / (stem + std::to_string(counter++) + ".download");
+        std::error_code ec;  // a folder that cannot be read fails later, on the write
+        if (!std::filesystem::exists(temp, ec)) return temp.string();
+    }
+}
 
 ThreadManager::ThreadManager() {
     m_SyncEvent = [this](const NotiData& d) { OnSyncEvent(d); };
@@ -73,6 +87,7 @@ void ThreadManager::OnDownloadFile(const std::vector<std::string>& evParams) {
     if (evParams.size() < 2) throw std::runtime_error("UpdateDownload: needs an address and a local path");
     const std::string url = evParams[0];
     currDownFile = evParams[1];
+    const std::string temp = evParams.size() > 2 ? evParams[2] : DownloadTempPath(currDownFile);
     {
         std::lock_guard lock(swMutex_);
         swStarted_ = std::chrono::steady_clock::now();
@@ -80,7 +95,7 @@ void ThreadManager::OnDownloadFile(const std::vector<std::string>& evParams) {
     }
     platform::http::HttpClient client;
     client.DownloadProgressChanged = [this](const platform::http::DownloadProgress& p) { ProgressChanged(p); };
-    client.DownloadFileAsync(url, DownloadTempPath(currDownFile),
+    client.DownloadFileAsync(url, temp,
                              [this, url, file = currDownFile](const platform::http::Response& r) {
                                  double seconds = 0;
                                  {

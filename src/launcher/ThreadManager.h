@@ -24,7 +24,8 @@ struct NotiConst {
 
 struct ThreadEvent {
     std::string Key;
-    // For "UpdateDownload": the address, then the local target path.
+    // For "UpdateDownload": the address, the local target path and, optionally, the temp path to
+    // download to (DownloadTempPath of the target otherwise).
     std::vector<std::string> evParams;
 };
 
@@ -39,8 +40,9 @@ struct NotiData {
 
 using ThreadSyncEvent = std::function<void(const NotiData&)>;
 
-// A download is written beside its target under this name and renamed into place once its digest
-// has been checked, so the loaders never see half a file.
+// A download is written beside its target under a name from here and renamed into place once its
+// digest has been checked, so the loaders never see half a file. Each call gives a hidden name,
+// ending in ".download", that no file in the folder has yet.
 std::string DownloadTempPath(const std::string& file);
 
 // The single instance is created, and its worker started, on first use (Instance(), main thread).

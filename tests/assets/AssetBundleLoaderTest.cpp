@@ -165,6 +165,83 @@ TEST_F(LoaderTest, AFailedReadEndsEveryJoinedRequestAndDropsTheEntry) {
     EXPECT_TRUE(gotNothing);
 }
 
+TEST_F(LoaderTest, ALoadAfterAnUnloadDuringTheReadGetsAWorkingBundle) {
+    // The second request joins the read still pending for the dropped first one.
+    bool firstDone = false;
+    std::shared_ptr<AssetBundleObject> first, second;
+    engine->StartTask(loader->LoadAssetBundleAsync("a.pngab", [&](auto o) {
+        first = o;
+        firstDone = true;
+    }));
+    loader->UnloadAssetBundle("a.pngab");
+    engine->StartTask(loader->LoadAssetBundleAsync("a.pngab", [&](auto o) { second = o; }));
+    EXPECT_EQ(platform::AssetBundle::PendingReads(), 1u);
+    ASSERT_TRUE(StepUntil([&] { return firstDone && second; }));
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(second->assetBundle);
+    EXPECT_TRUE(second->assetBundle->isLoaded());
+    auto tex = second->LoadAsset("a", typeid(Texture2D), loader->RefsFor(*second));
+    EXPECT_TRUE(tex.As<Texture2D>()) << log;
+    EXPECT_EQ(Count("a.pngab"), 1);
+    loader->UnloadAssetBundle("a.pngab");
+    EXPECT_TRUE(loader->assetBundleDict.empty());
+}
+
+TEST_F(LoaderTest, AnUnloadAtAnyStageOfALoadLeavesNothingHeldAndSparesOtherHolders) {
+    struct Case {
+        const char* stage;
+        std::function<bool()> reached;
+        bool holdB;  // b.pngab is already held by another request
+    };
+    auto stateOf = [&](const std::string& name) {
+        auto it = loader->assetBundleDict.find(name);
+        return it == loader->assetBundleDict.end() ? AssetBundleObject::State::Unloaded : it->second->state;
+    };
+    const std::vector<Case> cases = {
+        {"reading the first dependency", [] { return true; }, false},
+        {"reading the first dependency, the second held elsewhere", [] { return true; }, true},
+        {"reading the second dependency", [&] { return Count("b.pngab") == 1; }, false},
+        {"reading the bundle itself",
+         [&] { return stateOf("b.pngab") == AssetBundleObject::State::Loaded; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        if (c.holdB) {
+            ASSERT_TRUE(LoadBundle("b.pngab"));
+        }
+        bool done = false;
+        std::shared_ptr<AssetBundleObject> got;
+        engine->StartTask(loader->LoadAssetBundleAsync("board.prefabab", [&](auto o) {
+            got = o;
+            done = true;
+        }));
+        ASSERT_TRUE(StepUntil(c.reached));
+        ASSERT_FALSE(done);
+        loader->UnloadAssetBundle("board.prefabab");
+        ASSERT_TRUE(StepUntil([&] { return done && platform::AssetBundle::PendingReads() == 0; }));
+        EXPECT_FALSE(got);
+        if (c.holdB) {
+            EXPECT_EQ(Count("b.pngab"), 1);
+            EXPECT_EQ(stateOf("b.pngab"), AssetBundleObject::State::Loaded);
+            loader->UnloadAssetBundle("b.pngab");
+        }
+        EXPECT_TRUE(loader->assetBundleDict.empty());
+    }
+}
+
+TEST_F(LoaderTest, ADependencyDroppedWhileJoinedAndReadAfreshIsGivenBackOnUnload) {
+    // The board's request joins another's read of a.pngab; both let go before it ends, so the
+    // board's request finds the entry gone and reads it again.
+    bool aDone = false, boardDone = false;
+    engine->StartTask(loader->LoadAssetBundleAsync("a.pngab", [&](auto) { aDone = true; }));
+    engine->StartTask(loader->LoadAssetBundleAsync("board.prefabab", [&](auto) { boardDone = true; }));
+    EXPECT_EQ(Count("a.pngab"), 2);
+    loader->UnloadAssetBundle("a.pngab");
+    loader->UnloadAssetBundle("board.prefabab");
+    ASSERT_TRUE(StepUntil([&] { return aDone && boardDone && platform::AssetBundle::PendingReads() == 0; }));
+    EXPECT_TRUE(loader->assetBundleDict.empty());
+}
+
 TEST_F(LoaderTest, AsyncAssetLoadHandsTheAssetOverAndReleasesItsReferences) {
     platform::GameObjectPtr board;
     engine->StartTask(loader->LoadAssetAsync<GameObject>("board.prefabab", [&](auto g) { board = g; }));

@@ -100,3 +100,89 @@ TEST(Http, HttpsChecksTheCertificateAndTheHostName) {
         t.join();
     }
 }
+
+namespace {
+// Listens on a free loopback port until destroyed.
+template <class Server>
+struct Running {
+    Server& server;
+    int port;
+    std::thread thread;
+    explicit Running(Server& s) : server(s), port(s.bind_to_any_port("127.0.0.1")) {
+        thread = std::thread([this] { server.listen_after_bind(); });
+        for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~Running() {
+        server.stop();
+        thread.join();
+    }
+    std::string Base(const char* scheme) const { return std::string(scheme) + "://127.0.0.1:" + std::to_string(port); }
+};
+}  // namespace
+
+TEST(Http, TextAnswersAreBoundedDownloadsAreNot) {
+    httplib::Server server;
+    const std::string body(1000, 't');
+    server.Get("/text", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+    server.Post("/text", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+    Running running(server);
+    const std::string url = running.Base("http") + "/text";
+
+    Options exact;
+    exact.maxTextBytes = body.size();
+    auto r = Get(url, exact);
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.text, body);
+
+    Options tight;
+    tight.maxTextBytes = body.size() - 1;
+    for (const Response& over : {Get(url, tight), Post(url, tight)}) {
+        EXPECT_EQ(over.result, ResultKind::ConnectionError);
+        EXPECT_NE(over.error.find("longer than 999 bytes"), std::string::npos) << over.error;
+        EXPECT_TRUE(over.text.empty());
+    }
+
+    testsupport::TempDir dir;
+    auto file = GetFile(url, (dir / "out.bin").string(), {}, tight);
+    EXPECT_TRUE(file.ok()) << file.error;
+    EXPECT_EQ(testsupport::ReadFile(dir / "out.bin"), body);
+}
+
+TEST(Http, RedirectsFromHttpsStayOnHttps) {
+    testsupport::TempDir dir;
+    auto made = testsupport::RunCommand(
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=loopback -addext subjectAltName=IP:127.0.0.1"
+        " -keyout '" + (dir / "l.key").string() + "' -out '" + (dir / "l.pem").string() + "'");
+    if (made.status != 0) GTEST_SKIP() << "openssl command not available";
+
+    std::atomic<int> plainHits{0};
+    httplib::Server plain;
+    plain.Get("/res_version", [&](const httplib::Request&, httplib::Response& res) {
+        ++plainHits;
+        res.set_content("plain", "text/plain");
+    });
+    plain.Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
+    Running plainRunning(plain);
+
+    httplib::SSLServer secure((dir / "l.pem").string().c_str(), (dir / "l.key").string().c_str());
+    ASSERT_TRUE(secure.is_valid());
+    const std::string toPlain = plainRunning.Base("http") + "/res_version";
+    secure.Get("/res_version", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+    secure.Get("/to-https", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
+    secure.Get("/to-http", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(toPlain); });
+    Running secureRunning(secure);
+    Options trusted;
+    trusted.caFile = (dir / "l.pem").string();
+
+    auto same = Get(secureRunning.Base("https") + "/to-https", trusted);
+    EXPECT_TRUE(same.ok()) << same.error;
+    EXPECT_EQ(same.text, "secure");
+    auto downgraded = Get(secureRunning.Base("https") + "/to-http", trusted);
+    EXPECT_FALSE(downgraded.ok());
+    EXPECT_EQ(plainHits.load(), 0);
+    // Plain addresses still follow redirects.
+    auto hop = Get(plainRunning.Base("http") + "/hop");
+    EXPECT_TRUE(hop.ok()) << hop.error;
+    EXPECT_EQ(hop.text, "plain");
+    EXPECT_EQ(plainHits.load(), 1);
+}

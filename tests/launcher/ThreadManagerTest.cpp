@@ -35,7 +35,7 @@ TEST_F(LauncherTest, WorkerReportsWhatItCouldNotStart) {
     lock.lock();
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return notices.size() == 2; }));
     EXPECT_EQ(notices[1], "UpdateDownload|" + target + "|failed");
-    EXPECT_FALSE(std::filesystem::exists(Larkmoor::DownloadTempPath(target)));
+    EXPECT_TRUE(std::filesystem::is_empty(data / "Android"));
     lock.unlock();
     worker.Dispose();
     EXPECT_FALSE(worker.IsRunning());

@@ -86,6 +86,14 @@ protected:
         return out;
     }
 
+    // Download temp files left anywhere in the writable folder.
+    std::vector<std::string> LeftoverDownloads() const {
+        std::vector<std::string> out;
+        for (auto& e : fs::recursive_directory_iterator(data.path()))
+            if (e.path().filename().string().ends_with(".download")) out.push_back(e.path().string());
+        return out;
+    }
+
     std::vector<std::string> status, failures;
 };
 
@@ -110,7 +118,7 @@ TEST_F(UpdateTest, DownloadsChangedFilesAndStoresServerRecords) {
     EXPECT_EQ(ReadFile(data / "Android/Android"), "android manifest v2");
     EXPECT_EQ(ReadFile(data / "Android/fossils/bones.ab"), "bones v2");
     EXPECT_EQ(ReadFile(data / "Script/l_main.sc"), "main v2");
-    EXPECT_FALSE(fs::exists(data / "Script/l_new.sc.download"));
+    EXPECT_TRUE(LeftoverDownloads().empty());
 
     // The server's records, both flags set, are the new working copies.
     Larkmoor::ResVersionData stored;
@@ -164,7 +172,7 @@ TEST_F(UpdateTest, BadDigestDeletesTheFileAndKeepsTheRecord) {
     EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Script/l_main.sc"});
     EXPECT_EQ(std::count(status.begin(), status.end(), "200"), 0);
     EXPECT_FALSE(fs::exists(data / "Script/l_main.sc"));
-    EXPECT_FALSE(fs::exists(data / "Script/l_main.sc.download"));
+    EXPECT_TRUE(LeftoverDownloads().empty());
     EXPECT_FALSE(fs::exists(data / "Script/l_after.sc"));  // no further file
     EXPECT_EQ(ReadFile(data / "script_version"), before);
     // The resource pass had completed and keeps its new record.
@@ -202,6 +210,65 @@ TEST_F(UpdateTest, UnsafeFileNameIsRefusedAndNothingIsWritten) {
     }
 }
 
+TEST_F(UpdateTest, FilesystemFailuresEndTheUpdateAsFailed) {
+    // A record naming a file and a file inside it, in either order: the second cannot be placed.
+    struct Case {
+        std::vector<std::string> names;
+        std::string failing;
+    };
+    const Case cases[] = {{{"a", "a/b"}, "a/b"}, {{"c/d", "c"}, "c"}};
+    std::string url = StartServer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        Larkmoor::ScriptVersionData s;
+        s.patchVersion = 2;
+        for (const auto& name : c.names) s.files[name] = platform::crypto::Md5Hex("content");
+        WriteFile(served / "Script" / c.names[0], "content");
+        WriteFile(served / "script_version", platform::DumpCompact(s.Serialize()));
+        WriteFile(served / "res_version", R"({"resVersion":1,"files":{}})");
+        ASSERT_TRUE(Update(url, 1, 2));
+        EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Script/" + c.failing});
+        EXPECT_EQ(std::count(status.begin(), status.end(), "200"), 0);
+        EXPECT_TRUE(LeftoverDownloads().empty());
+        EXPECT_TRUE(Logged(url + "/Script/" + c.failing + ": "));
+    }
+}
+
+TEST_F(UpdateTest, ARecordThatCannotBeStoredFailsTheUpdate) {
+    // The working copy's place is taken by a folder: the new record cannot be renamed there.
+    fs::remove(data / "script_version");
+    WriteFile(data / "script_version/keep", "x");
+    Serve(1, {}, 2, {{"l_main.sc", "main v2"}});
+    std::string url = StartServer();
+    ASSERT_TRUE(Update(url, 1, 2));
+    EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/script_version"});
+    EXPECT_EQ(std::count(status.begin(), status.end(), "200"), 0);
+    EXPECT_EQ(launcher->scriptVersionData.patchVersion, 1);
+}
+
+TEST_F(UpdateTest, DownloadTempFilesNeverTakeARecordFilesPlace) {
+    // "x.download" is a legal name; it was once the temp name of "x".
+    Serve(1, {}, 2, {{"x.download", "temp-like v1"}, {"x", "x v1"}});
+    std::string url = StartServer();
+    ASSERT_TRUE(Update(url, 1, 2));
+    ASSERT_TRUE(failures.empty());
+    EXPECT_EQ(ReadFile(data / "Script/x.download"), "temp-like v1");
+    EXPECT_EQ(ReadFile(data / "Script/x"), "x v1");
+    // Only "x" changes: its download must leave the other file alone.
+    Serve(1, {}, 3, {{"x.download", "temp-like v1"}, {"x", "x v2"}});
+    ASSERT_TRUE(Update(url, 1, 3));
+    ASSERT_TRUE(failures.empty());
+    EXPECT_EQ(Downloading(), std::vector<std::string>{"Downloading：x"});
+    EXPECT_EQ(ReadFile(data / "Script/x.download"), "temp-like v1");
+    EXPECT_EQ(ReadFile(data / "Script/x"), "x v2");
+    // Temp names are hidden, fresh on each call and beside the target.
+    const std::string target = (data / "Script/x").string();
+    const std::string t1 = Larkmoor::DownloadTempPath(target), t2 = Larkmoor::DownloadTempPath(target);
+    EXPECT_NE(t1, t2);
+    EXPECT_EQ(fs::path(t1).parent_path(), fs::path(target).parent_path());
+    EXPECT_EQ(fs::path(t1).filename().string().rfind(".x.", 0), 0u) << t1;
+}
+
 TEST_F(UpdateTest, StalledServerEndsTheUpdate) {
     platform::http::DefaultOptions().stallTimeoutSeconds = 1;
     // A listener that accepts connections and never answers.
@@ -235,7 +302,7 @@ TEST_F(UpdateTest, StalledServerEndsTheUpdate) {
     std::string url = stalling.Start();
     ASSERT_TRUE(Update(url, 2, 1));
     EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Android/Android"});
-    EXPECT_FALSE(fs::exists(data / "Android/Android.download"));
+    EXPECT_TRUE(LeftoverDownloads().empty());
 }
 
 TEST_F(UpdateTest, FailedDownloadIsReportedNotAwaitedForEver) {
@@ -247,7 +314,7 @@ TEST_F(UpdateTest, FailedDownloadIsReportedNotAwaitedForEver) {
     EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Android/Android"});
     // The extracted copy stays until a checked download replaces it.
     EXPECT_EQ(ReadFile(data / "Android/Android"), "android manifest v1");
-    EXPECT_FALSE(fs::exists(data / "Android/Android.download"));
+    EXPECT_TRUE(LeftoverDownloads().empty());
 }
 
 TEST_F(UpdateTest, LaterUpdateRestartsTheWorker) {

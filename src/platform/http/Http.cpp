@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -83,6 +84,8 @@ private:
 
 struct Transfer {
     std::string body;
+    size_t maxText = 0;
+    bool textTooLong = false;
     int fd = -1;
     bool writeFailed = false;
     int writeErrno = 0;
@@ -93,6 +96,11 @@ struct Transfer {
 
 size_t WriteText(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    // Texts are held in memory whole: a server must not be able to fill it.
+    if (size * count > t->maxText - t->body.size()) {
+        t->textTooLong = true;
+        return 0;  // makes curl end the transfer with a write error
+    }
     t->body.append(data, size * count);
     return size * count;
 }
@@ -147,7 +155,9 @@ Response Perform(const std::string& url, bool post, Transfer& t, const Options& 
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // An https address must not be led to plain http, where the answer could be anyone's.
+    const bool secure = url.size() >= 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -164,6 +174,7 @@ Response Perform(const std::string& url, bool post, Transfer& t, const Options& 
     if (t.fd >= 0) {
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteFileData);
     } else {
+        t.maxText = options.maxTextBytes;
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteText);
     }
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
@@ -177,10 +188,14 @@ Response Perform(const std::string& url, bool post, Transfer& t, const Options& 
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
     if (code != CURLE_OK) {
         r.result = ResultKind::ConnectionError;
-        if (t.writeFailed)
+        if (t.writeFailed) {
             r.error = std::string("cannot write the download: ") + std::strerror(t.writeErrno);
-        else
+        } else if (t.textTooLong) {
+            r.error = "the answer is longer than " + std::to_string(t.maxText) + " bytes";
+            t.body.clear();
+        } else {
             r.error = errbuf[0] ? errbuf : curl_easy_strerror(code);
+        }
     } else if (r.status >= 400) {
         r.result = ResultKind::ProtocolError;
         r.error = "HTTP " + std::to_string(r.status);

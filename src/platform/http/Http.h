@@ -2,8 +2,9 @@
 // body. Each form exists as a blocking call, as an AsyncOp for tasks (completed on the main thread)
 // and, for downloads, as a transfer whose progress and completion are reported on its own thread.
 //
-// Only http and https are spoken (redirects included); https verifies the peer's certificate and host
-// name. A transfer that makes no progress for `stallTimeoutSeconds` fails.
+// Only http and https are spoken (redirects included; from an https address only to https); https
+// verifies the peer's certificate and host name. A transfer that makes no progress for
+// `stallTimeoutSeconds` fails, as does a text answer longer than `maxTextBytes`.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,7 @@ struct DownloadProgress {
 struct Options {
     long stallTimeoutSeconds = 30;  // also bounds the connect
     std::string caFile;             // extra trust anchors (PEM); empty: the system's store only
+    size_t maxTextBytes = 16u << 20;  // the longest text body taken (downloads to files are not bounded)
 };
 
 // Process-wide defaults used by every call that is given no options. Set them before transfers start.
