@@ -130,15 +130,11 @@ void NetManager::DisposeLoginConnect() {
         client = std::move(loginClient_);
         thread = std::move(connectLoginThread);
     }
-    // Dispose ends the client's connect wait, so the join below is short.
+    // Dispose ends the client's connect wait, so the join below is short. No sweep after the join:
+    // a connect thread checks the generation and stores its client under one lock, so whatever
+    // client is there now belongs to a newer connect (one a listener started) and must live.
     if (client) client->Dispose();
     thread.Stop();
-    // The thread may have made its client only now.
-    std::lock_guard lock(mutex_);
-    if (loginClient_) {
-        loginClient_->Dispose();
-        loginClient_.reset();
-    }
 }
 
 void NetManager::ProcessLoginResp(int code, const LoginAuthResp& resp) {
@@ -227,15 +223,10 @@ void NetManager::DisposeGameConnect() {
         client = std::move(gameClient_);
         thread = std::move(connectGameThread);
     }
-    // Dispose reports the close (at once on the main thread) and wakes the connect wait.
+    // Dispose reports the close (at once on the main thread, where the listener may connect again)
+    // and wakes the connect wait. As for the login, a client there after the join is a newer one.
     if (client) client->Dispose();
     thread.Stop();
-    std::shared_ptr<GameClient> late;
-    {
-        std::lock_guard lock(mutex_);
-        late = std::move(gameClient_);
-    }
-    if (late) late->Dispose();
 }
 
 void NetManager::SendRequest(const Bytes& stream) {

@@ -152,3 +152,32 @@ TEST_F(NetManagerTest, GameMessagesBeforeTheStatusWaitForIt) {
     m->Dispose();
     EXPECT_EQ(order.back(), "down");
 }
+
+TEST_F(NetManagerTest, AReconnectFromTheCloseListenerSurvivesTheDispose) {
+    std::vector<bool> status;
+    auto m = NetManager::Create(nullptr);
+    NetManager* raw = m.get();
+    std::function<void(bool)> onStatus = [&](bool up) {
+        status.push_back(up);
+        if (up || status.size() != 2) return;
+        // The script connects again from the close that the dispose reports, and its client is made
+        // before the dispose has finished.
+        raw->ConnectGameServer("127.0.0.1", echoPort, onStatus, nullptr);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!raw->gameClient() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        ASSERT_TRUE(raw->gameClient());
+    };
+    m->ConnectGameServer("127.0.0.1", echoPort, onStatus, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return status.size() == 1; }));
+    auto first = m->gameClient();
+    m->DisposeGameConnect();
+    ASSERT_EQ(status, (std::vector<bool>{true, false}));
+    auto second = m->gameClient();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(WaitUntil([&] { return status.size() == 3; }));
+    EXPECT_EQ(status, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(m->IsNetConnected());
+    EXPECT_EQ(m->gameClient(), second);
+    m->Dispose();
+}
