@@ -116,8 +116,9 @@ void NetManager::ConnectLoginServerFunc(uint64_t gen) {
         req = loginaReq;
     }
     std::weak_ptr<NetManager> weak = weak_from_this();
-    client->Connect(url, port, req, [weak](int code, const LoginAuthResp& resp) {
-        if (auto m = weak.lock()) m->ProcessLoginResp(code, resp);
+    std::weak_ptr<LoginClient> from = client;
+    client->Connect(url, port, req, [weak, from](int code, const LoginAuthResp& resp) {
+        if (auto m = weak.lock()) m->ProcessLoginResp(code, resp, from);
     });
 }
 
@@ -137,17 +138,39 @@ void NetManager::DisposeLoginConnect() {
     thread.Stop();
 }
 
-void NetManager::ProcessLoginResp(int code, const LoginAuthResp& resp) {
+namespace {
+
+// A report that waited for the main thread while its login client was disposed belongs to a
+// connection the scripts gave up; the listeners may already be those of a newer connect.
+bool FromDisposedClient(const std::weak_ptr<LoginClient>& from, const char* what) {
+    auto client = from.lock();
+    if (client && !client->Disposed()) return false;
+    GM::Log::d(std::string("late login ") + what + " of a disposed connection dropped");
+    return true;
+}
+
+}  // namespace
+
+void NetManager::ProcessLoginResp(int code, const LoginAuthResp& resp, std::weak_ptr<LoginClient> from) {
     std::weak_ptr<NetManager> weak = weak_from_this();
-    MainThreadDispatcher::Instance().Enqueue([weak, code, resp] {
+    MainThreadDispatcher::Instance().Enqueue([weak, code, resp, from] {
         auto m = weak.lock();
-        if (!m) return;
+        if (!m || FromDisposedClient(from, "result")) return;
         std::vector<LoginListener> listeners;
         {
             std::lock_guard lock(m->listenerMutex_);
             listeners = m->loginStatusCallback;
         }
         for (auto& l : listeners) l(code, resp);
+    });
+}
+
+void NetManager::ReportLoginState(std::weak_ptr<LoginClient> from, NetWorkState state) {
+    std::weak_ptr<NetManager> weak = weak_from_this();
+    MainThreadDispatcher::Instance().Enqueue([weak, from, state] {
+        auto m = weak.lock();
+        if (!m || FromDisposedClient(from, "state")) return;
+        m->NetWorkStateChanged(state);  // on the main thread: delivered at once
     });
 }
 

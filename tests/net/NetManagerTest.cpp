@@ -181,3 +181,42 @@ TEST_F(NetManagerTest, AReconnectFromTheCloseListenerSurvivesTheDispose) {
     EXPECT_EQ(m->gameClient(), second);
     m->Dispose();
 }
+
+TEST_F(NetManagerTest, LateLoginReportsOfADisposedConnectionReachNoNewerListener) {
+    Net::LoginServerOptions o;
+    o.gatePort = echoPort;
+    Net::LoginServer login(o);
+    login.log = [](const std::string&) {};
+    int loginPort = login.Start();
+
+    std::vector<NetWorkState> states;
+    std::vector<int> firstResults, secondResults;
+    auto m = NetManager::Create([&](NetWorkState s) { states.push_back(s); });
+    m->ConnectLoginServer("127.0.0.1", loginPort, {}, [&](int code, const Net::LoginAuthResp&) {
+        firstResults.push_back(code);
+    });
+    // The whole first login happens while the main thread is busy: its states and result wait in
+    // the queue. The client reports Disconnected only after it has handled the result line.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto finished = [&] {
+        auto c = m->loginClient();
+        return c && c->State() == NetWorkState::Disconnected;
+    };
+    while (!finished() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(states.empty());
+
+    auto first = m->loginClient();
+    m->DisposeLoginConnect();
+    m->ConnectLoginServer("127.0.0.1", loginPort, {}, [&](int code, const Net::LoginAuthResp&) {
+        secondResults.push_back(code);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return m->loginClient() && m->loginClient() != first && finished(); }));
+    platform::MainThreadDispatcher::Instance().Drain();  // everything the second client reported
+    EXPECT_TRUE(firstResults.empty());
+    EXPECT_EQ(secondResults, std::vector<int>{200});
+    EXPECT_EQ(states, (std::vector<NetWorkState>{NetWorkState::Connecting, NetWorkState::Connected,
+                                                  NetWorkState::Disconnected}));
+    m->Dispose();
+}
