@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <future>
 
 #include "NetTestSupport.h"
 #include "net/Crypt.h"
@@ -211,6 +212,21 @@ TEST_F(TcpClientSocketTest, AbortEndsAConnectWaitAtOnceAndDestructionJoins) {
     connector.join();
     EXPECT_TRUE(returned);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(TcpClientSocketTest, AbortFromTheFailedConnectReportIsNotLost) {
+    // The failure report runs just before the socket clears its connect signal; an Abort made there
+    // (here by the listener itself) must still end the wait.
+    auto s = TcpClientSocket::Create();
+    s->_timeoutMSec = 120000;
+    TcpClientSocket* raw = s.get();
+    s->Register([raw](TcpClientSocket* sock) { if (!sock) raw->Abort(); }, nullptr, nullptr,
+                [](const std::string&) {});
+    auto done = std::async(std::launch::async, [&] { s->Connect("127.0.0.1", nettest::ClosedPort()); });
+    bool returned = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the connect kept waiting after the abort";
+    if (!returned) s->Abort();
+    done.get();
 }
 
 TEST_F(TcpClientSocketTest, EchoServerDropsStalledAndVanishedClientsAndServesOthers) {
