@@ -289,6 +289,7 @@ LoginClient::~LoginClient() {
 void LoginClient::Connect(const std::string& host, int port, const LoginAuthReq& req, LoginCallBack loginCallBack) {
     std::shared_ptr<TcpSocket> socket;
     {
+        std::shared_ptr<NetManager> keep;  // released after the lock
         std::lock_guard lock(mutex_);
         NetWorkState last = _netWorkState;
         if (last == NetWorkState::Connecting || last == NetWorkState::Connected) {
@@ -298,7 +299,7 @@ void LoginClient::Connect(const std::string& host, int port, const LoginAuthReq&
         if (_disposed) return;
         _timeoutEvent.Reset();
         if (!_eventManager) _eventManager = std::make_shared<EventManager>(req, std::move(loginCallBack), this);
-        NetWorkChanged(NetWorkState::Connecting);
+        NetWorkChanged(NetWorkState::Connecting, keep);
         // A socket whose attempt ended is not reused: a fresh attempt gets a fresh socket.
         if (!_socket || _socket->IsClosed() || last != NetWorkState::Closed) {
             if (_socket) _socket->Close();
@@ -313,26 +314,29 @@ void LoginClient::Connect(const std::string& host, int port, const LoginAuthReq&
         });
     } catch (const std::exception& e) {
         GM::Log::d(std::string("LoginClient connect failed: ") + e.what());
+        std::shared_ptr<NetManager> keep;  // released after the lock
         std::lock_guard lock(mutex_);
-        if (_netWorkState == NetWorkState::Connecting) NetWorkChanged(NetWorkState::Error);
+        if (_netWorkState == NetWorkState::Connecting) NetWorkChanged(NetWorkState::Error, keep);
         return;
     }
     if (_timeoutEvent.Wait(_timeoutMSec.load())) return;
+    std::shared_ptr<NetManager> keep;  // released after the lock
     std::lock_guard lock(mutex_);
-    if (_netWorkState == NetWorkState::Connecting && !_disposed) NetWorkChanged(NetWorkState::Timeout);
+    if (_netWorkState == NetWorkState::Connecting && !_disposed) NetWorkChanged(NetWorkState::Timeout, keep);
 }
 
 void LoginClient::OnConnected(const std::shared_ptr<TcpSocket>& socket, std::error_code ec) {
     {
+        std::shared_ptr<NetManager> keep;  // released after the lock
         std::lock_guard lock(mutex_);
         if (!_disposed && socket == _socket) {
             if (!ec) {
                 std::weak_ptr<void> owner = weak_from_this();
                 _protocol = std::make_shared<Protocol>(this, socket, owner,
                                                        [this](const std::string& why) { ProtocolFailed(why); });
-                NetWorkChanged(NetWorkState::Connected);
+                NetWorkChanged(NetWorkState::Connected, keep);
             } else if (_netWorkState != NetWorkState::Timeout) {
-                NetWorkChanged(NetWorkState::Error);
+                NetWorkChanged(NetWorkState::Error, keep);
             }
         }
     }
@@ -342,18 +346,20 @@ void LoginClient::OnConnected(const std::shared_ptr<TcpSocket>& socket, std::err
 // A line that cannot be processed leaves the handshake stuck: close the connection and say so.
 void LoginClient::ProtocolFailed(const std::string& why) {
     GM::Log::d("LoginClient handshake failed: " + why);
+    std::shared_ptr<NetManager> keep;  // released after the lock
     std::lock_guard lock(mutex_);
     if (_disposed) return;
     if (_protocol) _protocol->Close();
     if (_socket) _socket->Close();
-    NetWorkChanged(NetWorkState::Error);
+    NetWorkChanged(NetWorkState::Error, keep);
 }
 
 void LoginClient::Disconnect() {
     _timeoutEvent.Set();
+    std::shared_ptr<NetManager> keep;  // released after the lock
     std::lock_guard lock(mutex_);
     if (_disposed || _netWorkState == NetWorkState::Disconnected) return;
-    NetWorkChanged(NetWorkState::Disconnected);
+    NetWorkChanged(NetWorkState::Disconnected, keep);
 }
 
 void LoginClient::Dispose() {
@@ -381,16 +387,27 @@ void LoginClient::ProcessMessage(const Bytes& bytes) {
     std::shared_ptr<EventManager> em;
     {
         std::lock_guard lock(mutex_);
+        if (_disposed) return;  // a line still in the buffer when the client was disposed
         em = _eventManager;
     }
     if (em) em->InvokeCallBack(bytes);
 }
 
 void LoginClient::NetWorkChanged(NetWorkState state) {
+    std::shared_ptr<NetManager> keep;
+    std::lock_guard lock(mutex_);
+    NetWorkChanged(state, keep);
+}
+
+// Reports in order, so under the lock. The manager is handed back to the caller, which releases it
+// after the lock: when the last owner let go meanwhile, its destructor joins the login thread,
+// which may be waiting for this lock.
+void LoginClient::NetWorkChanged(NetWorkState state, std::shared_ptr<NetManager>& keep) {
     std::lock_guard lock(mutex_);
     _netWorkState = state;
     if (stateObserver) stateObserver(state);
-    if (auto nmgr = _netManager.lock()) nmgr->NetWorkStateChanged(state);
+    keep = _netManager.lock();
+    if (keep) keep->ReportLoginState(weak_from_this(), state);
 }
 
 }  // namespace Net

@@ -127,6 +127,7 @@ public:
     void ProcessMessage(const Bytes& bytes);
     void NetWorkChanged(NetWorkState state);
     NetWorkState State() const { return _netWorkState.load(); }
+    bool Disposed() const { return _disposed.load(); }
 
     // Tools without a network manager watch the states here (called on the reporting thread).
     std::function<void(NetWorkState)> stateObserver;
@@ -136,6 +137,7 @@ private:
     explicit LoginClient(std::weak_ptr<NetManager> nmgr);
     void OnConnected(const std::shared_ptr<platform::net::TcpSocket>& socket, std::error_code ec);
     void ProtocolFailed(const std::string& why);
+    void NetWorkChanged(NetWorkState state, std::shared_ptr<NetManager>& keep);
 
     platform::net::ManualResetEvent _timeoutEvent;
     std::atomic<NetWorkState> _netWorkState{NetWorkState::Closed};

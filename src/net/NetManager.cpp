@@ -116,8 +116,9 @@ void NetManager::ConnectLoginServerFunc(uint64_t gen) {
         req = loginaReq;
     }
     std::weak_ptr<NetManager> weak = weak_from_this();
-    client->Connect(url, port, req, [weak](int code, const LoginAuthResp& resp) {
-        if (auto m = weak.lock()) m->ProcessLoginResp(code, resp);
+    std::weak_ptr<LoginClient> from = client;
+    client->Connect(url, port, req, [weak, from](int code, const LoginAuthResp& resp) {
+        if (auto m = weak.lock()) m->ProcessLoginResp(code, resp, from);
     });
 }
 
@@ -130,28 +131,46 @@ void NetManager::DisposeLoginConnect() {
         client = std::move(loginClient_);
         thread = std::move(connectLoginThread);
     }
-    // Dispose ends the client's connect wait, so the join below is short.
+    // Dispose ends the client's connect wait, so the join below is short. No sweep after the join:
+    // a connect thread checks the generation and stores its client under one lock, so whatever
+    // client is there now belongs to a newer connect (one a listener started) and must live.
     if (client) client->Dispose();
     thread.Stop();
-    // The thread may have made its client only now.
-    std::lock_guard lock(mutex_);
-    if (loginClient_) {
-        loginClient_->Dispose();
-        loginClient_.reset();
-    }
 }
 
-void NetManager::ProcessLoginResp(int code, const LoginAuthResp& resp) {
+namespace {
+
+// A report that waited for the main thread while its login client was disposed belongs to a
+// connection the scripts gave up; the listeners may already be those of a newer connect.
+bool FromDisposedClient(const std::weak_ptr<LoginClient>& from, const char* what) {
+    auto client = from.lock();
+    if (client && !client->Disposed()) return false;
+    GM::Log::d(std::string("late login ") + what + " of a disposed connection dropped");
+    return true;
+}
+
+}  // namespace
+
+void NetManager::ProcessLoginResp(int code, const LoginAuthResp& resp, std::weak_ptr<LoginClient> from) {
     std::weak_ptr<NetManager> weak = weak_from_this();
-    MainThreadDispatcher::Instance().Enqueue([weak, code, resp] {
+    MainThreadDispatcher::Instance().Enqueue([weak, code, resp, from] {
         auto m = weak.lock();
-        if (!m) return;
+        if (!m || FromDisposedClient(from, "result")) return;
         std::vector<LoginListener> listeners;
         {
             std::lock_guard lock(m->listenerMutex_);
             listeners = m->loginStatusCallback;
         }
         for (auto& l : listeners) l(code, resp);
+    });
+}
+
+void NetManager::ReportLoginState(std::weak_ptr<LoginClient> from, NetWorkState state) {
+    std::weak_ptr<NetManager> weak = weak_from_this();
+    MainThreadDispatcher::Instance().Enqueue([weak, from, state] {
+        auto m = weak.lock();
+        if (!m || FromDisposedClient(from, "state")) return;
+        m->NetWorkStateChanged(state);  // on the main thread: delivered at once
     });
 }
 
@@ -227,15 +246,10 @@ void NetManager::DisposeGameConnect() {
         client = std::move(gameClient_);
         thread = std::move(connectGameThread);
     }
-    // Dispose reports the close (at once on the main thread) and wakes the connect wait.
+    // Dispose reports the close (at once on the main thread, where the listener may connect again)
+    // and wakes the connect wait. As for the login, a client there after the join is a newer one.
     if (client) client->Dispose();
     thread.Stop();
-    std::shared_ptr<GameClient> late;
-    {
-        std::lock_guard lock(mutex_);
-        late = std::move(gameClient_);
-    }
-    if (late) late->Dispose();
 }
 
 void NetManager::SendRequest(const Bytes& stream) {

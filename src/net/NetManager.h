@@ -45,6 +45,9 @@ public:
     void SendRequest(const Bytes& stream);
     bool IsNetConnected() const;
     void NetWorkStateChanged(NetWorkState state);
+    // A state of one of the manager's login clients; dropped when that client is disposed before
+    // the report reaches the main thread.
+    void ReportLoginState(std::weak_ptr<LoginClient> from, NetWorkState state);
     void ProcessGameStatus(bool isConnect);
     void ProcessGameMsg(const Bytes& data);
     void Dispose();
@@ -61,7 +64,7 @@ private:
     void NetFunc(std::stop_token token);
     void ConnectLoginServerFunc(uint64_t gen);
     void ConnectGameServerFunc(uint64_t gen);
-    void ProcessLoginResp(int code, const LoginAuthResp& resp);
+    void ProcessLoginResp(int code, const LoginAuthResp& resp, std::weak_ptr<LoginClient> from);
     void SetConnectState(ConnectState s);
 
     mutable std::mutex listenerMutex_;

@@ -109,6 +109,8 @@ void TcpClientSocket::Connect(const std::string& host, int port) {
             if (name_.empty()) name_ = fmt::format("{0}:{1}", host, port);
         }
         _timeoutEvent.Reset();
+        // An Abort between the check above and the Reset had its signal erased: look again.
+        if (aborted_) return;
         try {
             std::weak_ptr<TcpClientSocket> weak = weak_from_this();
             sock->AsyncConnect(host, port, [weak, sock](std::error_code ec) {
@@ -158,7 +160,12 @@ void TcpClientSocket::OnConnect(const std::shared_ptr<TcpSocket>& attempt, std::
         onconnect(nullptr);
     }
     auto sock = CurrentSocket();
-    if (!sock || !sock->Connected()) _timeoutEvent.Reset();
+    if (!sock || !sock->Connected()) {
+        _timeoutEvent.Reset();
+        // Abort may have run since the check on entry (the callback above may even have called it):
+        // its signal must survive, or the connect waits out its whole time.
+        if (aborted_) _timeoutEvent.Set();
+    }
 }
 
 void TcpClientSocket::_OnConnect(const std::shared_ptr<TcpSocket>& attempt) {

@@ -61,39 +61,59 @@ private:
         socket_.close(ignored);
     }
 
+    // An idle client may wait as long as it likes before a frame; from the frame's first byte on,
+    // header included, the whole frame must arrive within the stall time.
     void ReadHeader() {
-        asio::async_read(socket_, asio::buffer(header_), [self = shared_from_this()](std::error_code ec, size_t n) {
+        socket_.async_read_some(asio::buffer(header_), [self = shared_from_this()](std::error_code ec, size_t n) {
             if (self->closed_) return;
             if (ec) {
-                if (ec == asio::error::eof && n == 0) {
+                if (ec == asio::error::eof) {
                     self->closed_ = true;
                     self->server_->Log(fmt::format("game: {0} disconnected", self->peer_));
                 } else {
-                    self->Drop(ec == asio::error::eof ? "vanished inside a frame header" : ec.message());
+                    self->Drop(ec.message());
                 }
                 return;
             }
-            size_t len = size_t(self->header_[0]) << 8 | self->header_[1];
-            self->body_.assign(len, 0);
             self->ArmStall();
-            asio::async_read(self->socket_, asio::buffer(self->body_), [self](std::error_code ec, size_t) {
-                self->timer_.cancel();
-                if (self->closed_) return;
-                if (ec) {
-                    self->Drop(ec == asio::error::eof ? "vanished inside a frame" : ec.message());
-                    return;
-                }
-                self->Echo();
-                self->ReadHeader();
-            });
+            if (n == sizeof self->header_) {
+                self->ReadBody();
+                return;
+            }
+            asio::async_read(self->socket_, asio::buffer(self->header_ + n, sizeof self->header_ - n),
+                             [self](std::error_code ec, size_t) {
+                                 if (self->closed_) return;
+                                 if (ec) {
+                                     self->Drop(ec == asio::error::eof ? "vanished inside a frame header" : ec.message());
+                                     return;
+                                 }
+                                 self->ReadBody();
+                             });
         });
     }
 
-    // A frame that never completes is garbage (a wrong protocol, or a stuck client).
+    void ReadBody() {
+        size_t len = size_t(header_[0]) << 8 | header_[1];
+        body_.assign(len, 0);
+        asio::async_read(socket_, asio::buffer(body_), [self = shared_from_this()](std::error_code ec, size_t) {
+            self->timer_.cancel();
+            ++self->frame_;
+            if (self->closed_) return;
+            if (ec) {
+                self->Drop(ec == asio::error::eof ? "vanished inside a frame" : ec.message());
+                return;
+            }
+            self->Echo();
+            self->ReadHeader();
+        });
+    }
+
+    // A frame that never completes is garbage (a wrong protocol, or a stuck client). The frame
+    // number keeps a timer that expired just as its frame completed from dropping the next one.
     void ArmStall() {
         timer_.expires_after(std::chrono::milliseconds(server_->options.stallTimeoutMs));
-        timer_.async_wait([self = shared_from_this()](std::error_code ec) {
-            if (!ec) self->Drop("frame not completed in time (garbage?)");
+        timer_.async_wait([self = shared_from_this(), frame = frame_](std::error_code ec) {
+            if (!ec && frame == self->frame_) self->Drop("frame not completed in time (garbage?)");
         });
     }
 
@@ -134,6 +154,7 @@ private:
     std::vector<uint8_t> body_;
     std::deque<std::shared_ptr<std::vector<uint8_t>>> queue_;
     size_t backlog_ = 0;
+    uint64_t frame_ = 0;  // frames completed
     bool closed_ = false;
 };
 

@@ -41,6 +41,23 @@ Bytes Pbkdf2(const std::string& auth, const Bytes& salt, int iterations) {
     return out;
 }
 
+// A client-chosen text as it may appear in a log line: printable ASCII kept, everything else
+// (line breaks, escape sequences, bytes of other encodings) written as \xHH, and the length capped,
+// so a client cannot forge or flood lines.
+std::string ForLog(const std::string& text) {
+    constexpr size_t kMax = 64;
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < kMax; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\')
+            out += static_cast<char>(c);
+        else
+            out += fmt::format("\\x{0:02x}", c);
+    }
+    if (text.size() > kMax) out += fmt::format("... ({0} bytes)", text.size());
+    return out;
+}
+
 struct Account {
     int iterations = 0;
     Bytes salt, hash;
@@ -266,7 +283,7 @@ private:
                 for (auto& v : values)
                     if (&v != &values[0]) OPENSSL_cleanse(v.data(), v.size());
                 if (!admitted) {
-                    Fail(403, fmt::format("open id {0} not admitted", openId));
+                    Fail(403, fmt::format("open id {0} not admitted", ForLog(openId)));
                     return;
                 }
                 Answer(openId);
@@ -287,7 +304,7 @@ private:
         std::string line = "200 " + Crypt::Base64Encode(Bytes(text.begin(), text.end()));
         OPENSSL_cleanse(text.data(), text.size());
         step_ = 3;
-        server_->Log(fmt::format("login: {0} admitted open id {1} as uid {2}, subid {3}", peer_, openId, uid, subid));
+        server_->Log(fmt::format("login: {0} admitted open id {1} as uid {2}, subid {3}", peer_, ForLog(openId), uid, subid));
         WriteLine(std::move(line), [self = shared_from_this()] { self->Close(); });
     }
 

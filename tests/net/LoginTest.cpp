@@ -380,3 +380,37 @@ TEST_F(LoginTest, LateAcceptGivesTimeoutThenConnected) {
     EXPECT_EQ(w.States(), (std::vector<NetWorkState>{NetWorkState::Connecting, NetWorkState::Timeout,
                                                       NetWorkState::Connected}));
 }
+
+TEST_F(LoginTest, DevelopmentServerLogsOpenIdsEscapedAndCapped) {
+    testsupport::TempDir dir;
+    std::string accounts = (dir / "accounts").string();
+    Net::LoginServer::AddAccount(accounts, "alice", "right");
+    const std::string forged = "x\nlogin: 1.2.3.4:5 admitted open id root\x1b[2J\\";
+    const std::string expected = "x\\x0alogin: 1.2.3.4:5 admitted open id root\\x1b[2J\\x5c";
+    struct Case {
+        bool checkAccounts;
+        std::string openId, logged;
+    } cases[] = {
+        {false, forged, "admitted open id " + expected + " as uid"},
+        {true, forged, "open id " + expected + " not admitted"},
+        {false, std::string(300, 'a'), "open id " + std::string(64, 'a') + "... (300 bytes) as uid"},
+    };
+    for (auto& c : cases) {
+        Net::LoginServerOptions o;
+        if (c.checkAccounts) o.accountsFile = accounts;
+        nettest::Recorder log;  // outlives the server, whose threads write to it
+        Net::LoginServer server(o);
+        server.log = [&](const std::string& l) { log.Add(l); };
+        int port = server.Start();
+        Watched w;
+        LoginAuthReq req;
+        req.openId = c.openId;
+        w.Start(port, req);
+        ASSERT_TRUE(WaitUntil([&] { return w.Results() == 1; }));
+        EXPECT_EQ(log.Count(c.logged), 1u) << c.logged;
+        for (auto& l : log.Items()) {
+            for (char ch : l) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << l;
+            EXPECT_LT(l.size(), 300u);
+        }
+    }
+}

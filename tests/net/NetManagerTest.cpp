@@ -152,3 +152,71 @@ TEST_F(NetManagerTest, GameMessagesBeforeTheStatusWaitForIt) {
     m->Dispose();
     EXPECT_EQ(order.back(), "down");
 }
+
+TEST_F(NetManagerTest, AReconnectFromTheCloseListenerSurvivesTheDispose) {
+    std::vector<bool> status;
+    auto m = NetManager::Create(nullptr);
+    NetManager* raw = m.get();
+    std::function<void(bool)> onStatus = [&](bool up) {
+        status.push_back(up);
+        if (up || status.size() != 2) return;
+        // The script connects again from the close that the dispose reports, and its client is made
+        // before the dispose has finished.
+        raw->ConnectGameServer("127.0.0.1", echoPort, onStatus, nullptr);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!raw->gameClient() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        ASSERT_TRUE(raw->gameClient());
+    };
+    m->ConnectGameServer("127.0.0.1", echoPort, onStatus, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return status.size() == 1; }));
+    auto first = m->gameClient();
+    m->DisposeGameConnect();
+    ASSERT_EQ(status, (std::vector<bool>{true, false}));
+    auto second = m->gameClient();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(WaitUntil([&] { return status.size() == 3; }));
+    EXPECT_EQ(status, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(m->IsNetConnected());
+    EXPECT_EQ(m->gameClient(), second);
+    m->Dispose();
+}
+
+TEST_F(NetManagerTest, LateLoginReportsOfADisposedConnectionReachNoNewerListener) {
+    Net::LoginServerOptions o;
+    o.gatePort = echoPort;
+    Net::LoginServer login(o);
+    login.log = [](const std::string&) {};
+    int loginPort = login.Start();
+
+    std::vector<NetWorkState> states;
+    std::vector<int> firstResults, secondResults;
+    auto m = NetManager::Create([&](NetWorkState s) { states.push_back(s); });
+    m->ConnectLoginServer("127.0.0.1", loginPort, {}, [&](int code, const Net::LoginAuthResp&) {
+        firstResults.push_back(code);
+    });
+    // The whole first login happens while the main thread is busy: its states and result wait in
+    // the queue. The client reports Disconnected only after it has handled the result line.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto finished = [&] {
+        auto c = m->loginClient();
+        return c && c->State() == NetWorkState::Disconnected;
+    };
+    while (!finished() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(states.empty());
+
+    auto first = m->loginClient();
+    m->DisposeLoginConnect();
+    m->ConnectLoginServer("127.0.0.1", loginPort, {}, [&](int code, const Net::LoginAuthResp&) {
+        secondResults.push_back(code);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return m->loginClient() && m->loginClient() != first && finished(); }));
+    platform::MainThreadDispatcher::Instance().Drain();  // everything the second client reported
+    EXPECT_TRUE(firstResults.empty());
+    EXPECT_EQ(secondResults, std::vector<int>{200});
+    EXPECT_EQ(states, (std::vector<NetWorkState>{NetWorkState::Connecting, NetWorkState::Connected,
+                                                  NetWorkState::Disconnected}));
+    m->Dispose();
+}

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <future>
 
 #include "NetTestSupport.h"
 #include "net/Crypt.h"
@@ -213,6 +214,21 @@ TEST_F(TcpClientSocketTest, AbortEndsAConnectWaitAtOnceAndDestructionJoins) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+TEST_F(TcpClientSocketTest, AbortFromTheFailedConnectReportIsNotLost) {
+    // The failure report runs just before the socket clears its connect signal; an Abort made there
+    // (here by the listener itself) must still end the wait.
+    auto s = TcpClientSocket::Create();
+    s->_timeoutMSec = 120000;
+    TcpClientSocket* raw = s.get();
+    s->Register([raw](TcpClientSocket* sock) { if (!sock) raw->Abort(); }, nullptr, nullptr,
+                [](const std::string&) {});
+    auto done = std::async(std::launch::async, [&] { s->Connect("127.0.0.1", nettest::ClosedPort()); });
+    bool returned = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the connect kept waiting after the abort";
+    if (!returned) s->Abort();
+    done.get();
+}
+
 TEST_F(TcpClientSocketTest, EchoServerDropsStalledAndVanishedClientsAndServesOthers) {
     Net::GameEchoServerOptions o;
     o.stallTimeoutMs = 200;
@@ -221,20 +237,31 @@ TEST_F(TcpClientSocketTest, EchoServerDropsStalledAndVanishedClientsAndServesOth
     server.log = [&](const std::string& l) { log.Add(l); };
     int port = server.Start();
     asio::io_context io;
-    asio::ip::tcp::socket stalled(io), vanished(io);
+    // The idle client connects first and sends nothing: that is no stall, however long it lasts.
+    asio::ip::tcp::socket idle(io), stalled(io), halfHeader(io), vanished(io);
+    idle.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
     stalled.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    halfHeader.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
     vanished.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
     asio::write(stalled, asio::buffer(std::string("\x00\x10" "abc", 5)));  // announces 16, sends 3
+    asio::write(halfHeader, asio::buffer(std::string("\x00", 1)));          // one byte of the header
     asio::write(vanished, asio::buffer(std::string("\x00\x10" "abc", 5)));
     vanished.close();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("dropped") == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("dropped") == 3; }));
     EXPECT_EQ(log.Count("vanished inside a frame"), 1u);
-    EXPECT_EQ(log.Count("not completed in time"), 1u);
-    // The stalled client was closed by the server.
-    std::error_code ec;
-    char tmp[8];
-    stalled.read_some(asio::buffer(tmp), ec);
-    EXPECT_EQ(ec, asio::error::eof);
+    EXPECT_EQ(log.Count("not completed in time"), 2u);
+    // The stalled clients were closed by the server.
+    for (auto* sock : {&stalled, &halfHeader}) {
+        std::error_code ec;
+        char tmp[8];
+        sock->read_some(asio::buffer(tmp), ec);
+        EXPECT_EQ(ec, asio::error::eof);
+    }
+    // The idle one is still served.
+    asio::write(idle, asio::buffer(std::string("\x00\x02" "hi", 4)));
+    std::string idleEcho(4, '\0');
+    asio::read(idle, asio::buffer(idleEcho.data(), idleEcho.size()));
+    EXPECT_EQ(idleEcho, std::string("\x00\x02" "hi", 4));
     // Others are still served.
     asio::ip::tcp::socket good(io);
     good.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
@@ -242,4 +269,5 @@ TEST_F(TcpClientSocketTest, EchoServerDropsStalledAndVanishedClientsAndServesOth
     char back[4];
     asio::read(good, asio::buffer(back));
     EXPECT_EQ(std::string(back, 4), std::string("\x00\x02" "hi", 4));
+    EXPECT_EQ(log.Count("dropped"), 3u);
 }
