@@ -12,25 +12,13 @@
 #include <vector>
 
 #include "Commands.h"
+#include "OptionHelpers.h"
 #include "net/Crypt.h"
 #include "net/LoginClient.h"
 #include "net/TcpClientSocket.h"
 #include "platform/engine/Dispatcher.h"
 
 namespace {
-
-bool SplitHostPort(const std::string& s, std::string& host, int& port) {
-    auto colon = s.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    host = s.substr(0, colon);
-    try {
-        size_t used = 0;
-        port = std::stoi(s.substr(colon + 1), &used);
-        return used == s.size() - colon - 1 && port >= 0 && port <= 65535;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 void RegisterProbeLogin(CLI::App& probe) {
     struct Args {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "OptionHelpers.h"
 #include "tools/GameEchoServer.h"
 #include "tools/LoginServer.h"
 
@@ -27,17 +28,17 @@ void WaitForStopSignal(const sigset_t& set) {
     sigwait(&set, &sig);
 }
 
-bool SplitHostPort(const std::string& s, std::string& host, int& port) {
-    auto colon = s.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    host = s.substr(0, colon);
-    try {
-        size_t used = 0;
-        port = std::stoi(s.substr(colon + 1), &used);
-        return used == s.size() - colon - 1 && port >= 0 && port <= 65535;
-    } catch (const std::exception&) {
-        return false;
-    }
+// Starts a server, says where it listens, and runs it until SIGINT or SIGTERM.
+template <class Server, class Options>
+void ServeUntilStopped(const Options& o) {
+    sigset_t set;
+    BlockStopSignals(set);
+    Server server(o);
+    int port = server.Start();
+    std::printf("listening on %s:%d\n", o.bind.c_str(), port);
+    std::fflush(stdout);
+    WaitForStopSignal(set);
+    server.Stop();
 }
 
 void RegisterServeLogin(CLI::App& serve) {
@@ -77,14 +78,7 @@ void RegisterServeLogin(CLI::App& serve) {
             o.accountsFile = args->accounts;
             o.timeZone = args->timezone;
             o.idleTimeoutMs = args->idleMs;
-            sigset_t set;
-            BlockStopSignals(set);
-            Net::LoginServer server(o);
-            int port = server.Start();
-            std::printf("listening on %s:%d\n", o.bind.c_str(), port);
-            std::fflush(stdout);
-            WaitForStopSignal(set);
-            server.Stop();
+            ServeUntilStopped<Net::LoginServer>(o);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "larkmoor serve login: %s\n", e.what());
             g_exitStatus = 1;
@@ -110,14 +104,7 @@ void RegisterServeGame(CLI::App& serve) {
             o.stallTimeoutMs = args->stallMs;
             o.port = args->port;
             o.bind = args->bind;
-            sigset_t set;
-            BlockStopSignals(set);
-            Net::GameEchoServer server(o);
-            int port = server.Start();
-            std::printf("listening on %s:%d\n", o.bind.c_str(), port);
-            std::fflush(stdout);
-            WaitForStopSignal(set);
-            server.Stop();
+            ServeUntilStopped<Net::GameEchoServer>(o);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "larkmoor serve game: %s\n", e.what());
             g_exitStatus = 1;
