@@ -58,14 +58,7 @@ protected:
     }
 
     // Evaluates a Lua expression in the booted environment, as text.
-    std::string Eval(const std::string& expr) {
-        lua_State* L = LuaManager::Env->L();
-        LuaManager::Env->DoString("__probe = tostring(" + expr + ")", "probe");
-        lua_getglobal(L, "__probe");
-        std::string r = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return r;
-    }
+    std::string Eval(const std::string& expr) { return testsupport::EvalLua(*LuaManager::Env, expr); }
 
     testsupport::TempDir tmp;
     std::unique_ptr<platform::Engine> engine;

@@ -9,13 +9,7 @@ protected:
         LauncherTest::SetUp();
         Larkmoor::BindLaunchManager(lua);
     }
-    std::string Eval(const std::string& expr) {
-        lua.DoString("__r = tostring(" + expr + ")", "test");
-        lua_getglobal(lua.L(), "__r");
-        std::string r = lua_tostring(lua.L(), -1);
-        lua_pop(lua.L(), 1);
-        return r;
-    }
+    std::string Eval(const std::string& expr) { return testsupport::EvalLua(lua, expr); }
     platform::lua::State lua;
 };
 

@@ -1,6 +1,8 @@
 // The network manager as scripts see it.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "NetTestSupport.h"
 #include "net/NetManagerBinding.h"
 #include "platform/lua/Binding.h"
@@ -15,13 +17,7 @@ protected:
         platform::MainThreadDispatcher::Instance().BindToCurrentThread();
         Net::BindNetManager(lua);
     }
-    std::string Eval(const std::string& expr) {
-        lua.DoString("__r = tostring(" + expr + ")", "test");
-        lua_getglobal(lua.L(), "__r");
-        std::string r = lua_tostring(lua.L(), -1);
-        lua_pop(lua.L(), 1);
-        return r;
-    }
+    std::string Eval(const std::string& expr) { return testsupport::EvalLua(lua, expr); }
     bool WaitFor(const std::string& expr) {
         return nettest::WaitUntil([&] {
             lua.Tick();

@@ -1,6 +1,8 @@
 // The script binding: publishing, overloads, members, callbacks and errors in both directions.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/lua/Binding.h"
@@ -52,13 +54,7 @@ protected:
             .Static("Sum", [](std::function<int(int)> f) { return f(1) + f(2); });
         BindEnum<Mood>(lua, "Game.Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}});
     }
-    std::string Eval(const std::string& expr) {
-        lua.DoString("__result = tostring(" + expr + ")", "test");
-        lua_getglobal(lua.L(), "__result");
-        std::string r = lua_tostring(lua.L(), -1);
-        lua_pop(lua.L(), 1);
-        return r;
-    }
+    std::string Eval(const std::string& expr) { return testsupport::EvalLua(lua, expr); }
     State lua;
 };
 

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/lua/LuaState.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -42,6 +44,15 @@ std::string ReadFile(const std::filesystem::path& path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+std::string EvalLua(platform::lua::State& lua, const std::string& expr) {
+    lua.DoString("__probe = tostring(" + expr + ")", "probe");
+    lua_getglobal(lua.L(), "__probe");
+    const char* text = lua_tostring(lua.L(), -1);
+    std::string r = text ? text : "";
+    lua_pop(lua.L(), 1);
+    return r;
 }
 
 std::string CliPath() {

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <string>
 
+namespace platform::lua {
+class State;
+}
+
 namespace testsupport {
 
 // A fresh folder under the system's temporary folder, removed with everything in it on destruction.
@@ -23,6 +27,9 @@ private:
 
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 std::string ReadFile(const std::filesystem::path& path);
+
+// Evaluates a Lua expression in `lua` and returns its tostring() form ("" for a nil-like failure).
+std::string EvalLua(platform::lua::State& lua, const std::string& expr);
 
 // Path of the larkmoor executable built with the tests.
 std::string CliPath();
