@@ -135,13 +135,13 @@ void AssetManager::Update() {
 
 void AssetManager::Sweep() {
     const float now = Now();
-    std::vector<std::shared_ptr<CacheObject>> snapshot;
-    snapshot.reserve(cacheDataDic.size());
-    for (auto& [key, entry] : cacheDataDic) snapshot.push_back(entry);
-    for (auto& entry : snapshot) {
+    // Entries are removed by the key they are stored under: scripts may rename an entry's cacheName.
+    std::vector<std::pair<std::string, std::shared_ptr<CacheObject>>> snapshot(cacheDataDic.begin(), cacheDataDic.end());
+    for (auto& [key, entry] : snapshot) {
         if (!(now > entry->startTick + cacheDataResidentTime)) continue;
         GM::Log::i("[AssetManager]过期清理：" + entry->cacheName);
-        cacheDataDic.erase(entry->cacheName);
+        auto it = cacheDataDic.find(key);
+        if (it != cacheDataDic.end() && it->second == entry) cacheDataDic.erase(it);
     }
 }
 

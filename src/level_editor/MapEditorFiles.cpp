@@ -19,8 +19,11 @@ namespace MapEditor {
 
 namespace {
 
+// Digits only, and few enough that Lua reads the unquoted id as an integer, not a float that other
+// long ids would collide with.
 bool IsDecimalDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() && s.size() <= 18 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void AppendInt(std::string& out, int v) {
@@ -78,7 +81,8 @@ std::string LuaConfigText(const MapEdJSONData& mapData, const std::vector<int>& 
     // chunk's code, so it is refused rather than written.
     if (!IsDecimalDigits(mapData.mapId))
         throw LuaExportError(fmt::format(
-            "level id \"{}\" is not a decimal number; the Lua export writes it unquoted and is refused",
+            "level id \"{}\" is not a decimal number of at most 18 digits; the Lua export writes it unquoted "
+            "and is refused",
             mapData.mapId));
 
     std::string out;
@@ -195,7 +199,12 @@ std::string GetEditorStatePath() {
 
 std::string EditorStateText(const std::string& mapId) {
     // The id is escaped as a JSON text so that any id reads back; a plain id comes out unchanged.
-    std::string quoted = platform::OrderedJson(mapId).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string quoted;
+    try {
+        quoted = platform::OrderedJson(mapId).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+    } catch (const nlohmann::json::exception&) {
+        throw EditorFileError(fmt::format("level id \"{}\" is not valid UTF-8; the editor state file is not written", mapId));
+    }
     return fmt::format("{{ \"mapId\" : \"{0}\"}}", std::string_view(quoted).substr(1, quoted.size() - 2));
 }
 

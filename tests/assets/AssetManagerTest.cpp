@@ -149,6 +149,17 @@ TEST_F(ManagerTest, SweepTimesFollowDurationAndResidentTime) {
     EXPECT_FLOAT_EQ(manager->cacheTimeTemp, 1.75f);
 }
 
+TEST_F(ManagerTest, TheSweepRemovesEntriesByTheirKeyEvenWhenRenamed) {
+    InitCache(1, 1.5);
+    manager->PushCache("a", Obj("a"));
+    manager->QueryCache("a")->cacheName = "b";  // scripts may write the name
+    engine->Step(1);
+    manager->PushCache("b", Obj("b"));
+    engine->Step(1);  // "a" has expired; "b" is 1 s old
+    EXPECT_FALSE(manager->QueryCache("a"));
+    EXPECT_TRUE(manager->QueryCache("b"));
+}
+
 TEST_F(ManagerTest, CacheLinesGoToTheInfoChannel) {
     GM::Log::isLogInfo = true;
     InitCache(0, 0);

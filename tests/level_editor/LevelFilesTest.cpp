@@ -181,6 +181,8 @@ TEST(EditorState, ExactTextAndReadBack) {
     DataFolder data;
     EXPECT_EQ(EditorStateText("1001"), "{ \"mapId\" : \"1001\"}");
     EXPECT_EQ(EditorStateText("1001").size(), 19u);
+    // An id that is not UTF-8 would be rewritten into one that names no level: refused.
+    EXPECT_THROW(EditorStateText("10\xff"), EditorFileError);
     WriteEditorState("1001");
     EXPECT_EQ(ReadFile(data.dir / "MapEditor/Config/editor.json"), "{ \"mapId\" : \"1001\"}");
     EXPECT_EQ(ReadEditorState(GetEditorStatePath()).mapId, "1001");

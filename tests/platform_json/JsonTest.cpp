@@ -22,7 +22,7 @@ TEST(ParseJson, MalformedDocumentsNameTheSourceAndTheReason) {
             ADD_FAILURE() << "parsed: " << c.text;
         } catch (const platform::JsonParseError& e) {
             std::string what = e.what();
-            EXPECT_EQ(what.rfind("levels/1.json: malformed JSON at byte ", 0), 0u) << what;
+            EXPECT_EQ(what.rfind("levels/1.json: malformed JSON", 0), 0u) << what;
             EXPECT_NE(what.find(c.reason), std::string::npos) << what;
         }
     }

@@ -5,7 +5,9 @@
 namespace platform {
 
 JsonParseError::JsonParseError(const std::string& source, size_t pos, const std::string& reason)
-    : std::runtime_error(fmt::format("{}: malformed JSON at byte {}: {}", source, pos, reason)), position(pos) {}
+    : std::runtime_error(pos == kUnknownPosition ? fmt::format("{}: malformed JSON: {}", source, reason)
+                                                 : fmt::format("{}: malformed JSON at byte {}: {}", source, pos, reason)),
+      position(pos) {}
 
 OrderedJson ParseJson(std::string_view text, const std::string& source) {
     try {
@@ -21,7 +23,7 @@ OrderedJson ParseJson(std::string_view text, const std::string& source) {
         // without a position.
         std::string what = e.what();
         auto cut = what.find("] ");
-        throw JsonParseError(source, 0, cut == std::string::npos ? what : what.substr(cut + 2));
+        throw JsonParseError(source, JsonParseError::kUnknownPosition, cut == std::string::npos ? what : what.substr(cut + 2));
     }
 }
 

@@ -16,6 +16,8 @@ using OrderedJson = nlohmann::ordered_json;
 class JsonParseError : public std::runtime_error {
 public:
     JsonParseError(const std::string& source, size_t position, const std::string& reason);
+    // Some faults (a number too large for any number type) come without a position.
+    static constexpr size_t kUnknownPosition = static_cast<size_t>(-1);
     size_t position;
 };
 
