@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs the level export benchmark and compares the whole open-save-export round with its 20 ms budget.
-# Usage: bench/level_export_check [build/release/bench/bench_level_export]
+# Usage: bench/compare-level-export.sh [path/to/larkmoor]   (default build/release/larkmoor)
 set -eu
-bin=${1:-build/release/bench/bench_level_export}
+bin=$(dirname "${1:-build/release/larkmoor}")/bench/bench_level_export
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 "$bin" --benchmark_format=json --benchmark_repetitions=5 --benchmark_report_aggregates_only=true >"$out"

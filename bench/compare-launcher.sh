@@ -3,9 +3,9 @@
 #   md5file  >= 0.9 x md5sum            (256 MiB file)
 #   download >= 0.8 x curl -o           (200 MiB from the same loopback server)
 #   update   <= 2 frames per file       (500 small files at 60 frames per second)
-# Usage: bench/compare-launcher [BUILD_DIR]   (default build/release)
+# Usage: bench/compare-launcher.sh [path/to/larkmoor]   (default build/release/larkmoor)
 set -euo pipefail
-dir=${1:-build/release}/bench
+dir=$(dirname "${1:-build/release/larkmoor}")/bench
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$dir/bench_md5file" --benchmark_format=json >"$tmp/md5.json"
