@@ -1,5 +1,7 @@
 #include "tools/GameEchoServer.h"
 
+#include "tools/ServerLoop.h"
+
 #include <asio.hpp>
 #include <atomic>
 #include <cstdio>
@@ -15,21 +17,8 @@ struct GameEchoServer::Impl {
     // Sessions still held by the io context are destroyed with it and touch what is declared
     // before it, so those members go first.
     GameEchoServerOptions options;
-    std::function<void(const std::string&)> log;
     std::atomic<size_t> clients{0};
-    int boundPort = 0;
-    asio::io_context io;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-    asio::ip::tcp::acceptor acceptor{io};
-    std::vector<std::thread> threads;
-
-    void Log(const std::string& line) {
-        if (log)
-            log(line);
-        else
-            std::fprintf(stderr, "%s\n", line.c_str());
-    }
-    void Accept();
+    ServerLoop loop;
 };
 
 namespace {
@@ -46,7 +35,7 @@ public:
     ~EchoSession() { --server_->clients; }
 
     void Start() {
-        server_->Log(fmt::format("game: {0} connected", peer_));
+        server_->loop.Log(fmt::format("game: {0} connected", peer_));
         ReadHeader();
     }
 
@@ -54,7 +43,7 @@ private:
     void Drop(const std::string& why) {
         if (closed_) return;
         closed_ = true;
-        server_->Log(fmt::format("game: {0} dropped: {1}", peer_, why));
+        server_->loop.Log(fmt::format("game: {0} dropped: {1}", peer_, why));
         std::error_code ignored;
         timer_.cancel();
         socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
@@ -69,7 +58,7 @@ private:
             if (ec) {
                 if (ec == asio::error::eof) {
                     self->closed_ = true;
-                    self->server_->Log(fmt::format("game: {0} disconnected", self->peer_));
+                    self->server_->loop.Log(fmt::format("game: {0} disconnected", self->peer_));
                 } else {
                     self->Drop(ec.message());
                 }
@@ -160,21 +149,6 @@ private:
 
 }  // namespace
 
-void GameEchoServer::Impl::Accept() {
-    acceptor.async_accept(asio::make_strand(io), [self = this](std::error_code ec, asio::ip::tcp::socket s) {
-        if (ec == asio::error::operation_aborted || !self->acceptor.is_open()) return;
-        if (!ec) {
-            std::error_code ignored;
-            s.set_option(asio::ip::tcp::no_delay(true), ignored);
-            auto session = std::make_shared<EchoSession>(self, std::move(s));
-            session->Start();
-        } else {
-            self->Log("game: accept failed: " + ec.message());
-        }
-        self->Accept();
-    });
-}
-
 GameEchoServer::GameEchoServer(GameEchoServerOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->options = options;
 }
@@ -182,32 +156,21 @@ GameEchoServer::GameEchoServer(GameEchoServerOptions options) : impl_(std::make_
 GameEchoServer::~GameEchoServer() { Stop(); }
 
 int GameEchoServer::Start() {
-    impl_->log = log;
     auto& o = impl_->options;
-    asio::ip::tcp::endpoint ep(asio::ip::make_address(o.bind), static_cast<unsigned short>(o.port));
-    impl_->acceptor.open(ep.protocol());
-    impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
-    impl_->acceptor.bind(ep);
-    impl_->acceptor.listen();
-    impl_->boundPort = impl_->acceptor.local_endpoint().port();
-    impl_->Log(fmt::format("game: echo server listening on {0}:{1}", o.bind, impl_->boundPort));
-    impl_->work.emplace(impl_->io.get_executor());
-    impl_->Accept();
-    for (int i = 0; i < std::max(1, o.threads); ++i) impl_->threads.emplace_back([impl = impl_.get()] { impl->io.run(); });
-    return impl_->boundPort;
+    impl_->loop.log = log;
+    int port = impl_->loop.Listen(o.bind, o.port);
+    impl_->loop.Log(fmt::format("game: echo server listening on {0}:{1}", o.bind, port));
+    impl_->loop.Run(o.threads, "game", [impl = impl_.get()](asio::ip::tcp::socket s) {
+        std::error_code ignored;
+        s.set_option(asio::ip::tcp::no_delay(true), ignored);
+        std::make_shared<EchoSession>(impl, std::move(s))->Start();
+    });
+    return port;
 }
 
-void GameEchoServer::Stop() {
-    if (impl_->threads.empty()) return;
-    impl_->work.reset();
-    impl_->io.stop();
-    for (auto& t : impl_->threads) t.join();
-    impl_->threads.clear();
-    std::error_code ignored;
-    impl_->acceptor.close(ignored);
-}
+void GameEchoServer::Stop() { impl_->loop.Stop(); }
 
-int GameEchoServer::port() const { return impl_->boundPort; }
+int GameEchoServer::port() const { return impl_->loop.port(); }
 size_t GameEchoServer::Clients() const { return impl_->clients.load(); }
 
 }  // namespace Net

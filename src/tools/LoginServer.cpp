@@ -1,5 +1,7 @@
 #include "tools/LoginServer.h"
 
+#include "tools/ServerLoop.h"
+
 #include "platform/fs/Files.h"
 
 #include <openssl/crypto.h>
@@ -105,25 +107,11 @@ std::string LocalZoneHours() {
 
 struct LoginServer::Impl {
     LoginServerOptions options;
-    std::function<void(const std::string&)> log;
     std::map<std::string, Account> accounts;
     bool checkAccounts = false;
     std::mutex uidMutex;
     std::map<std::string, int> uids;
     std::atomic<int> nextSubid{1};
-    int boundPort = 0;
-    // Declared after what sessions use: it destroys the sessions it still holds.
-    asio::io_context io;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-    asio::ip::tcp::acceptor acceptor{io};
-    std::vector<std::thread> threads;
-
-    void Log(const std::string& line) {
-        if (log)
-            log(line);
-        else
-            std::fprintf(stderr, "%s\n", line.c_str());
-    }
 
     std::string UidFor(const std::string& openId) {
         std::lock_guard lock(uidMutex);
@@ -145,7 +133,8 @@ struct LoginServer::Impl {
         return it != accounts.end() && same;
     }
 
-    void Accept();
+    // Last: it destroys the sessions it still holds, which use the members above.
+    ServerLoop loop;
 };
 
 namespace {
@@ -181,7 +170,7 @@ private:
     void Drop(const std::string& why) {
         if (done_) return;
         done_ = true;
-        server_->Log(fmt::format("login: {0} dropped: {1}", peer_, why));
+        server_->loop.Log(fmt::format("login: {0} dropped: {1}", peer_, why));
         std::error_code ignored;
         timer_.cancel();
         socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
@@ -222,7 +211,7 @@ private:
 
     // A result line other than 200, then the connection is closed.
     void Fail(int code, const std::string& why) {
-        server_->Log(fmt::format("login: {0} refused ({1}): {2}", peer_, code, why));
+        server_->loop.Log(fmt::format("login: {0} refused ({1}): {2}", peer_, code, why));
         std::string text = code == 401 ? "unauthorized" : code == 403 ? "forbidden" : "bad request";
         WriteLine(fmt::format("{0} {1}", code, Crypt::Base64Encode(Bytes(text.begin(), text.end()))),
                   [self = shared_from_this()] { self->Close(); });
@@ -304,7 +293,7 @@ private:
         std::string line = "200 " + Crypt::Base64Encode(Bytes(text.begin(), text.end()));
         OPENSSL_cleanse(text.data(), text.size());
         step_ = 3;
-        server_->Log(fmt::format("login: {0} admitted open id {1} as uid {2}, subid {3}", peer_, ForLog(openId), uid, subid));
+        server_->loop.Log(fmt::format("login: {0} admitted open id {1} as uid {2}, subid {3}", peer_, ForLog(openId), uid, subid));
         WriteLine(std::move(line), [self = shared_from_this()] { self->Close(); });
     }
 
@@ -320,23 +309,6 @@ private:
 
 }  // namespace
 
-void LoginServer::Impl::Accept() {
-    acceptor.async_accept(asio::make_strand(io), [self = this](std::error_code ec, asio::ip::tcp::socket s) {
-        if (ec == asio::error::operation_aborted || !self->acceptor.is_open()) return;
-        if (!ec) {
-            try {
-                auto session = std::make_shared<LoginSession>(self, std::move(s));
-                session->Start();
-            } catch (const std::exception& e) {
-                self->Log(std::string("login: session failed: ") + e.what());
-            }
-        } else {
-            self->Log("login: accept failed: " + ec.message());
-        }
-        self->Accept();
-    });
-}
-
 LoginServer::LoginServer(LoginServerOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
 }
@@ -344,45 +316,28 @@ LoginServer::LoginServer(LoginServerOptions options) : impl_(std::make_unique<Im
 LoginServer::~LoginServer() { Stop(); }
 
 int LoginServer::Start() {
-    impl_->log = log;
     auto& o = impl_->options;
     if (o.gateHost.find_first_of("$'") != std::string::npos) throw std::invalid_argument("gate host must not contain $ or '");
     if (!o.accountsFile.empty()) {
         impl_->accounts = LoadAccounts(o.accountsFile);
         impl_->checkAccounts = true;
     }
-    asio::ip::tcp::endpoint ep(asio::ip::make_address(o.bind), static_cast<unsigned short>(o.port));
-    impl_->acceptor.open(ep.protocol());
-    impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
-    impl_->acceptor.bind(ep);
-    impl_->acceptor.listen();
-    impl_->boundPort = impl_->acceptor.local_endpoint().port();
-    impl_->Log(fmt::format("login: listening on {0}:{1}, gate {2}:{3}", o.bind, impl_->boundPort, o.gateHost, o.gatePort));
+    impl_->loop.log = log;
+    int port = impl_->loop.Listen(o.bind, o.port);
+    impl_->loop.Log(fmt::format("login: listening on {0}:{1}, gate {2}:{3}", o.bind, port, o.gateHost, o.gatePort));
     if (!impl_->checkAccounts)
-        impl_->Log("login: no accounts file given: every account is admitted");
+        impl_->loop.Log("login: no accounts file given: every account is admitted");
     else
-        impl_->Log(fmt::format("login: {0} accounts loaded", impl_->accounts.size()));
-    impl_->work.emplace(impl_->io.get_executor());
-    impl_->Accept();
-    for (int i = 0; i < std::max(1, o.threads); ++i) impl_->threads.emplace_back([impl = impl_.get()] { impl->io.run(); });
-    return impl_->boundPort;
-}
-
-void LoginServer::Stop() {
-    if (impl_->threads.empty()) return;
-    asio::post(impl_->io, [impl = impl_.get()] {
-        std::error_code ignored;
-        impl->acceptor.close(ignored);
+        impl_->loop.Log(fmt::format("login: {0} accounts loaded", impl_->accounts.size()));
+    impl_->loop.Run(o.threads, "login", [impl = impl_.get()](asio::ip::tcp::socket s) {
+        std::make_shared<LoginSession>(impl, std::move(s))->Start();
     });
-    impl_->work.reset();
-    impl_->io.stop();
-    for (auto& t : impl_->threads) t.join();
-    impl_->threads.clear();
-    std::error_code ignored;
-    impl_->acceptor.close(ignored);
+    return port;
 }
 
-int LoginServer::port() const { return impl_->boundPort; }
+void LoginServer::Stop() { impl_->loop.Stop(); }
+
+int LoginServer::port() const { return impl_->loop.port(); }
 
 void LoginServer::AddAccount(const std::string& file, const std::string& openId, const std::string& auth) {
     if (openId.empty() || openId.find_first_of(":\r\n") != std::string::npos)
