@@ -9,14 +9,8 @@ using testsupport::CliPath;
 using testsupport::RunCommand;
 
 TEST(NetCli, ProbesAgainstTheDevelopmentServers) {
-    Net::GameEchoServer echo({});
-    echo.log = [](const std::string&) {};
-    int gamePort = echo.Start();
-    Net::LoginServerOptions o;
-    o.gatePort = gamePort;
-    Net::LoginServer login(o);
-    login.log = [](const std::string&) {};
-    int loginPort = login.Start();
+    nettest::DevServers servers;
+    const int gamePort = servers.gamePort, loginPort = servers.loginPort;
 
     auto r = RunCommand(CliPath() + " probe login 127.0.0.1:" + std::to_string(loginPort) + " --auth s3cr3tpass");
     EXPECT_EQ(r.status, 0) << r.err;

@@ -39,14 +39,8 @@ TEST_F(NetScriptTest, RecordsAndEnumeration) {
 }
 
 TEST_F(NetScriptTest, LoginThenGameFromScript) {
-    Net::GameEchoServer echo({});
-    echo.log = [](const std::string&) {};
-    int gamePort = echo.Start();
-    Net::LoginServerOptions o;
-    o.gatePort = gamePort;
-    Net::LoginServer login(o);
-    login.log = [](const std::string&) {};
-    int loginPort = login.Start();
+    nettest::DevServers servers;
+    const int gamePort = servers.gamePort, loginPort = servers.loginPort;
 
     lua.DoString(R"(
         local N = Host.Net

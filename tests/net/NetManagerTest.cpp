@@ -46,11 +46,8 @@ TEST_F(NetManagerTest, ScriptCallsReachListenersAtOnceOnTheMainThread) {
 }
 
 TEST_F(NetManagerTest, LoginThenGameEndToEnd) {
-    Net::LoginServerOptions o;
-    o.gatePort = echoPort;
-    Net::LoginServer login(o);
-    login.log = [](const std::string&) {};
-    int loginPort = login.Start();
+    nettest::DevServers servers(echoPort);
+    const int loginPort = servers.loginPort;
 
     std::vector<NetWorkState> states;
     std::vector<std::pair<int, Net::LoginAuthResp>> results;
@@ -183,11 +180,8 @@ TEST_F(NetManagerTest, AReconnectFromTheCloseListenerSurvivesTheDispose) {
 }
 
 TEST_F(NetManagerTest, LateLoginReportsOfADisposedConnectionReachNoNewerListener) {
-    Net::LoginServerOptions o;
-    o.gatePort = echoPort;
-    Net::LoginServer login(o);
-    login.log = [](const std::string&) {};
-    int loginPort = login.Start();
+    nettest::DevServers servers(echoPort);
+    const int loginPort = servers.loginPort;
 
     std::vector<NetWorkState> states;
     std::vector<int> firstResults, secondResults;

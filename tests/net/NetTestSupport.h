@@ -5,12 +5,15 @@
 #include <asio.hpp>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/engine/Dispatcher.h"
+#include "tools/GameEchoServer.h"
+#include "tools/LoginServer.h"
 
 namespace nettest {
 
@@ -25,6 +28,26 @@ inline bool WaitUntil(const std::function<bool()>& pred, double seconds = 15) {
     platform::MainThreadDispatcher::Instance().Drain();
     return pred();
 }
+
+// The development servers on loopback, quiet: a login server whose gate is `gatePort`, or, when
+// none is given, an echo game server started here.
+struct DevServers {
+    explicit DevServers(int gatePort = 0) {
+        if (!gatePort) {
+            echo.log = [](const std::string&) {};
+            gatePort = gamePort = echo.Start();
+        }
+        Net::LoginServerOptions o;
+        o.gatePort = gatePort;
+        login = std::make_unique<Net::LoginServer>(o);
+        login->log = [](const std::string&) {};
+        loginPort = login->Start();
+    }
+    Net::GameEchoServer echo{{}};
+    std::unique_ptr<Net::LoginServer> login;
+    int gamePort = 0;
+    int loginPort = 0;
+};
 
 // A thread-safe log of strings.
 class Recorder {
