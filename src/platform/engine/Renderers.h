@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -23,6 +24,8 @@ public:
     glm::vec2 size{1.0f};
     int sortingOrder = 0;
     std::string spriteName;  // name inside an atlas, when the sprite came from one
+    // A per-renderer "_Color" that replaces the material colour while set.
+    std::optional<glm::vec4> colorOverride;
 
     std::shared_ptr<Component> Clone() const override {
         auto c = std::make_shared<SpriteRenderer>();
@@ -32,6 +35,7 @@ public:
         c->size = size;
         c->sortingOrder = sortingOrder;
         c->spriteName = spriteName;
+        c->colorOverride = colorOverride;
         c->enabled = enabled;
         return c;
     }
