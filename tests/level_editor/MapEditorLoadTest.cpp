@@ -3,6 +3,7 @@
 #include <set>
 
 #include "EditorFixture.h"
+#include "assets/PathUtils.h"
 #include "level_editor/MapEditorFiles.h"
 
 using namespace MapEditor;
@@ -339,4 +340,31 @@ TEST_F(EditorFixture, RecoveryKeepsUnsavedWorkBesideTheLevelFile) {
     EXPECT_TRUE(load->dirty());
     load->SaveData();
     EXPECT_FALSE(load->HasRecovery("5"));
+}
+
+// The demo's editor files: every item kind and fossil piece of its configuration has a model in its
+// loose tree, and its level opens without a complaint.
+TEST_F(EditorFixture, DemoTreeHasAModelForEveryKindAndPiece) {
+    const auto demo = std::filesystem::path(LARKMOOR_SOURCE_DIR) / "examples/demo/app-data";
+    std::filesystem::copy(demo / "MapEditor", tmp / "app/MapEditor", std::filesystem::copy_options::recursive);
+    CommonConfigs::gameResPath = (demo / "Res").string();
+    cfg->Config = {};
+    cfg->sceneObjCFGDict.clear();
+    cfg->subFossilCFGDict.clear();
+    cfg->LoadTables();
+    log.clear();
+    Open("1001");
+    EXPECT_EQ(log.find("no model"), std::string::npos) << log;
+    EXPECT_EQ(load->mapItemDic.size(), load->mapData.itemDataList.size());
+    for (auto& theme : cfg->Config.StageThemeConfig)
+        EXPECT_TRUE(assets->LoadAssetGameObject(PathUtils::GetPrefabPath(theme.MapBg, PathType::MapBg))) << theme.MapBg;
+    for (auto& kind : cfg->Config.SceneObjectConfig)
+        for (int theme : {1, 2}) {
+            cfg->themeId = theme;
+            const std::string model = cfg->GetThemeModel(kind);
+            EXPECT_TRUE(assets->LoadAssetGameObject(PathUtils::GetPrefabPath(model, MapEditorUtils::GetPathType(kind.Type))))
+                << model;
+        }
+    for (auto& piece : cfg->Config.SubFossilConfig)
+        EXPECT_TRUE(assets->LoadAssetGameObject(PathUtils::GetPrefabPath(piece.Model, PathType::Fossil))) << piece.Model;
 }
