@@ -5,6 +5,7 @@
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 #include "net/NetManagerBinding.h"
+#include "platform/ui/UiBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
@@ -13,4 +14,5 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     Net::BindNetManager(state);
     BindUtils(state);
     BindAssetManager(state);
+    platform::ui::BindUiTypes(state);
 }
