@@ -316,7 +316,7 @@ void MapEditorLoad::ShowItem(const MapEdJSONItemData& record, uint64_t token) {
     });
 }
 
-void MapEditorLoad::UpdateLabel(int anchor) {
+void MapEditorLoad::UpdateLabel(int anchor, bool anyMine) {
     auto it = mapItemUIDic.find(anchor);
     if (it == mapItemUIDic.end()) return;
     auto rec = std::find_if(mapData.itemDataList.begin(), mapData.itemDataList.end(),
@@ -325,7 +325,7 @@ void MapEditorLoad::UpdateLabel(int anchor) {
     auto& label = *it->second;
     label.SetDifText(std::to_string(rec->dif));
     const SceneObjCFG& cfg = Cfg().GetSceneObjCFG(rec->id);
-    if (cfg.Type == MapItemType::Mine && cfg.SubType == 1) label.SetSpText(MapEditorCFGMgr::GetAWStr(rec->exData));
+    if (cfg.Type == MapItemType::Mine && (anyMine || cfg.SubType == 1)) label.SetSpText(MapEditorCFGMgr::GetAWStr(rec->exData));
     if (IsFreeTextKind(cfg.Type)) {
         label.SetLevelShown(false);
         label.SetSpText(rec->exData);
@@ -535,7 +535,7 @@ void MapEditorLoad::SetItemExData(int key, const std::string& exData) {
     auto apply = [this, anchor](const std::string& value) {
         for (auto& r : mapData.itemDataList)
             if (r.key == anchor) r.exData = value;
-        UpdateLabel(anchor);
+        UpdateLabel(anchor, true);
     };
     apply(exData);
     history_.Push("item text", {[apply, old] { apply(old); }, [apply, exData] { apply(exData); }});
@@ -801,6 +801,48 @@ bool MapEditorLoad::Replay(const std::function<bool()>& step) {
     if (savedByReplay_) savedRevision_ = history_.revision();
     savedByReplay_ = false;
     return done;
+}
+
+bool MapEditorLoad::MoveFossilColumn(const std::shared_ptr<MapFossilObject>& piece, int x) {
+    const auto record = piece->data;
+    const int oldKey = record->key;
+    const int newKey = MapEditorUtils::GetTileKey(x, record->y);
+    if (newKey == oldKey) return true;
+    const FossilData moved = [&] {
+        FossilData f = *record;
+        f.key = newKey;
+        f.x = x;
+        return f;
+    }();
+    const MapFossilObject probe(nullptr, std::make_shared<FossilData>(moved), piece->cfg);
+    for (int k : probe.GetNowKeys(moved.rotate)) {
+        auto it = tileKeyFDict.find(k);
+        if (it != tileKeyFDict.end() && it->second != oldKey) {
+            EngineLog::Info("修改到该位置会有化石位置冲突 不给改");
+            return false;
+        }
+    }
+    if (fossilDict.count(newKey)) {
+        EngineLog::Info("修改到该位置会有化石位置冲突 不给改");
+        return false;
+    }
+    auto apply = [this, record](int key) {
+        auto it = fossilDict.find(record->key);
+        std::shared_ptr<MapFossilObject> p = it != fossilDict.end() && it->second->data == record ? it->second : nullptr;
+        if (p) DeleteFossil(p, false);
+        record->key = key;
+        record->x = MapEditorUtils::GetTileX(key);
+        if (p) {
+            record->effKeys = p->GetNowKeys(record->rotate);
+            p->UpdatePos();
+            AddFossilDict(p);
+        } else if (std::find(fossils.begin(), fossils.end(), record) == fossils.end()) {
+            fossils.push_back(record);
+        }
+    };
+    apply(newKey);
+    history_.Push("move fossil", {[apply, oldKey] { apply(oldKey); }, [apply, newKey] { apply(newKey); }});
+    return true;
 }
 
 // ---- Saving and recovery ----

@@ -88,6 +88,9 @@ public:
     bool CanChangeRotate(const MapFossilObject& piece, int rotate) const;
     bool ChangeFossilRotate(const std::shared_ptr<MapFossilObject>& piece, int rotate);
     void DeleteFossilByUser(const std::shared_ptr<MapFossilObject>& piece);
+    // The fossil panel's column field: moves the piece to column x of its row when its cells there are
+    // free of other pieces of the shown group; false (and a log line) otherwise.
+    bool MoveFossilColumn(const std::shared_ptr<MapFossilObject>& piece, int x);
 
     // Saving: the level file, then the Lua export, both under the id the level was opened with.
     void SaveData();
@@ -151,7 +154,9 @@ private:
     void LoadMapItem();
     void ShowItem(const MapEdJSONItemData& record, uint64_t token);
     void RemoveItem(int key);
-    void UpdateLabel(int anchor);
+    // The label's texts from the record; `anyMine`: every mine shows its reward name (the panel's
+    // rule), otherwise only mines of sub-type 1 (the rule when the level is built).
+    void UpdateLabel(int anchor, bool anyMine = false);
     void SyncFossils();
     void RebuildFromRecord();
     MapEditorCFGMgr& Cfg() const;
