@@ -135,7 +135,7 @@ void MapEditorLoad::Load(const std::string& id) {
     const std::string path = MapEditorUtils::GetMapJsonPath(id);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        EngineLog::Error("文件不存在" + path);
+        Report(platform::LogLevel::Error, "文件不存在" + path);
         return;
     }
     MapEdJSONData record;
@@ -143,7 +143,7 @@ void MapEditorLoad::Load(const std::string& id) {
         record = ReadLevelFile(path);
     } catch (const std::exception& e) {
         // A damaged file keeps the open level as it was, like a missing one.
-        EngineLog::Error(e.what());
+        Report(platform::LogLevel::Error, e.what());
         return;
     }
     LoadRecord(std::move(record), id);
@@ -167,7 +167,7 @@ void MapEditorLoad::RebuildFromRecord() {
         try {
             Cfg().UpdateThemeId(mapData.bgName);
         } catch (const ConfigLookupError& e) {
-            EngineLog::Error(e.what());
+            Report(platform::LogLevel::Error, e.what());
         }
         LoadMapBg();
         LoadMapTile();
@@ -184,7 +184,7 @@ void MapEditorLoad::LoadMapBg() {
     Destroy(mapBg);
     auto model = LoadModel(PathUtils::GetPrefabPath(mapData.bgName, PathType::MapBg));
     if (!model) {
-        EngineLog::Error("no background model for " + mapData.bgName);
+        Report(platform::LogLevel::Error, "no background model for " + mapData.bgName);
     } else {
         mapBg = Utils::CreateInstance(model, mapRoot, true);
         const float height = MapEditorCfg::tileHight * static_cast<float>(mapData.bgHeight);
@@ -204,7 +204,7 @@ void MapEditorLoad::LoadMapTile() {
     std::set<int> walkable(mapData.tileDataList.begin(), mapData.tileDataList.end());
     auto model = LoadModel(PathUtils::GetPrefabPath("mapTile2", PathType::MapBg));
     if (!model) {
-        EngineLog::Error("no cell model mapTile2");
+        Report(platform::LogLevel::Error, "no cell model mapTile2");
         return;
     }
     for (int y = 1; y <= mapMaxY; ++y) {
@@ -222,7 +222,7 @@ void MapEditorLoad::LoadMapTile() {
 void MapEditorLoad::SetOneTile(int key, bool isWalk) {
     auto it = mapTileDic.find(key);
     if (it == mapTileDic.end()) {
-        EngineLog::Info("找不到key：" + std::to_string(key));
+        Report(platform::LogLevel::Info, "找不到key：" + std::to_string(key));
         return;
     }
     auto& tile = *it->second;
@@ -250,7 +250,7 @@ void MapEditorLoad::LoadMapItem() {
         try {
             AddMapItem(record, false);
         } catch (const ConfigLookupError& e) {
-            EngineLog::Error(fmt::format("item at key {0}: {1}", record.key, e.what()));
+            Report(platform::LogLevel::Error, fmt::format("item at key {0}: {1}", record.key, e.what()));
         }
     }
 }
@@ -269,7 +269,7 @@ void MapEditorLoad::AddMapItem(MapEdJSONItemData record, bool isAdd) {
             auto it = mapDict.find(cell);
             if (it != mapDict.end()) {
                 // The contested cell keeps its first item; the later one is still shown.
-                EngineLog::Info(fmt::format("之前key:{0} 已经占用了这个位置key:{1}", it->second, cell));
+                Report(platform::LogLevel::Info, fmt::format("之前key:{0} 已经占用了这个位置key:{1}", it->second, cell));
             } else {
                 mapDict[cell] = anchor;
             }
@@ -289,7 +289,7 @@ void MapEditorLoad::ShowItem(const MapEdJSONItemData& record, uint64_t token) {
         auto t = itemTokens_.find(key);
         if (t == itemTokens_.end() || t->second != token) return;
         if (!model) {
-            EngineLog::Error(fmt::format("no model for item {0} at key {1}; it is removed", record.id, key));
+            Report(platform::LogLevel::Error, fmt::format("no model for item {0} at key {1}; it is removed", record.id, key));
             RemoveItem(key);
             return;
         }
@@ -343,7 +343,7 @@ void MapEditorLoad::LoadFossil(int group) {
         try {
             found = &Cfg().GetSubFossilCFG(record->id);
         } catch (const ConfigLookupError& e) {
-            EngineLog::Error(fmt::format("fossil at key {0}: {1}", record->key, e.what()));
+            Report(platform::LogLevel::Error, fmt::format("fossil at key {0}: {1}", record->key, e.what()));
             continue;
         }
         const SubFossilCFG& cfg = *found;
@@ -418,11 +418,11 @@ void MapEditorLoad::AddOpEnd() {
     const SceneObjCFG& cfg = Cfg().GetSceneObjCFG(record.id);
     const int x = record.x, y = record.y;
     if (x <= 0 || x > mapMaxX || y <= 0 || y > mapMaxY) {
-        EngineLog::Info(fmt::format("添加区域在地图外面了  不给添加 {0}|{1}", x, y));
+        Report(platform::LogLevel::Info, fmt::format("添加区域在地图外面了  不给添加 {0}|{1}", x, y));
         return;
     }
     if (!IsCanAdd(x, y, CfgW(cfg), CfgH(cfg))) {
-        EngineLog::Info("所占格子已经存在物件 不给添加");
+        Report(platform::LogLevel::Info, "所占格子已经存在物件 不给添加");
         return;
     }
     AddMapItem(record, true);
@@ -699,7 +699,7 @@ void MapEditorLoad::OpFoMoveEnd() {
                                            if (record->groupId == nowFossilGroupId) LoadFossil(nowFossilGroupId);
                                        }});
     } else {
-        EngineLog::Warning("【警告】 化石位置冲突~");
+        Report(platform::LogLevel::Warning, "【警告】 化石位置冲突~");
         DeleteFossil(piece, true);
     }
 }
@@ -751,7 +751,7 @@ bool MapEditorLoad::CanChangeRotate(const MapFossilObject& piece, int rotate) co
 bool MapEditorLoad::ChangeFossilRotate(const std::shared_ptr<MapFossilObject>& piece, int rotate) {
     if (rotate == piece->data->rotate) return true;
     if (!CanChangeRotate(*piece, rotate)) {
-        EngineLog::Info("修改到该角度会有化石位置冲突 不给改");
+        Report(platform::LogLevel::Info, "修改到该角度会有化石位置冲突 不给改");
         return false;
     }
     const int old = piece->data->rotate;
@@ -818,12 +818,12 @@ bool MapEditorLoad::MoveFossilColumn(const std::shared_ptr<MapFossilObject>& pie
     for (int k : probe.GetNowKeys(moved.rotate)) {
         auto it = tileKeyFDict.find(k);
         if (it != tileKeyFDict.end() && it->second != oldKey) {
-            EngineLog::Info("修改到该位置会有化石位置冲突 不给改");
+            Report(platform::LogLevel::Info, "修改到该位置会有化石位置冲突 不给改");
             return false;
         }
     }
     if (fossilDict.count(newKey)) {
-        EngineLog::Info("修改到该位置会有化石位置冲突 不给改");
+        Report(platform::LogLevel::Info, "修改到该位置会有化石位置冲突 不给改");
         return false;
     }
     auto apply = [this, record](int key) {
@@ -865,7 +865,17 @@ std::vector<int> MapEditorLoad::WalkableCells() const {
     return cells;
 }
 
+void MapEditorLoad::Report(platform::LogLevel level, const std::string& text) {
+    EngineLog::Write(level, text);
+    if (onMessage) onMessage(level, text);
+}
+
 void MapEditorLoad::SaveData() {
+    if (mapId.empty()) {
+        // No level is open: there is no file to write (an empty id would name "map_.json").
+        Report(platform::LogLevel::Warning, "没有打开的关卡，不能保存");
+        return;
+    }
     SyncFossils();
     MapEditor::SaveData(mapId, mapData, WalkableCells());
     savedRevision_ = history_.revision();

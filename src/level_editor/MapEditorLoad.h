@@ -19,6 +19,7 @@
 #include "level_editor/MapEditorData.h"
 #include "level_editor/MapFossilObject.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/Renderers.h"
 
 namespace MapEditor {
@@ -115,6 +116,9 @@ public:
     void RestoreRecovery(const std::string& mapId);
     void DiscardRecovery(const std::string& mapId);
 
+    // Sees every message the component logs (refusals, warnings), for the view's message area.
+    std::function<void(platform::LogLevel, const std::string&)> onMessage;
+
     // Scene and tables (names as the editor's documentation gives them).
     platform::GameObjectPtr mapRoot;
     platform::GameObjectPtr mapTileNode, mapItemNode, mapTileNode2, mapFossilNode;
@@ -162,6 +166,7 @@ private:
     MapEditorCFGMgr& Cfg() const;
 
     bool Replay(const std::function<bool()>& step);
+    void Report(platform::LogLevel level, const std::string& text);
 
     std::shared_ptr<EditorUi> ui_;
     bool savedByReplay_ = false;
