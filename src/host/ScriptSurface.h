@@ -7,3 +7,5 @@
 using platform::lua::BindEngineTypes;
 void BindLuaManager(platform::lua::State& state);
 void BindUtils(platform::lua::State& state);
+void BindPoolManager(platform::lua::State& state);
+void BindDataBaseManager(platform::lua::State& state);
