@@ -6,6 +6,8 @@
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 #include "net/NetManagerBinding.h"
+#include "util/DataBaseManagerBinding.h"
+#include "util/PoolManagerBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/crypto/Cipher.h"
+#include "platform/crypto/Wipe.h"
 #include "util/Log.h"
 
 namespace crypto = platform::crypto;
@@ -16,11 +17,11 @@ struct DerivedKey {
         try {
             crypto::Md5Into(key, bytes);
         } catch (...) {
-            crypto::SecureClear(bytes, sizeof bytes);
+            crypto::Wipe(bytes, sizeof bytes);
             throw;
         }
     }
-    ~DerivedKey() { crypto::SecureClear(bytes, sizeof bytes); }
+    ~DerivedKey() { crypto::Wipe(bytes, sizeof bytes); }
     DerivedKey(const DerivedKey&) = delete;
     DerivedKey& operator=(const DerivedKey&) = delete;
 };

@@ -1,5 +1,5 @@
 // DataBaseManager as the scripts see it.
-#include "host/ScriptSurface.h"
+#include "util/DataBaseManagerBinding.h"
 #include "platform/lua/Binding.h"
 #include "util/DataBaseManager.h"
 

@@ -1,5 +1,5 @@
 // Hearthwick.PoolManager as the scripts see it.
-#include "host/ScriptSurface.h"
+#include "util/PoolManagerBinding.h"
 #include "platform/lua/Binding.h"
 #include "platform/lua/EngineTypes.h"
 #include "util/PoolManager.h"

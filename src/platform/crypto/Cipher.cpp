@@ -1,7 +1,8 @@
 // Triple DES EDE in ECB mode, Base64 and key clearing through OpenSSL.
 #include "platform/crypto/Cipher.h"
 
-#include <openssl/crypto.h>
+#include "platform/crypto/Wipe.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -41,8 +42,6 @@ int8_t Sextet(unsigned char c) {
 
 }  // namespace
 
-void SecureClear(void* data, size_t size) { OPENSSL_cleanse(data, size); }
-
 void TripleDesEde::Encrypt(const uint8_t key[kKeySize], std::string_view plain, std::string& out) {
     Ctx ctx = NewContext(key, true);
     size_t start = out.size();
@@ -52,7 +51,7 @@ void TripleDesEde::Encrypt(const uint8_t key[kKeySize], std::string_view plain, 
     if (EVP_CipherUpdate(ctx.get(), dst, &n, reinterpret_cast<const unsigned char*>(plain.data()),
                          static_cast<int>(plain.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), dst + n, &tail) != 1) {
-        SecureClear(out.data() + start, out.size() - start);
+        Wipe(out.data() + start, out.size() - start);
         out.resize(start);
         throw CipherError("triple DES encryption failed");
     }
@@ -68,7 +67,7 @@ void TripleDesEde::Decrypt(const uint8_t key[kKeySize], std::string_view cipher,
     if (EVP_CipherUpdate(ctx.get(), dst, &n, reinterpret_cast<const unsigned char*>(cipher.data()),
                          static_cast<int>(cipher.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), dst + n, &tail) != 1) {
-        SecureClear(out);
+        Wipe(out);
         out.clear();
         throw CipherError("Padding is invalid and cannot be removed.");
     }

@@ -1,5 +1,4 @@
-// Two-key triple DES (EDE, ECB, PKCS #7 padding), standard Base64 and clearing of key material, on
-// OpenSSL libcrypto.
+// Two-key triple DES (EDE, ECB, PKCS #7 padding) and standard Base64 on OpenSSL libcrypto.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +15,6 @@ class CipherError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Overwrites `size` bytes so that the compiler cannot drop the store.
-void SecureClear(void* data, size_t size);
-template <class C>
-void SecureClear(C& container) {
-    if (!container.empty()) SecureClear(container.data(), container.size() * sizeof(container[0]));
-}
 
 // Triple DES with the two-key option (K1 = key[0..7], K2 = key[8..15], K3 = K1) in ECB mode with
 // PKCS #7 padding. The cipher context is freed and cleared on every path.
