@@ -8,26 +8,51 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/fs/Files.h"
 #include "platform/json/Json.h"
+#include "platform/json/Record.h"
 
 namespace platform::services {
 namespace {
-const OrderedJson& Member(const OrderedJson& j, const char* key, const std::string& where) {
-    auto it = j.find(key);
-    if (it == j.end()) throw std::runtime_error(where + ": missing \"" + key + "\"");
-    return *it;
+// The file's form of a channel and of a notification; the Unix time is what counts, the local time
+// beside it is for people reading the file.
+struct ChannelEntry {
+    std::string id, name, description;
+    int importance = 3;
+};
+struct NotificationEntry {
+    int id = 0;
+    std::string channel, title, text, fireTime;
+    long long fireUnixTime = 0;
+};
+struct ScheduleFile {
+    std::vector<ChannelEntry> channels;
+    std::vector<NotificationEntry> notifications;
+};
+
+const json::Table<ScheduleFile>& ScheduleTable() {
+    using C = json::Fields<ChannelEntry>;
+    using N = json::Fields<NotificationEntry>;
+    using S = json::Fields<ScheduleFile>;
+    static const json::Table<ChannelEntry> channel{{
+        C::Member("id", &ChannelEntry::id).Required().NotEmpty(),
+        C::Member("name", &ChannelEntry::name).Default(""),
+        C::Member("description", &ChannelEntry::description).Default(""),
+        C::Member("importance", &ChannelEntry::importance).Range(0, 5).Default(3),
+    }};
+    static const json::Table<NotificationEntry> notification{{
+        N::Member("id", &NotificationEntry::id).Required(),
+        N::Member("channel", &NotificationEntry::channel).Required(),
+        N::Member("title", &NotificationEntry::title).Default(""),
+        N::Member("text", &NotificationEntry::text).Default(""),
+        N::Member("fireTime", &NotificationEntry::fireTime).Default(""),
+        N::Member("fireUnixTime", &NotificationEntry::fireUnixTime).Required().Range(0, 253402300799.0),
+    }};
+    static const json::Table<ScheduleFile> table{{
+        S::Records("channels", &ScheduleFile::channels, channel),
+        S::Records("notifications", &ScheduleFile::notifications, notification),
+    }};
+    return table;
 }
-std::string Text(const OrderedJson& j, const char* key, const std::string& where) {
-    auto& v = Member(j, key, where);
-    if (!v.is_string()) throw std::runtime_error(where + ": \"" + key + "\" must be a string");
-    return v.get<std::string>();
-}
-long long Integer(const OrderedJson& j, const char* key, const std::string& where, long long lo, long long hi) {
-    auto& v = Member(j, key, where);
-    if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
-        throw std::runtime_error(where + ": \"" + key + "\" must be an integer from " + std::to_string(lo) + " to " +
-                                 std::to_string(hi));
-    return v.get<long long>();
-}
+
 void Sort(std::vector<NotificationRecord>& list) {
     std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) {
         return a.fireTime != b.fireTime ? a.fireTime < b.fireTime : a.id < b.id;
@@ -39,48 +64,24 @@ NotificationSchedule ReadNotificationSchedule(const std::string& path) {
     NotificationSchedule s;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return s;
-    OrderedJson root = ParseJson(platform::fs::ReadAll(path), path);
-    if (!root.is_object()) throw std::runtime_error(path + ": the schedule must be a JSON object");
-    if (auto it = root.find("channels"); it != root.end()) {
-        if (!it->is_array()) throw std::runtime_error(path + ": \"channels\" must be an array");
-        for (size_t i = 0; i < it->size(); ++i) {
-            std::string where = path + ": channels[" + std::to_string(i) + "]";
-            auto& c = (*it)[i];
-            if (!c.is_object()) throw std::runtime_error(where + " must be an object");
-            s.channels.push_back({Text(c, "id", where), Text(c, "name", where), Text(c, "description", where),
-                                  static_cast<Importance>(Integer(c, "importance", where, 0, 5))});
-        }
-    }
-    if (auto it = root.find("notifications"); it != root.end()) {
-        if (!it->is_array()) throw std::runtime_error(path + ": \"notifications\" must be an array");
-        for (size_t i = 0; i < it->size(); ++i) {
-            std::string where = path + ": notifications[" + std::to_string(i) + "]";
-            auto& n = (*it)[i];
-            if (!n.is_object()) throw std::runtime_error(where + " must be an object");
-            NotificationRecord r;
-            r.id = static_cast<int>(Integer(n, "id", where, INT32_MIN, INT32_MAX));
-            r.channel = Text(n, "channel", where);
-            r.title = Text(n, "title", where);
-            r.text = Text(n, "text", where);
-            r.fireTime = TimePoint(std::chrono::seconds(Integer(n, "fireUnixTime", where, 0, 253402300799LL)));
-            s.notifications.push_back(std::move(r));
-        }
-    }
+    ScheduleFile file;
+    json::ReadRecord(ScheduleTable(), platform::fs::ReadAll(path), path, file);
+    for (auto& c : file.channels)
+        s.channels.push_back({c.id, c.name, c.description, static_cast<Importance>(c.importance)});
+    for (auto& n : file.notifications)
+        s.notifications.push_back({n.id, n.channel, n.title, n.text, TimePoint(std::chrono::seconds(n.fireUnixTime))});
     Sort(s.notifications);
     return s;
 }
 
 void WriteNotificationSchedule(const std::string& path, const NotificationSchedule& schedule) {
-    OrderedJson root;
-    root["channels"] = OrderedJson::array();
+    ScheduleFile file;
     for (auto& c : schedule.channels)
-        root["channels"].push_back({{"id", c.id}, {"name", c.name}, {"description", c.description},
-                                    {"importance", static_cast<int>(c.importance)}});
-    root["notifications"] = OrderedJson::array();
+        file.channels.push_back({c.id, c.name, c.description, static_cast<int>(c.importance)});
     for (auto& n : schedule.notifications)
-        root["notifications"].push_back({{"id", n.id}, {"channel", n.channel}, {"title", n.title}, {"text", n.text},
-                                         {"fireTime", FormatLocalDateTime(n.fireTime)},
-                                         {"fireUnixTime", UnixSeconds(n.fireTime)}});
+        file.notifications.push_back(
+            {n.id, n.channel, n.title, n.text, FormatLocalDateTime(n.fireTime), UnixSeconds(n.fireTime)});
+    OrderedJson root = ScheduleTable().Write(file);
     platform::fs::WriteAtomic(path, root.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n");
 }
 

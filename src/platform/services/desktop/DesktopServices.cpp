@@ -7,6 +7,7 @@
 
 #include "platform/fs/Files.h"
 #include "platform/json/Json.h"
+#include "platform/json/Record.h"
 #include "platform/services/desktop/DesktopAds.h"
 #include "platform/services/desktop/DesktopGameServices.h"
 #include "platform/services/desktop/DesktopNotifications.h"
@@ -20,46 +21,51 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
-bool IsAdId(const std::string& id) {
-    if (id.size() != 32) return false;
-    for (char c : id)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    return true;
+std::string AdIdRule(const std::string& id) {
+    bool ok = id.size() == 32;
+    for (char c : id) ok = ok && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
+    return ok ? "" : "must be 32 upper-case hexadecimal digits";
 }
 
-void ReadText(const OrderedJson& obj, const char* key, std::string& into, const std::string& where) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return;
-    if (!it->is_string()) throw std::runtime_error(where + ": \"" + key + "\" must be a string");
-    into = it->get<std::string>();
+struct AdsSection {
+    std::string appId, rewardId, qa;
+};
+struct ReviewSection {
+    std::string qa;
+};
+struct SettingsFile {
+    AdsSection ads;
+    ReviewSection review;
+    std::string packageIdentifier;
+};
+
+const json::Table<SettingsFile>& SettingsTable() {
+    using A = json::Fields<AdsSection>;
+    using R = json::Fields<ReviewSection>;
+    using S = json::Fields<SettingsFile>;
+    static const json::Table<AdsSection> ads{{
+        A::Member("appId", &AdsSection::appId).Check(AdIdRule),
+        A::Member("rewardId", &AdsSection::rewardId).Check(AdIdRule),
+        A::Member("qa", &AdsSection::qa),
+    }};
+    static const json::Table<ReviewSection> review{{R::Member("qa", &ReviewSection::qa)}};
+    static const json::Table<SettingsFile> table{{
+        S::Record("ads", &SettingsFile::ads, ads),
+        S::Record("review", &SettingsFile::review, review),
+        S::Member("packageIdentifier", &SettingsFile::packageIdentifier).NotEmpty(),
+    }};
+    return table;
 }
 }  // namespace
 
 ServiceSettings ReadServiceSettings(const std::string& path, std::string* adQa, std::string* reviewQa) {
-    ServiceSettings s;
+    ServiceSettings defaults;
+    SettingsFile file{{defaults.adAppId, defaults.adRewardId, ""}, {""}, defaults.packageIdentifier};
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return s;
-    OrderedJson root = ParseJson(platform::fs::ReadAll(path), path);
-    if (!root.is_object()) throw std::runtime_error(path + ": must be a JSON object");
-    std::string qa, review;
-    if (auto it = root.find("ads"); it != root.end()) {
-        if (!it->is_object()) throw std::runtime_error(path + ": \"ads\" must be an object");
-        ReadText(*it, "appId", s.adAppId, path + ": ads");
-        ReadText(*it, "rewardId", s.adRewardId, path + ": ads");
-        ReadText(*it, "qa", qa, path + ": ads");
-        if (!IsAdId(s.adAppId)) throw std::runtime_error(path + ": ads.appId must be 32 upper-case hexadecimal digits");
-        if (!IsAdId(s.adRewardId))
-            throw std::runtime_error(path + ": ads.rewardId must be 32 upper-case hexadecimal digits");
-    }
-    if (auto it = root.find("review"); it != root.end()) {
-        if (!it->is_object()) throw std::runtime_error(path + ": \"review\" must be an object");
-        ReadText(*it, "qa", review, path + ": review");
-    }
-    ReadText(root, "packageIdentifier", s.packageIdentifier, path);
-    if (s.packageIdentifier.empty()) throw std::runtime_error(path + ": \"packageIdentifier\" must not be empty");
-    if (adQa) *adQa = qa;
-    if (reviewQa) *reviewQa = review;
-    return s;
+    if (std::filesystem::exists(path, ec)) json::ReadRecord(SettingsTable(), platform::fs::ReadAll(path), path, file);
+    if (adQa) *adQa = file.ads.qa;
+    if (reviewQa) *reviewQa = file.review.qa;
+    return {file.ads.appId, file.ads.rewardId, file.packageIdentifier};
 }
 
 ServiceSet MakeDesktopServices(const DesktopOptions& o) {
