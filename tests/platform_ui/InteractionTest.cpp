@@ -7,7 +7,7 @@
 #include "platform/ui/UIGraph.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWindow.h"
-#include "platform/ui/UiHitTest.h"
+#include "platform/ui/StageHitTest.h"
 
 using namespace platform::ui;
 

@@ -255,7 +255,7 @@ ObjectDesc ChildOf(const J& v, const At& at) {
     switch (d.type) {
         case ObjectType::Graph: known.insert(known.end(), {"shape", "fill", "lineSize", "lineColor", "points"}); break;
         case ObjectType::Image: known.insert(known.end(), {"src", "color"}); break;
-        case ObjectType::Input: known.insert(known.end(), {"prompt", "maxLength", "restrict", "password"}); [[fallthrough]];
+        case ObjectType::Input: known.insert(known.end(), {"prompt", "promptColor", "maxLength", "restrict", "password"}); [[fallthrough]];
         case ObjectType::Text:
             known.insert(known.end(), {"text", "font", "fontSize", "color", "align", "valign", "lineSpacing", "autoSize",
                                        "singleLine", "ellipsis"});
@@ -318,6 +318,7 @@ ObjectDesc ChildOf(const J& v, const At& at) {
             break;
         case ObjectType::Input:
             d.prompt = Str(v, at, "prompt");
+            d.promptColor = ColorOf(v, at, "promptColor");
             d.maxLength = Int(v, at, "maxLength", 0, 0, 1000000);
             d.restrict = Str(v, at, "restrict");
             d.password = Bool(v, at, "password", false);

@@ -67,13 +67,18 @@ UIPackage* UIPackage::AddPackageFromBundle(const std::string& bundlePath, uint64
     std::string error;
     auto bundle = AssetBundle::LoadFromFile(bundlePath, offset, &error);
     if (!bundle) throw UIPackageError(bundlePath + ": " + error);
+    return AddPackageFromAssetBundle(*bundle);
+}
+
+UIPackage* UIPackage::AddPackageFromAssetBundle(const AssetBundle& bundle) {
+    std::string error;
     std::map<std::string, std::string> files;
-    for (const auto& entry : bundle->GetAllAssetNames()) {
-        auto bytes = bundle->ReadEntry(entry, &error);
-        if (!bytes) throw UIPackageError(bundlePath + ": " + entry + ": " + error);
+    for (const auto& entry : bundle.GetAllAssetNames()) {
+        auto bytes = bundle.ReadEntry(entry, &error);
+        if (!bytes) throw UIPackageError(bundle.name() + ": " + entry + ": " + error);
         files[entry] = std::move(*bytes);
     }
-    return AddPackageFromFiles(files, bundlePath);
+    return AddPackageFromFiles(files, bundle.name());
 }
 
 UIPackage* UIPackage::AddPackageFromFiles(const std::map<std::string, std::string>& files, const std::string& source) {
@@ -279,6 +284,7 @@ UIObjectPtr BuildChild(const ObjectDesc& d, const UIPackage& pkg, const Componen
                 in->maxLength = d.maxLength;
                 in->restrict = d.restrict;
                 in->password = d.password;
+                if (d.promptColor) in->promptColor = *d.promptColor;
                 t = in;
             } else {
                 t = std::make_shared<UIText>();

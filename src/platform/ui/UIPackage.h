@@ -19,6 +19,10 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiTypes.h"
 
+namespace platform {
+class AssetBundle;
+}
+
 namespace platform::ui {
 
 class UIObject;
@@ -69,6 +73,7 @@ struct ObjectDesc {
     AutoSizeType autoSize = AutoSizeType::Both;
     bool singleLine = false, ellipsis = false;
     std::string prompt, restrict;
+    std::optional<Color> promptColor;
     int maxLength = 0;
     bool password = false;
     // component overrides
@@ -155,6 +160,7 @@ public:
     static UIPackage* AddPackageFromFiles(const std::map<std::string, std::string>& files, const std::string& source);
     // Adds the package inside a UI bundle file (a bundle of `larkmoor pack --res`), read from `offset`.
     static UIPackage* AddPackageFromBundle(const std::string& bundlePath, uint64_t offset = 0);
+    static UIPackage* AddPackageFromAssetBundle(const AssetBundle& bundle);
     static void RemovePackage(const std::string& idOrName);
     static void RemoveAllPackages();
     static UIPackage* GetById(const std::string& id);

@@ -363,11 +363,12 @@ void UIRoot::Update(float dt) {
     for (auto& child : std::vector(children_)) TickTree(child.get(), dt);
 }
 
-void UIRoot::Draw(render::Renderer& renderer) {
+void UIRoot::Draw(render::Renderer& renderer, const render::TexturePtr& target) {
     if (!drawContext_ || drawRenderer_ != &renderer) {
         drawContext_ = std::make_unique<DrawContext>(renderer);
         drawRenderer_ = &renderer;
     }
+    drawContext_->target = target;
     UIComponent::Draw(*drawContext_, LocalMatrix(), alpha_);
     drawContext_->Flush();
     drawContext_->SweepTextures();

@@ -47,8 +47,8 @@ public:
 
     // Advances ticking objects (scroll panes, carets, transitions).
     void Update(float dt);
-    // Draws the stage into the renderer's current target.
-    void Draw(render::Renderer& renderer);
+    // Draws the stage into `target` of the renderer (null: the screen), which must be the current one.
+    void Draw(render::Renderer& renderer, const render::TexturePtr& target = nullptr);
     DrawContext* drawContext() { return drawContext_.get(); }
 
     // The object under a stage point that takes touches (null: none, or only the stage itself).

@@ -54,9 +54,19 @@ struct FontKey {
     bool operator<(const FontKey& o) const { return std::tie(path, face, size) < std::tie(o.path, o.face, o.size); }
 };
 
+// Open fonts, closed (and SDL_ttf shut down) when the process ends.
+struct FontCache {
+    std::map<FontKey, TTF_Font*> fonts;
+    ~FontCache() {
+        for (auto& [k, f] : fonts)
+            if (f) TTF_CloseFont(f);
+        if (TTF_WasInit()) TTF_Quit();
+    }
+};
+
 std::map<FontKey, TTF_Font*>& OpenFonts() {
-    static std::map<FontKey, TTF_Font*> fonts;
-    return fonts;
+    static FontCache cache;
+    return cache.fonts;
 }
 
 std::optional<FontFile> ResolveFont(const std::string& name) {
@@ -68,6 +78,7 @@ std::optional<FontFile> ResolveFont(const std::string& name) {
 }
 
 TTF_Font* FontFor(const TextFormat& fmt, int size) {
+    auto& fonts = OpenFonts();  // made before SDL_ttf starts, so it closes after everything else
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     auto file = ResolveFont(fmt.font);
     if (!file) {
@@ -78,7 +89,6 @@ TTF_Font* FontFor(const TextFormat& fmt, int size) {
     }
     size = std::clamp(size, 1, 512);
     FontKey key{file->path, file->faceIndex, size};
-    auto& fonts = OpenFonts();
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
     TTF_Font* f = TTF_OpenFontIndex(file->path.c_str(), size, file->faceIndex);
     if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + TTF_GetError());

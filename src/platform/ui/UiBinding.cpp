@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/bundle/AssetBundle.h"
 #include "platform/lua/Binding.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenBinding.h"
@@ -389,6 +390,10 @@ void BindUiTypes(lua::State& state) {
         .Getter("id", [](UIPackage* p) { return p->id(); })
         .Getter("name", [](UIPackage* p) { return p->name(); })
         .Static("AddPackage", [](std::string folder) { return UIPackage::AddPackage(folder); })
+        .Static("AddPackage", [](std::shared_ptr<AssetBundle> bundle) {
+            if (!bundle) throw lua::BindingError("UIPackage.AddPackage: no bundle");
+            return UIPackage::AddPackageFromAssetBundle(*bundle);
+        })
         .Static("RemovePackage", [](std::string idOrName) { UIPackage::RemovePackage(idOrName); })
         .Static("GetById", [](std::string id) { return UIPackage::GetById(id); })
         .Static("GetByName", [](std::string n) { return UIPackage::GetByName(n); })

@@ -1,5 +1,5 @@
 // The stage's answers to the scene input's two UI questions.
-#include "platform/ui/UiHitTest.h"
+#include "platform/ui/StageHitTest.h"
 
 #include "platform/ui/UIRoot.h"
 
