@@ -123,6 +123,14 @@ void MapEditorLoad::OnDestroy() {
     mapItemUIDic.clear();
 }
 
+void MapEditorLoad::OnApplicationQuit() {
+    try {
+        WriteRecovery();
+    } catch (const std::exception& e) {
+        Report(platform::LogLevel::Error, e.what());
+    }
+}
+
 MapEditorCFGMgr& MapEditorLoad::Cfg() const {
     auto* mgr = MapEditorCFGMgr::Instance();
     if (!mgr) throw ConfigLookupError("no editor configuration is loaded");

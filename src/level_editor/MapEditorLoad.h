@@ -46,6 +46,8 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // Unsaved work goes to the recovery file when the editor quits.
+    void OnApplicationQuit() override;
 
     // Level load and build.
     void Load(const std::string& mapId);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "level_editor/EditorUi.h"
+#include "platform/engine/GameObject.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIList.h"
@@ -21,6 +22,7 @@ public:
     platform::ui::UIText* m_txtDif = nullptr;  // 2
     platform::ui::UIObject* m_nLv = nullptr;   // 3
     platform::ui::UIText* m_txtSp = nullptr;   // 4
+    platform::GameObjectRef sceneHolder;       // the scene object that shows it
 };
 
 class UI_MapTileUI : public platform::ui::UIComponent, public RowLabel {
@@ -29,6 +31,7 @@ public:
     void Dispose() override;
 
     platform::ui::UIText* m_txtNum = nullptr;  // 0
+    platform::GameObjectRef sceneHolder;
 };
 
 class UI_ComboBox1_popup : public platform::ui::UIComponent {
