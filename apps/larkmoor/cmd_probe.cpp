@@ -17,6 +17,7 @@
 #include "net/LoginClient.h"
 #include "net/TcpClientSocket.h"
 #include "platform/engine/Dispatcher.h"
+#include "tools/ServerLoop.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void RegisterProbeLogin(CLI::App& probe) {
     cmd->callback([args] {
         std::string host;
         int port = 0;
-        if (!SplitHostPort(args->target, host, port)) {
+        if (!Net::SplitHostPort(args->target, host, port)) {
             std::fprintf(stderr, "larkmoor probe login: target must be HOST:PORT\n");
             g_exitStatus = 2;
             return;
@@ -122,7 +123,7 @@ void RegisterProbeGame(CLI::App& probe) {
     cmd->callback([args] {
         std::string host;
         int port = 0;
-        if (!SplitHostPort(args->target, host, port)) {
+        if (!Net::SplitHostPort(args->target, host, port)) {
             std::fprintf(stderr, "larkmoor probe game: target must be HOST:PORT\n");
             g_exitStatus = 2;
             return;
