@@ -14,7 +14,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fmt/format.h>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -54,8 +53,14 @@ struct Account {
 
 // Accounts file: one "openId:pbkdf2-sha256:iterations:salt-hex:hash-hex" per line; '#' comments.
 std::map<std::string, Account> LoadAccounts(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error("cannot read the accounts file " + file);
+    // A regular file of bounded size only: a FIFO or a device here would hang or flood the start.
+    std::string text;
+    try {
+        text = platform::fs::ReadAll(file);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("cannot read the accounts file: ") + e.what());
+    }
+    std::istringstream in(text);
     std::map<std::string, Account> accounts;
     std::string line;
     int number = 0;
@@ -375,10 +380,10 @@ void LoginServer::AddAccount(const std::string& file, const std::string& openId,
     if (openId.empty() || openId.find_first_of(":\r\n") != std::string::npos)
         throw std::invalid_argument("open id must be non-empty and free of ':' and line breaks");
     std::string existing;
-    if (std::filesystem::exists(file)) {
-        std::ifstream in(file, std::ios::binary);
-        existing.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
         LoadAccounts(file);  // refuse to extend a broken file
+        existing = platform::fs::ReadAll(file);
     }
     if (!existing.empty() && existing.back() != '\n') existing += '\n';
     Bytes salt = RandomBytes(16);
