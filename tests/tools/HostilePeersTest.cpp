@@ -186,10 +186,15 @@ TEST(HostilePeers, ClientsThatNeverReadCannotFillTheMemory) {
 TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
     testsupport::TempDir logs;
     const std::string out = (logs / "out").string(), err = (logs / "err").string();
+    // Under UBSan, its type check of a virtual call probes memory through a pipe; with no descriptor
+    // left that probe fails and the check reports a false "invalid vptr". Only that check is muted.
+    const std::string suppressions = (logs / "ubsan.supp").string();
+    testsupport::WriteFile(suppressions, "vptr_check:*\n");
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(127);
+        ::setenv("UBSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
         const std::string cli = testsupport::CliPath();
         // Few descriptors: a handful of clients use them all up.
         ::execl("/usr/bin/prlimit", "prlimit", "--nofile=48", cli.c_str(), "serve", "game", "--port", "0", nullptr);
