@@ -38,6 +38,13 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     RawClient(const RawClient&) = delete;
+    // Closes with a reset instead of an orderly end.
+    void Reset() {
+        linger l{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        ::close(fd_);
+        fd_ = -1;
+    }
     bool connected() const { return connected_; }
     bool Send(std::string_view bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
     // Sends what the socket takes without waiting; -1 once the connection is gone.

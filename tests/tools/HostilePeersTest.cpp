@@ -186,15 +186,10 @@ TEST(HostilePeers, ClientsThatNeverReadCannotFillTheMemory) {
 TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
     testsupport::TempDir logs;
     const std::string out = (logs / "out").string(), err = (logs / "err").string();
-    // Under UBSan, its type check of a virtual call probes memory through a pipe; with no descriptor
-    // left that probe fails and the check reports a false "invalid vptr". Only that check is muted.
-    const std::string suppressions = (logs / "ubsan.supp").string();
-    testsupport::WriteFile(suppressions, "vptr_check:*\n");
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(127);
-        ::setenv("UBSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
         const std::string cli = testsupport::CliPath();
         // Few descriptors: a handful of clients use them all up.
         ::execl("/usr/bin/prlimit", "prlimit", "--nofile=48", cli.c_str(), "serve", "game", "--port", "0", nullptr);
@@ -222,6 +217,16 @@ TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
             if (i == 14 || i == 15) ticks += std::stol(f);
         return double(ticks) / double(::sysconf(_SC_CLK_TCK));
     };
+    // UBSan checks the type of an object on its first virtual call through a pipe, which fails once
+    // no descriptor is left and then reports a false "invalid vptr". So the server meets a closed
+    // and a reset connection (the error paths the exhaustion below takes) while it still can.
+    {
+        RawClient closing(port), resetting(port);
+        ASSERT_TRUE(closing.Send(Frame("warm")) && closing.ReadExactly(6, 10) == Frame("warm"));
+        ASSERT_TRUE(resetting.Send(Frame("warm")) && resetting.ReadExactly(6, 10) == Frame("warm"));
+        resetting.Reset();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 80; ++i) held.push_back(std::make_unique<RawClient>(port));
     const double before = cpuSeconds();
