@@ -39,8 +39,12 @@ public:
     }
 
 private:
+    // A dropped client's echoes stop counting at once, not when its last write has given up.
     void Drop(const std::string& why) {
         idle_.cancel();
+        server_->buffered -= backlog_;
+        backlog_ = 0;
+        queue_.clear();
         ServerSession::Drop(why);
     }
 
@@ -141,6 +145,7 @@ private:
         if (queue_.empty() || closed()) return;
         auto frame = queue_.front();
         asio::async_write(socket_, asio::buffer(*frame), [self = shared_from_this(), frame](std::error_code ec, size_t) {
+            if (self->closed()) return;  // dropped meanwhile: its queue and count are gone already
             if (ec) {
                 self->Drop("write failed: " + ec.message());
                 return;
