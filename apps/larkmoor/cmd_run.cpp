@@ -13,6 +13,7 @@ void RegisterRunCommand(CLI::App& app) {
     auto useLocal = std::make_shared<std::string>();
     auto abEncrypt = std::make_shared<std::string>();
     auto screenshots = std::make_shared<std::vector<std::string>>();
+    o->headless = false;  // a window when there is a window system
     o->packaged = DefaultPackagedFolder();
     o->data = Larkmoor::DefaultDataHome() + "/data";
     o->appData = Larkmoor::DefaultDataHome() + "/app-data";

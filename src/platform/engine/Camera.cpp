@@ -34,6 +34,8 @@ std::vector<Camera*> Camera::allCameras() {
 
 void Camera::Awake() { RegisterCamera(this); }
 void Camera::OnDestroy() { UnregisterCamera(this); }
+// Template objects outside the scene are let go without OnDestroy.
+Camera::~Camera() { UnregisterCamera(this); }
 
 std::shared_ptr<Component> Camera::Clone() const {
     auto c = std::make_shared<Camera>();

@@ -65,6 +65,7 @@ public:
     // Draws the camera once now into its target (or the screen) with the engine's renderer.
     void Render();
 
+    ~Camera() override;
     void Awake() override;
     void OnDestroy() override;
     std::shared_ptr<Component> Clone() const override;

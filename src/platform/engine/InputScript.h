@@ -36,6 +36,8 @@ public:
     // The events of frame `frame` in file order (empty when none).
     const std::vector<InputEvent>& EventsAt(long frame) const;
     long lastFrame() const { return frames_.empty() ? 0 : frames_.rbegin()->first; }
+    // Every frame that has events, with its events.
+    const std::map<long, std::vector<InputEvent>>& frames() const { return frames_; }
     size_t eventCount() const { return count_; }
 
 private:

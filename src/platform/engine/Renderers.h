@@ -1,4 +1,4 @@
-// Sprite renderers and box colliders: the components that scene-object templates carry.
+// Sprite renderers (and, through Physics.h, box colliders): the components scene-object templates carry.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -11,6 +11,7 @@
 
 #include "platform/bundle/Assets.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/SceneRendering.h"
 
 namespace platform {
@@ -83,21 +84,6 @@ public:
 
 private:
     std::optional<MaterialPropertyBlock> propertyBlock_;
-};
-
-// An axis-aligned box in the object's local space, for ray casts.
-class BoxCollider : public Component {
-public:
-    glm::vec3 center{0.0f};
-    glm::vec3 size{1.0f};
-
-    std::shared_ptr<Component> Clone() const override {
-        auto c = std::make_shared<BoxCollider>();
-        c->center = center;
-        c->size = size;
-        c->enabled = enabled;
-        return c;
-    }
 };
 
 }  // namespace platform

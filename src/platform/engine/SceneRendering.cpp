@@ -47,9 +47,10 @@ std::vector<std::string> SortingLayer::layers() { return SortingLayerNames(); }
 // --- Camera registry.
 
 namespace {
+// Never destroyed: cameras may be let go during static destruction.
 std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    static auto* cameras = new std::vector<Camera*>;
+    return *cameras;
 }
 }  // namespace
 const std::vector<Camera*>& CameraRegistry() { return Cameras(); }

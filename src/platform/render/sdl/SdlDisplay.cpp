@@ -162,7 +162,10 @@ std::unique_ptr<Display> OpenHeadless(const DisplayOptions& o) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw std::runtime_error("cannot open a headless window: " + err);
     }
+    // The window surface in plain memory: no GL context is tried for it (slow, and nothing shows it).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     if (!renderer) {
         std::string err = SDL_GetError();
         SDL_DestroyWindow(window);
@@ -201,8 +204,12 @@ std::unique_ptr<Display> OpenWindow(const DisplayOptions& o) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    return std::make_unique<SdlDisplay>(window, renderer, false,
-                                        std::string(SDL_GetCurrentVideoDriver()) + " / " + (info.name ? info.name : "?"));
+    auto display = std::make_unique<SdlDisplay>(
+        window, renderer, false, std::string(SDL_GetCurrentVideoDriver()) + " / " + (info.name ? info.name : "?"));
+    const glm::ivec2 size = display->size();
+    EngineLog::Info("window " + std::to_string(size.x) + "x" + std::to_string(size.y) + " (" + display->description() +
+                    ")");
+    return display;
 }
 
 }  // namespace
@@ -210,11 +217,9 @@ std::unique_ptr<Display> OpenWindow(const DisplayOptions& o) {
 std::unique_ptr<Display> OpenSdlDisplay(const DisplayOptions& options) {
     if (options.width <= 0 || options.height <= 0) throw std::invalid_argument("display size must be positive");
     if (!options.headless) {
-        if (HasWindowSystem()) {
+        // Without a window system the run is headless, as asked for by --headless.
+        if (HasWindowSystem())
             if (auto d = OpenWindow(options)) return d;
-        } else {
-            EngineLog::Warning("no window system (DISPLAY and WAYLAND_DISPLAY are unset); running headless");
-        }
     }
     return OpenHeadless(options);
 }

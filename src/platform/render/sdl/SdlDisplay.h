@@ -8,8 +8,9 @@
 
 namespace platform::render {
 
-// Opens the display. Asking for a window without a window system (no DISPLAY nor WAYLAND_DISPLAY),
-// or failing to open one, gives the headless form with a warning in the engine log.
+// Opens the display. Asking for a window without a window system (no DISPLAY nor WAYLAND_DISPLAY)
+// gives the headless form; failing to open one where there is a window system does too, with a
+// warning in the engine log.
 // Throws std::runtime_error when not even that can be made.
 std::unique_ptr<Display> OpenSdlDisplay(const DisplayOptions& options);
 
