@@ -56,6 +56,7 @@ int RunGame(const HostOptions& o) {
     display.width = o.width;
     display.height = o.height;
     display.fitToDesktop = !o.sizeGiven;
+    display.warn = [](const std::string& m) { platform::EngineLog::Warning(m); };
     auto backend = std::make_unique<platform::DisplayBackend>(
         [display] { return platform::render::OpenSdlDisplay(display); }, o.headless);
     for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
@@ -69,6 +70,8 @@ int RunGame(const HostOptions& o) {
         // The window may have been fitted to the desktop.
         auto size = backend->display()->size();
         engine.screenWidth = size.x, engine.screenHeight = size.y;
+        platform::EngineLog::Info("window " + std::to_string(size.x) + "x" + std::to_string(size.y) + " (" +
+                                  backend->display()->description() + ")");
     }
     engine.SetBackend(std::move(backend));
     engine.SetInputScript(script);

@@ -15,7 +15,7 @@
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
-#include "platform/engine/InputEvent.h"
+#include "platform/render/InputEvent.h"
 #include "platform/engine/Task.h"
 
 namespace platform {

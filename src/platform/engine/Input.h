@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/InputEvent.h"
+#include "platform/render/InputEvent.h"
 
 namespace platform {
 

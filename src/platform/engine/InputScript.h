@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/InputEvent.h"
+#include "platform/render/InputEvent.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/bundle/Assets.h"
+#include "platform/engine/EngineAssets.h"
 #include "platform/engine/Geometry.h"
 
 namespace platform {

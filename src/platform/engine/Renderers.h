@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/bundle/Assets.h"
+#include "platform/engine/EngineAssets.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/SceneRendering.h"

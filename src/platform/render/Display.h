@@ -1,12 +1,13 @@
 // A display: the window (or its headless stand-in) with its renderer and its input events.
 #pragma once
 
+#include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/engine/InputEvent.h"
+#include "platform/render/InputEvent.h"
 #include "platform/render/Renderer.h"
 
 namespace platform::render {
@@ -18,6 +19,8 @@ struct DisplayOptions {
     bool fitToDesktop = false;
     bool vsync = true;
     std::string title = "Larkmoor";
+    // Where warnings go (no window system to open, no accelerated renderer); none: dropped.
+    std::function<void(const std::string&)> warn;
 };
 
 class Display {

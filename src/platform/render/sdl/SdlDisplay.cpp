@@ -9,7 +9,6 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform/engine/EngineLog.h"
 #include "platform/render/sdl/SdlRenderer.h"
 
 namespace platform::render {
@@ -141,6 +140,10 @@ private:
     std::map<SDL_FingerID, int> fingers_;
 };
 
+void Warn(const DisplayOptions& o, const std::string& message) {
+    if (o.warn) o.warn(message);
+}
+
 bool InitVideo(const char* driver) {
     if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -177,7 +180,7 @@ std::unique_ptr<Display> OpenHeadless(const DisplayOptions& o) {
 
 std::unique_ptr<Display> OpenWindow(const DisplayOptions& o) {
     if (!InitVideo(nullptr)) {
-        EngineLog::Warning(std::string("no window system (") + SDL_GetError() + "); running headless");
+        Warn(o, std::string("no window system (") + SDL_GetError() + "); running headless");
         return nullptr;
     }
     int w = o.width, h = o.height;
@@ -185,7 +188,7 @@ std::unique_ptr<Display> OpenWindow(const DisplayOptions& o) {
     SDL_Window* window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                           SDL_WINDOW_RESIZABLE);
     if (!window) {
-        EngineLog::Warning(std::string("cannot open a window (") + SDL_GetError() + "); running headless");
+        Warn(o, std::string("cannot open a window (") + SDL_GetError() + "); running headless");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
@@ -193,11 +196,11 @@ std::unique_ptr<Display> OpenWindow(const DisplayOptions& o) {
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) {
-        EngineLog::Warning(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        Warn(o, std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!renderer) {
-        EngineLog::Warning(std::string("cannot start a renderer (") + SDL_GetError() + "); running headless");
+        Warn(o, std::string("cannot start a renderer (") + SDL_GetError() + "); running headless");
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -206,9 +209,6 @@ std::unique_ptr<Display> OpenWindow(const DisplayOptions& o) {
     SDL_GetRendererInfo(renderer, &info);
     auto display = std::make_unique<SdlDisplay>(
         window, renderer, false, std::string(SDL_GetCurrentVideoDriver()) + " / " + (info.name ? info.name : "?"));
-    const glm::ivec2 size = display->size();
-    EngineLog::Info("window " + std::to_string(size.x) + "x" + std::to_string(size.y) + " (" + display->description() +
-                    ")");
     return display;
 }
 
