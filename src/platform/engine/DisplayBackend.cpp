@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/SceneRendering.h"
 #include "platform/render/ImageFile.h"
 
 namespace platform {
@@ -32,6 +34,12 @@ render::Display& DisplayBackend::Open() {
 
 render::Renderer* DisplayBackend::renderer() { return &Open().renderer(); }
 
+bool DisplayBackend::HasTargetCameras() const {
+    for (const Camera* c : CameraRegistry())
+        if (c->targetTexture && c->enabled && !c->destroyed()) return true;
+    return false;
+}
+
 void DisplayBackend::PollInput(Engine& engine, Input& input, bool& quitRequested) {
     // A headless display has no events of its own; do not open one just to ask.
     if (!display_) return;
@@ -47,6 +55,8 @@ void DisplayBackend::PollInput(Engine& engine, Input& input, bool& quitRequested
 
 void DisplayBackend::Render(Engine& engine) {
     const long frame = engine.frameCount();
+    // Targets are drawn every frame, headless too: someone reads them.
+    if (HasTargetCameras()) engine.RenderTargetCameras(Open().renderer());
     const bool shotDue = std::any_of(shots_.begin(), shots_.end(), [&](const Shot& s) { return s.frame == frame; });
     if (drawEveryFrame || shotDue) EnsureDrawn(engine);
 }

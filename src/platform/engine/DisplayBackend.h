@@ -1,9 +1,10 @@
 // The engine's back end for a display: its events become the frame's input, the engine's render
 // step draws into it, screenshots are taken from it.
 //
-// Headless, nothing is on screen: a frame is drawn only when something looks at it (a screenshot,
-// a read of the screen's pixels) or when `drawEveryFrame` is set, and the display itself is opened
-// on first use, so headless runs pay nothing for drawing they do not need.
+// Headless, nothing is on screen: the screen is drawn only when something looks at it (a
+// screenshot, a read of the screen's pixels) or when `drawEveryFrame` is set, and the display itself
+// is opened on first use, so headless runs pay nothing for drawing they do not need. Cameras that
+// draw into targets draw every frame.
 #pragma once
 
 #include <functional>
@@ -42,6 +43,7 @@ public:
 
 private:
     render::Display& Open();
+    bool HasTargetCameras() const;
 
     DisplayFactory open_;
     std::unique_ptr<render::Display> display_;

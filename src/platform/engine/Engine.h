@@ -103,8 +103,9 @@ public:
 
     // Rendering. The renderer of the screen (null without a back end that draws).
     render::Renderer* renderer() const { return backend_ ? backend_->renderer() : nullptr; }
-    // The render step: every enabled camera (those with a target first, then the screen's, by
-    // depth), then the overlays, into the screen of `renderer`.
+    // The render step, in two parts: the enabled cameras that draw into targets (by depth; false
+    // when there are none), then the screen: its cameras by depth and the overlays.
+    bool RenderTargetCameras(render::Renderer& renderer);
     void RenderScreen(render::Renderer& renderer);
     // Overlays run after the scene cameras, lowest order first, equal orders in the order added.
     // Returns an id for RemoveOverlay.

@@ -231,31 +231,36 @@ void RenderCamera(Camera& camera, render::Renderer& renderer) {
 
 // --- The render step.
 
-void Engine::RenderScreen(render::Renderer& renderer) {
-    static thread_local std::vector<Camera*> cameras;
-    cameras.clear();
+namespace {
+// Enabled cameras of `engine` that draw into a target (or the screen), lower depths first.
+void CamerasOf(const Engine& engine, bool targets, std::vector<Camera*>& out) {
+    out.clear();
     for (Camera* c : CameraRegistry()) {
         GameObject* g = c->gameObject();
-        if (g && !c->destroyed() && c->enabled && g->engine() == this && g->activeInHierarchy()) cameras.push_back(c);
+        if (g && !c->destroyed() && c->enabled && g->engine() == &engine && g->activeInHierarchy() &&
+            (c->targetTexture != nullptr) == targets)
+            out.push_back(c);
     }
-    // Cameras into targets first, then the screen's; lower depths first within each.
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
-        const bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
-        if (at != bt) return at;
-        return a->depth < b->depth;
-    });
-    bool screenCleared = false;
-    for (Camera* c : cameras) {
-        if (!c->targetTexture && !screenCleared) {
-            // What no camera covers shows black, not the last frame.
-            renderer.SetTarget(nullptr);
-            renderer.Clear({0, 0, 0, 1});
-            screenCleared = true;
-        }
-        RenderCamera(*c, renderer);
-    }
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+}
+}  // namespace
+
+bool Engine::RenderTargetCameras(render::Renderer& renderer) {
+    static thread_local std::vector<Camera*> cameras;
+    CamerasOf(*this, true, cameras);
+    for (Camera* c : cameras) RenderCamera(*c, renderer);
     renderer.SetTarget(nullptr);
-    if (!screenCleared) renderer.Clear({0, 0, 0, 1});
+    return !cameras.empty();
+}
+
+void Engine::RenderScreen(render::Renderer& renderer) {
+    static thread_local std::vector<Camera*> cameras;
+    CamerasOf(*this, false, cameras);
+    // What no camera covers shows black, not the last frame.
+    renderer.SetTarget(nullptr);
+    renderer.Clear({0, 0, 0, 1});
+    for (Camera* c : cameras) RenderCamera(*c, renderer);
+    renderer.SetTarget(nullptr);
     // Overlays may add or remove overlays while they draw: walk the ids as they were.
     static thread_local std::vector<int> ids;
     ids.clear();
