@@ -16,8 +16,10 @@ std::atomic<bool> counting{false};
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer its allocator reports every allocation to this hook.
-#include <sanitizer/allocator_interface.h>
+// Under AddressSanitizer its allocator reports every allocation to this hook (declared here: the
+// sanitizer's own header does not come with g++).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 namespace {
 void OnMalloc(const volatile void*, size_t) {
     if (counting) ++allocations;
