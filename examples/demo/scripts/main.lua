@@ -1,9 +1,11 @@
 -- The demo's main module: the hooks, Main() and GetContainer, printing what the host asks of it.
 local counter = require "game/counter"
+local demoBoard = require "game/board"
 
 local container
 
 function MainUpdate()
+    demoBoard.update()
     local n = counter.tick()
     if n % 100 == 0 then
         print(string.format("frame %d: %d frames counted, game time %.2f s", Host.Time.frameCount, n, Host.Time.time))
@@ -41,5 +43,6 @@ function Main()
     local lpeg = require "lpeg"
     print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
     require("game/assets").show(container)
+    demoBoard.build(container)
     print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
 end
