@@ -84,6 +84,5 @@ void BindCameraManager(lua::State& state) {
         .Property("FullWidth2SceneWidth", &CameraManager::FullWidth2SceneWidth)
         .Getter("gameObject", [](CameraManager* m) { return m->gameObject() ? m->gameObject()->shared_from_this() : GameObjectPtr(); });
 
-    lua::RegisterComponentKind<CameraManager>("CameraManager", false);
     lua::RegisterComponentKind<ClickComp>("ClickComp");
 }

@@ -2,8 +2,13 @@
 
 #include "assets/AssetManager.h"
 #include "camera/CameraManager.h"
+#include "bridges/ADCOM_Base.h"
+#include "bridges/AdNativePlugins.h"
+#include "bridges/GooglePlayGameServicePlugins.h"
+#include "bridges/NotificationCOM.h"
 #include "host/Main.h"
 #include "launcher/LaunchManager.h"
+#include "util/DataBaseManager.h"
 
 namespace Larkmoor {
 namespace {
@@ -43,6 +48,14 @@ platform::GameObjectPtr BuildGameScene(platform::Engine&) {
     platform::GameObject::Create("AssetManager")->AddComponent<AssetManager>();
     BuildCameras();
     auto entry = platform::GameObject::Create("Main");
+    // The phone's service bridges and the cipher sit on the entry object ahead of Main, so that they
+    // have started (and subscribed their SDKs) before the scripts' Main runs. Scripts reach them with
+    // HostEntry.gameObject:GetComponent("ADCOMTradplus") and the like.
+    entry->AddComponent<DataBaseManager>();
+    entry->AddComponent<ADCOMTradplus>();
+    entry->AddComponent<AdNativePlugins>();
+    entry->AddComponent<NotificationCOM>();
+    entry->AddComponent<GooglePlayGameServicePlugins>();
     entry->AddComponent<Main>();
     // The launcher publishes itself as LaunchManager.instance for the scripts.
     entry->AddComponent<LaunchManager>();

@@ -14,6 +14,7 @@
 #include "platform/engine/InputScript.h"
 #include "platform/render/sdl/SdlDisplay.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/services/desktop/DesktopServices.h"
 #include "util/Log.h"
 
 namespace Larkmoor {
@@ -62,6 +63,11 @@ int RunGame(const HostOptions& o) {
     for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
     const bool headless = backend->headless();
     platform::DisplayBackend* shots = backend.get();
+    // The phone's services are the desktop stand-ins on the data folder; headless when the display is.
+    platform::services::DesktopOptions services;
+    services.dataFolder = o.data;
+    services.headless = headless;
+    platform::services::InstallServices(platform::services::MakeDesktopServices(services));
 
     platform::Engine engine({headless, o.fps});
     engine.screenWidth = o.width;

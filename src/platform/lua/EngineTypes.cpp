@@ -6,7 +6,49 @@
 #include "platform/lua/SceneTypes.h"
 
 namespace platform::lua {
+
+// A component found by class name, pushed as its own published class so that its members are reachable.
+struct FoundComponent {
+    std::shared_ptr<Component> component;
+    const ClassInfo* info = nullptr;
+};
+template <>
+struct Convert<FoundComponent> {
+    static bool Is(lua_State*, int) { return false; }
+    static FoundComponent Get(lua_State*, int) { throw BindingError("a component cannot be passed here"); }
+    static void Push(lua_State* L, const FoundComponent& f) {
+        if (!f.component || !f.info) {
+            lua_pushnil(L);
+            return;
+        }
+        ObjectHandle h;
+        h.cls = f.info;
+        h.raw = dynamic_cast<void*>(f.component.get());
+        h.weak = f.component;
+        h.weakHeld = true;
+        PushHandle(L, f.info, std::move(h));
+    }
+};
+
 namespace {
+bool NamedAs(const ClassInfo* info, const std::string& name) {
+    if (info->qualifiedName == name) return true;
+    for (auto& b : info->bases)
+        if (NamedAs(b.info, name)) return true;
+    return false;
+}
+
+// The first component of `g` whose published class, or one of its bases, is called `name`.
+FoundComponent FindComponent(GameObject* g, const std::string& name) {
+    for (auto& c : g->components()) {
+        if (c->destroyed()) continue;
+        const Component& object = *c;
+        const ClassInfo* info = Registry::InfoByType(typeid(object));
+        if (info && NamedAs(info, name)) return {c, info};
+    }
+    return {};
+}
+
 Engine& CurrentEngine() {
     Engine* e = Engine::Current();
     if (!e) throw BindingError("no engine is running");
@@ -40,16 +82,8 @@ void BindEngineTypes(State& state) {
         .Getter("activeInHierarchy", [](GameObject* g) { return g->activeInHierarchy(); })
         .Method("SetActive", [](GameObject* g, bool active) { g->SetActive(active); })
         .Getter("transform", [](GameObject* g) { return TransformHandle(&g->transform()); })
-        // Components by kind name ("Camera", "SpriteRenderer", "BoxCollider", ...).
-        .MethodRaw("GetComponent", 2, [](lua_State* L) {
-            GameObject* g = Convert<GameObject*>::Get(L, 1);
-            const std::string kind = Convert<std::string>::Get(L, 2);
-            const ComponentKind* k = FindComponentKind(kind);
-            if (!g) throw BindingError("GetComponent called on nil");
-            if (!k) throw BindingError("GetComponent: unknown component kind \"" + kind + "\"");
-            k->get(L, *g);
-            return 1;
-        })
+        .Method("GetComponent", [](GameObject* g, std::string name) { return FindComponent(g, name); })
+        // Adds a component of a kind scripts may add ("SpriteRenderer", "BoxCollider", "ClickComp", ...).
         .MethodRaw("AddComponent", 2, [](lua_State* L) {
             GameObject* g = Convert<GameObject*>::Get(L, 1);
             const std::string kind = Convert<std::string>::Get(L, 2);

@@ -1,5 +1,5 @@
 // Script-side forms of the scene's value types (vectors, colours, rotations, rectangles, rays,
-// bounds) and the registry of component kinds that GameObject:GetComponent and AddComponent know.
+// bounds) and the registry of component kinds that GameObject:AddComponent knows.
 #pragma once
 
 #include <functional>
@@ -42,20 +42,18 @@ struct Convert<Ray> : ValueConvert<Ray> {};
 template <>
 struct Convert<Bounds> : ValueConvert<Bounds> {};
 
-// Component kinds by name, for GameObject:GetComponent("Camera") and AddComponent("Camera").
+// Component kinds scripts may add by name: GameObject:AddComponent("SpriteRenderer").
 struct ComponentKind {
-    std::function<void(lua_State*, GameObject&)> get;  // pushes the component or nil
-    std::function<void(lua_State*, GameObject&)> add;  // adds one and pushes it (null: cannot be added)
+    std::function<void(lua_State*, GameObject&)> add;  // adds one and pushes it
 };
 void RegisterComponentKind(const std::string& name, ComponentKind kind);
 const ComponentKind* FindComponentKind(const std::string& name);
 
 template <class T>
-void RegisterComponentKind(const std::string& name, bool addable = true) {
-    ComponentKind k;
-    k.get = [](lua_State* L, GameObject& g) { Convert<std::shared_ptr<T>>::Push(L, g.GetComponent<T>()); };
-    if (addable) k.add = [](lua_State* L, GameObject& g) { Convert<std::shared_ptr<T>>::Push(L, g.AddComponent<T>()); };
-    RegisterComponentKind(name, std::move(k));
+void RegisterComponentKind(const std::string& name) {
+    RegisterComponentKind(name, ComponentKind{[](lua_State* L, GameObject& g) {
+                              Convert<std::shared_ptr<T>>::Push(L, g.AddComponent<T>());
+                          }});
 }
 
 // Publishes Vector2, Color, Quaternion, Rect, Ray, RaycastHit, Bounds, Camera, RenderTexture,
