@@ -46,6 +46,7 @@ function Main()
     print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
     require("game/assets").show(container)
     demoBoard.build(container)
+    require("game/start_screen").show()
     services.start()
     print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
 end
