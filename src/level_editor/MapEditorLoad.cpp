@@ -92,8 +92,8 @@ std::string ShiftCellList(const std::string& text, int line, int shift) {
 MapTileObject::MapTileObject(GameObjectPtr o, int x, int y)
     : obj(std::move(o)), key(MapEditorUtils::GetTileKey(x, y)), renderer(SpriteOf(obj)) {}
 
-void MapTileObject::UpdateWalkable(const std::optional<glm::vec4>& block) {
-    if (renderer) renderer->colorOverride = block;
+void MapTileObject::UpdateWalkable(const platform::MaterialPropertyBlock* block) {
+    if (renderer) renderer->SetPropertyBlock(block);
 }
 
 MapEditorLoad::MapEditorLoad(GameObjectPtr root, std::shared_ptr<EditorUi> ui)
@@ -160,7 +160,10 @@ void MapEditorLoad::Load(const std::string& id) {
 }
 
 void MapEditorLoad::LoadRecord(MapEdJSONData record, const std::string& id) {
-    if (!greenBlock) greenBlock = glm::vec4(15.0f / 255.0f, 125.0f / 255.0f, 12.0f / 255.0f, 1.0f);
+    if (!greenBlock) {
+        greenBlock.emplace();
+        greenBlock->SetColor("_Color", {15.0f / 255.0f, 125.0f / 255.0f, 12.0f / 255.0f, 1.0f});
+    }
     mapId = id;
     mapData = std::move(record);
     fossils.clear();
@@ -236,7 +239,7 @@ void MapEditorLoad::SetOneTile(int key, bool isWalk) {
     auto& tile = *it->second;
     if (tile.isWalk == isWalk) return;
     tile.isWalk = isWalk;
-    tile.UpdateWalkable(isWalk ? greenBlock : std::nullopt);
+    tile.UpdateWalkable(isWalk && greenBlock ? &*greenBlock : nullptr);
     if (!building_)
         history_.Push("paint", {[this, key, isWalk] { SetOneTile(key, !isWalk); }, [this, key, isWalk] { SetOneTile(key, isWalk); }});
 }

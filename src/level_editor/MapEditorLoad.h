@@ -28,8 +28,8 @@ namespace MapEditor {
 class MapTileObject {
 public:
     MapTileObject(platform::GameObjectPtr obj, int x, int y);
-    // Puts the colour override on the cell's sprite, or removes it (nullopt).
-    void UpdateWalkable(const std::optional<glm::vec4>& block);
+    // Puts the colour override on the cell's sprite, or removes it (null).
+    void UpdateWalkable(const platform::MaterialPropertyBlock* block);
 
     bool isWalk = false;
     platform::GameObjectPtr obj;
@@ -130,7 +130,7 @@ public:
     int mapMaxX = MapEditorCfg::lineNum;
     int mapMaxY = 10;
     std::map<int, std::shared_ptr<MapTileObject>> mapTileDic;
-    std::optional<glm::vec4> greenBlock;
+    std::optional<platform::MaterialPropertyBlock> greenBlock;
     std::vector<std::shared_ptr<RowLabel>> tempUIDic;
     std::map<int, platform::GameObjectPtr> mapItemDic;
     std::map<int, platform::GameObjectPtr> mapItemMarkDic;

@@ -38,7 +38,7 @@ TEST_F(UiClickTest, ButtonClicksCallMainClickBetweenTheSoundAndTheToggle) {
     // Through the engine's input: a press and a release over the button (screen y is bottom-up).
     struct Injector : platform::EngineBackend {
         std::vector<platform::Input> frames;
-        void PollInput(platform::Input& in, bool&) override {
+        void PollInput(platform::Engine&, platform::Input& in, bool&) override {
             if (frames.empty()) return;
             in = frames.front();
             frames.erase(frames.begin());

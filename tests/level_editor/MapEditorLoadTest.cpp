@@ -42,8 +42,8 @@ TEST_F(EditorFixture, BuildsTheGridRowLabelsAndItemsOnceHoweverOftenOpened) {
     EXPECT_EQ(ui->LiveRows(), 20);
     EXPECT_EQ(ui->rows.back()->row, "10");
     EXPECT_TRUE(load->mapTileDic.at(101)->isWalk);
-    EXPECT_EQ(load->mapTileDic.at(101)->renderer->colorOverride, glm::vec4(15 / 255.f, 125 / 255.f, 12 / 255.f, 1));
-    EXPECT_FALSE(load->mapTileDic.at(102)->renderer->colorOverride.has_value());
+    EXPECT_EQ(load->mapTileDic.at(101)->renderer->GetPropertyBlock().GetColor("_Color"), glm::vec4(15 / 255.f, 125 / 255.f, 12 / 255.f, 1));
+    EXPECT_FALSE(load->mapTileDic.at(102)->renderer->HasPropertyBlock());
     EXPECT_EQ(load->mapMaxY, 10);
 
     // Key 0 becomes the anchor's key; a 2x2 item claims its four cells.
