@@ -9,6 +9,7 @@
 #include "level_editor/MapEditorCFGMgr.h"
 #include "level_editor/MapEditorLoad.h"
 #include "level_editor/UI_MapEdMainView.h"
+#include "level_editor/UI_MapEditorPanels.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/DisplayBackend.h"
 #include "platform/engine/EngineLog.h"
@@ -37,6 +38,7 @@ platform::GameObjectPtr BuildEditorScene(platform::Engine& engine) {
     cam->orthographic = true;
     cam->orthographicSize = 8.0f;
     cam->backgroundColor = {0.11f, 0.14f, 0.19f, 1.0f};
+    cam->cullingMask = ~(1 << MapEditor::kThumbnailLayer);
 
     auto root = platform::GameObject::Create("mapRoot");
     auto game = platform::GameObject::Create("Game");

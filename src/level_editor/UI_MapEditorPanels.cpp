@@ -18,6 +18,13 @@ namespace MapEditor {
 using namespace platform::ui;
 using platform::EngineLog;
 
+namespace {
+void SetLayer(platform::GameObject& obj, int layer) {
+    obj.layer = layer;
+    for (auto& child : obj.transform().children()) SetLayer(*child, layer);
+}
+}  // namespace
+
 bool ReadInt(const std::string& text, int& value) {
     size_t b = text.find_first_not_of(" \t");
     size_t e = text.find_last_not_of(" \t");
@@ -214,6 +221,8 @@ void UI_MapAddItem::Show(const std::string& path, int w, int h, float proportion
         inst->transform().localScale = glm::vec3(s * static_cast<float>(c));
         inst->transform().localRotation = glm::quat(1, 0, 0, 0);
         inst->transform().localPosition = {0.0f, 0.0f, 100.0f};
+        // On a layer of its own: the list cell shows it, the scene camera does not.
+        SetLayer(*inst, kThumbnailLayer);
         // The thumbnail gets its own material, so nothing done to it reaches the placed items.
         for (auto& obj : std::vector<platform::GameObjectPtr>{inst})
             if (auto r = obj->GetComponent<platform::SpriteRenderer>(); r && r->sharedMaterial)

@@ -96,6 +96,9 @@ private:
     uint64_t loading_ = 0;
 };
 
+// The layer of list thumbnails, which the editor's scene camera leaves out.
+constexpr int kThumbnailLayer = 31;
+
 // Reads a whole decimal integer (blanks around it and a leading sign allowed).
 bool ReadInt(const std::string& text, int& value);
 

@@ -35,6 +35,12 @@ public:
     virtual bool PollEvents(std::vector<InputEvent>& out) = 0;
     // What drives it ("x11 / opengl", "offscreen / software").
     virtual std::string description() const = 0;
+    // The window's caption (UTF-8); displays without a window keep it for whoever asks.
+    virtual void SetTitle(const std::string& title) { title_ = title; }
+    const std::string& title() const { return title_; }
+
+protected:
+    std::string title_;
 };
 
 }  // namespace platform::render

@@ -221,6 +221,7 @@ void UIRoot::ProcessInput(const Input& input, float screenHeight) {
         const SDL_Keycode code = SDL_GetKeyFromName(key.c_str());
         if (code != SDLK_UNKNOWN) KeyDown(static_cast<int>(code), ctrl, shift);
     }
+    if (!input.text.empty()) TypeText(input.text);
     mouseWasHeld_ = held;
 }
 

@@ -8,9 +8,16 @@ namespace platform::ui {
 
 class UIStage : public Component {
 public:
+    // Drawing order of the stage among the engine's overlays (after the scene cameras).
+    static constexpr int kStageOverlayOrder = 100;
+    void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     // Puts the stage into the current engine's scene (once); returns its component.
     static std::shared_ptr<UIStage> Attach();
+
+private:
+    int overlay_ = 0;
 };
 
 }  // namespace platform::ui

@@ -55,6 +55,10 @@ public:
     bool headless() const override { return headless_; }
     glm::ivec2 size() const override { return renderer_->OutputSize(); }
     std::string description() const override { return description_; }
+    void SetTitle(const std::string& title) override {
+        title_ = title;
+        if (window_) SDL_SetWindowTitle(window_, title.c_str());
+    }
 
     bool PollEvents(std::vector<InputEvent>& out) override {
         bool close = false;

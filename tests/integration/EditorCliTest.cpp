@@ -1,0 +1,133 @@
+// Whole editing sessions replayed headless through `larkmoor edit --input-script`, on a copy of the
+// demo's editor files; the saved level file and Lua export are compared with texts written out here
+// from the sessions' steps (window 1600x1000: cell (x, y) of the level is at pixel
+// (1060 + 50 (x - 8), 1025 - 50 y) once the level is centred in the scene area).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+
+using testsupport::CliPath;
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::TempDir;
+
+namespace {
+
+const std::filesystem::path kSource = LARKMOOR_SOURCE_DIR;
+
+std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// The demo's loose tree and configuration, without its levels.
+void EditorFiles(const TempDir& data) {
+    const auto demo = kSource / "examples/demo/app-data";
+    std::filesystem::copy(demo / "Res", data / "Res", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(data / "MapEditor/Config");
+    std::filesystem::create_directories(data / "lua/Config/MapConfig");
+    std::filesystem::copy(demo / "MapEditor/Config/editorCFG.json", data / "MapEditor/Config/editorCFG.json");
+}
+
+testsupport::ProcessResult Edit(const TempDir& data, const std::string& script, int frames, const std::string& extra = "") {
+    return RunCommand(CliPath() + " edit --headless --size 1600x1000 --app-data " + Quote(data.path()) + " --frames " +
+                      std::to_string(frames) + " --input-script " +
+                      Quote(kSource / "tests/integration/editor" / script) + " " + extra);
+}
+
+const char* kItem = R"(        {
+            "key": 204,
+            "x": 4,
+            "y": 2,
+            "id": 101,
+            "type": 1,
+            "dif": 1,
+            "exData": ""
+        })";
+
+}  // namespace
+
+TEST(EditorCli, NewLevelPaintAddThenFossilUndoRedoAndSave) {
+    TempDir data;
+    EditorFiles(data);
+    // Session 1: new level 7 (3 rows of sand), paint row 1 from column 1 to 5, drop the first item kind
+    // (101, a 1x1 mine) on cell (4, 2), press S.
+    auto r = Edit(data, "new-paint-add.input", 50, "--screenshot 45:" + Quote(data / "s1.png"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto level = data / "MapEditor/Config/map_7.json";
+    EXPECT_EQ(ReadFile(level), std::string(R"({
+    "mapId": "7",
+    "bgName": "bg_sand",
+    "bgHeight": 3,
+    "tileDataList": [
+        101,
+        102,
+        103,
+        104,
+        105
+    ],
+    "itemDataList": [
+)") + kItem + R"(
+    ],
+    "fossilList": [],
+    "bigBoomExList": []
+})");
+    EXPECT_EQ(ReadFile(data / "MapEditor/Config/editor.json"), R"({ "mapId" : "7"})");
+    EXPECT_TRUE(std::filesystem::exists(data / "s1.png"));
+
+    // Session 2 reopens level 7 (the state file), goes Move -> Add -> Fossil with Tab, drops the skull
+    // (2x3, cells 1 3 5 6) on cell (10, 1) turned once, undoes and redoes the drop, saves.
+    r = Edit(data, "fossil-undo-redo.input", 40);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(level), std::string(R"({
+    "mapId": "7",
+    "bgName": "bg_sand",
+    "bgHeight": 3,
+    "tileDataList": [
+        101,
+        102,
+        103,
+        104,
+        105
+    ],
+    "itemDataList": [
+)") + kItem + R"(
+    ],
+    "fossilList": [
+        {
+            "key": 110,
+            "x": 10,
+            "y": 1,
+            "id": 1,
+            "rotate": 90,
+            "effKeys": [
+                110,
+                210,
+                111,
+                112
+            ],
+            "groupId": 1
+        }
+    ],
+    "bigBoomExList": []
+})");
+    EXPECT_EQ(ReadFile(data / "lua/Config/MapConfig/map_7.lua"),
+              "Config.MapConfig = Config.MapConfig or {}\nConfig.MapConfig[7] = {\nmapId = 7,\nbgName = \"bg_sand\",\n"
+              "bgHeight = 3,\ntileDataList = {\n    101,102,103,104,105},\nitemDataList = {\n"
+              "    {key=204,x=4,y=2,id=101,type=1,dif=1,exData=\"\"}\n},\nfossilList = {\n"
+              "    {key=110,x=10,y=1,id=1,rotate=90,effKeys={110,210,111,112},groupId=1}\n},\nbigBoomExList = {\n}\n}\n");
+    EXPECT_FALSE(std::filesystem::exists(data / "MapEditor/Config/map_7.json.recovery"));
+}
+
+TEST(EditorCli, UnsavedWorkGoesToTheRecoveryFileOnQuit) {
+    TempDir data;
+    EditorFiles(data);
+    // The first session without its final S: level 7 is created (and so saved empty), then painted
+    // and given an item, and the editor quits.
+    auto r = Edit(data, "new-paint-add.input", 38);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string saved = ReadFile(data / "MapEditor/Config/map_7.json");
+    EXPECT_NE(saved.find("\"tileDataList\": [],"), std::string::npos) << saved;
+    const std::string recovery = ReadFile(data / "MapEditor/Config/map_7.json.recovery");
+    EXPECT_NE(recovery.find("\"key\": 204"), std::string::npos) << recovery;
+    EXPECT_NE(recovery.find("105\n    ],"), std::string::npos) << recovery;
+}
