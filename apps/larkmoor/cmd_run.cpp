@@ -12,6 +12,7 @@ void RegisterRunCommand(CLI::App& app) {
     auto size = std::make_shared<std::string>("1080x1920");
     auto useLocal = std::make_shared<std::string>();
     auto abEncrypt = std::make_shared<std::string>();
+    auto audio = std::make_shared<std::string>();
     o->packaged = DefaultPackagedFolder();
     o->data = Larkmoor::DefaultDataHome() + "/data";
     o->appData = Larkmoor::DefaultDataHome() + "/app-data";
@@ -27,10 +28,12 @@ void RegisterRunCommand(CLI::App& app) {
     cmd->add_option("--log", o->logChannels, "Turn on log channels, e.g. i,d,w,e");
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
-    cmd->callback([o, size, useLocal, abEncrypt] {
+    AddOnOffOption(cmd, "--audio", *audio, "Sound on the audio device (default on; off or no device: silent)");
+    cmd->callback([o, size, useLocal, abEncrypt, audio] {
         ParseSize(*size, o->width, o->height);
         o->useLocal = ParseOnOff(*useLocal);
         o->abEncrypt = ParseOnOff(*abEncrypt);
+        o->audio = ParseOnOff(*audio).value_or(true);
         g_exitStatus = Larkmoor::RunGame(*o);
     });
 }

@@ -1,6 +1,7 @@
 #include "host/GameScene.h"
 
 #include "assets/AssetManager.h"
+#include "audio/AudioManager.h"
 #include "host/Main.h"
 #include "launcher/LaunchManager.h"
 
@@ -10,6 +11,8 @@ platform::GameObjectPtr BuildGameScene(platform::Engine&) {
     // The asset facade, ahead of the entry in scene order so that it has registered itself before
     // the scripts' Main runs; the scripts choose its mode and cache times with initMode.
     platform::GameObject::Create("AssetManager")->AddComponent<AssetManager>();
+    // The audio manager, also ahead of the entry; it finds its listener object when it starts.
+    platform::GameObject::Create("AudioManager")->AddComponent<AudioManager>();
     auto entry = platform::GameObject::Create("Main");
     entry->AddComponent<Main>();
     // The launcher publishes itself as LaunchManager.instance for the scripts.

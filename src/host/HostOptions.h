@@ -17,6 +17,7 @@ struct HostOptions {
     int width = 1080, height = 1920;
     std::string logChannels;  // "i,d,w,e" subset
     std::optional<bool> useLocal, abEncrypt;
+    bool audio = true;  // false: the null audio device, whatever output there is
 };
 
 // The user's data home for Larkmoor ($XDG_DATA_HOME/larkmoor, else ~/.local/share/larkmoor).

@@ -2,6 +2,7 @@
 #include "host/ScriptSurface.h"
 
 #include "assets/AssetManagerBinding.h"
+#include "audio/AudioManagerBinding.h"
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 #include "net/NetManagerBinding.h"
@@ -13,4 +14,5 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     Net::BindNetManager(state);
     BindUtils(state);
     BindAssetManager(state);
+    BindAudioManager(state);
 }

@@ -1,10 +1,12 @@
 -- The demo's main module: the hooks, Main() and GetContainer, printing what the host asks of it.
 local counter = require "game/counter"
+local sound = require "game/sound"
 
 local container
 
 function MainUpdate()
     local n = counter.tick()
+    if n % 60 == 0 then sound.tap() end
     if n % 100 == 0 then
         print(string.format("frame %d: %d frames counted, game time %.2f s", Host.Time.frameCount, n, Host.Time.time))
     end
@@ -24,6 +26,7 @@ end
 
 function MainClick()
     print("click")
+    sound.tap()
 end
 
 function GetContainer()
@@ -41,5 +44,6 @@ function Main()
     local lpeg = require "lpeg"
     print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
     require("game/assets").show(container)
+    sound.start()
     print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
 end
