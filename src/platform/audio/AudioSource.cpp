@@ -72,7 +72,7 @@ void AudioSource::SetOutputAudioMixerGroup(const std::string& group) {
 }
 
 void AudioSource::Play() {
-    if (!voice_ || !enabled) return;
+    if (!voice_) return;
     if (Positional()) FollowOwner();  // placed before it is first heard
     voice_->Play();
 }

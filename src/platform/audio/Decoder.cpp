@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::audio {
@@ -52,8 +53,6 @@ SNDFILE* Open(MemoryFile& m, SF_INFO& info, const std::string& name) {
         sf_close(f);
         throw DecodeError(name + ": unsupported channel count or sample rate");
     }
-    // Float data decoded to integers is scaled to the full range instead of clipping.
-    sf_command(f, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     return f;
 }
 
@@ -63,6 +62,21 @@ ClipInfo InfoOf(const SF_INFO& sf) {
     info.sampleRate = sf.samplerate;
     info.frames = sf.frames < 0 || sf.frames == SF_COUNT_MAX ? 0 : sf.frames;
     return info;
+}
+
+// Reads up to `frames` frames as 16-bit samples. Through float, so that float data (and what lossy
+// codecs decode to) keeps its level: libsndfile's own float-to-short read either truncates or
+// normalises to the file's peak.
+sf_count_t ReadShort(SNDFILE* f, int16_t* out, sf_count_t frames, int channels, std::vector<float>& tmp) {
+    tmp.resize(static_cast<size_t>(frames) * static_cast<size_t>(channels));
+    sf_count_t n = sf_readf_float(f, tmp.data(), frames);
+    if (n <= 0) return 0;
+    const size_t count = static_cast<size_t>(n) * static_cast<size_t>(channels);
+    for (size_t i = 0; i < count; ++i) {
+        float v = std::clamp(tmp[i], -1.0f, 1.0f) * 32767.0f;
+        out[i] = static_cast<int16_t>(std::lrint(v));
+    }
+    return n;
 }
 
 // Mixes interleaved frames of `in` channels down to two (or keeps one and two as they are).
@@ -98,8 +112,9 @@ std::vector<int16_t> DecodeClip(const std::string& encoded, const std::string& n
     // Frame counts in headers can lie; read in blocks until the decoder stops.
     constexpr size_t kBlock = 16384;
     std::vector<int16_t> block(kBlock * static_cast<size_t>(ch));
+    std::vector<float> tmp;
     for (;;) {
-        sf_count_t n = sf_readf_short(f, block.data(), static_cast<sf_count_t>(kBlock));
+        sf_count_t n = ReadShort(f, block.data(), static_cast<sf_count_t>(kBlock), ch, tmp);
         if (n <= 0) break;
         raw.insert(raw.end(), block.begin(), block.begin() + n * ch);
         // A damaged header can claim any size; cap decoded clips at ten minutes of audio.
@@ -140,14 +155,12 @@ size_t StreamDecoder::Read(std::vector<int16_t>& out, size_t frames) {
     const int ch = info_.channels;
     if (ch <= 2) {
         out.resize(frames * static_cast<size_t>(ch));
-        sf_count_t n = sf_readf_short(file_, out.data(), static_cast<sf_count_t>(frames));
-        if (n < 0) n = 0;
+        sf_count_t n = ReadShort(file_, out.data(), static_cast<sf_count_t>(frames), ch, floats_);
         out.resize(static_cast<size_t>(n) * static_cast<size_t>(ch));
         return static_cast<size_t>(n);
     }
     scratch_.resize(frames * static_cast<size_t>(ch));
-    sf_count_t n = sf_readf_short(file_, scratch_.data(), static_cast<sf_count_t>(frames));
-    if (n < 0) n = 0;
+    sf_count_t n = ReadShort(file_, scratch_.data(), static_cast<sf_count_t>(frames), ch, floats_);
     out.resize(static_cast<size_t>(n) * 2);
     MixDown(scratch_.data(), static_cast<size_t>(n), ch, out.data());
     return static_cast<size_t>(n);

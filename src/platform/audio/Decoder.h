@@ -45,6 +45,7 @@ private:
     ClipInfo info_;
     int outChannels_ = 1;
     std::vector<int16_t> scratch_;
+    std::vector<float> floats_;
 };
 
 // The major formats the installed libsndfile reads, by its own names ("WAV", "OGG", "FLAC", "MPEG"...).
