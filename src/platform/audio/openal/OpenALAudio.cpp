@@ -292,10 +292,9 @@ std::string OpenALDevice::deviceName() const {
 ClipPtr OpenALDevice::LoadClip(std::shared_ptr<const std::string> encoded, const std::string& name) {
     ClipInfo info = ProbeClip(*encoded, name);
     if (info.length() > kStreamAbove) {
-        // Opened once here so that a damaged stream fails now, not on the stream thread.
-        StreamDecoder probe(encoded, name);
+        // The probe has read the headers; the stream thread opens its own decoder when it plays.
         info.streamed = true;
-        info.channels = probe.outChannels();
+        info.channels = info.channels == 1 ? 1 : 2;
         auto clip = std::make_shared<OpenALClip>(shared_, name, info);
         clip->encoded = std::move(encoded);
         return clip;
