@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/AudioSource.h"
+#include "platform/engine/AudioSource.h"
 #include "platform/bundle/Assets.h"
 
 class AudioInstance {

@@ -351,7 +351,7 @@ function Am() return am end
     Frames(3);
     EXPECT_EQ(Eval("got == nil"), "true");
     EXPECT_EQ(Count("Hollow.asset"), 2) << log;  // one per load
-    EXPECT_NE(log.find("at least one clip"), std::string::npos) << log;
+    EXPECT_NE(log.find("audioClips"), std::string::npos) << log;
     EXPECT_TRUE(device->RecordOf("source").empty());
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClipFiles.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/engine/AudioSource.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/engine/Engine.h"
 

@@ -33,16 +33,43 @@ void ToAl(const glm::vec3& v, ALfloat out[3]) {
 }
 }  // namespace
 
-class OpenALSource;
+// One OpenAL source with, for a streamed clip, its decoder and buffer queue. Shared by the owning
+// OpenALSource (main thread) and the stream thread; `lock` guards every field and every AL call on
+// `src`. The stream thread decodes without holding it, so the main thread never waits on a decode.
+struct Voice {
+    std::mutex lock;
+    ALuint src = 0;
+    ALuint buffers[kStreamBuffers] = {};
+    bool dead = false;
+    std::shared_ptr<const class OpenALClip> clip;
+    std::unique_ptr<StreamDecoder> decoder;  // of `clip`, made on the stream thread
+    std::vector<int16_t> pcm;
+    float volume = 1, groupGain = 1;
+    bool loop = false, enabled = true, spatial = false;
+    bool streamWanted = false, streamEnded = false, restart = false;
+    uint64_t generation = 0;  // bumped by every play, stop and clip change
+    glm::vec3 position{0.0f};
+    std::string group;
+
+    bool Streamed() const;
+    void ApplyGain() { alSourcef(src, AL_GAIN, std::max(0.0f, volume * groupGain)); }
+    void Stop() {
+        ++generation;
+        streamWanted = false;
+        restart = false;
+        alSourceStop(src);
+        if (Streamed()) alSourcei(src, AL_BUFFER, 0);
+    }
+};
 
 // What the device, its clips and its sources share; the context lives as long as any of them.
 struct OpenALShared {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
-    // Guards the sources' stream state and the group gains; taken by the stream thread too.
+    // Guards `voices`, `groups` and `stopping`. Taken before a voice's lock, never after.
     std::mutex lock;
     std::condition_variable wake;
-    std::set<OpenALSource*> sources;
+    std::vector<std::shared_ptr<Voice>> voices;
     std::map<std::string, float> groups;
     std::thread streamer;
     bool stopping = false;
@@ -79,187 +106,228 @@ private:
     std::shared_ptr<OpenALShared> shared_;
 };
 
+bool Voice::Streamed() const { return clip && clip->info().streamed; }
+
+namespace {
+
+// Decodes the next block of `decoder` into `pcm`, rewinding once at the end when looping.
+bool Decode(StreamDecoder& decoder, std::vector<int16_t>& pcm, bool loop) {
+    size_t n = decoder.Read(pcm, kStreamFrames);
+    if (n == 0 && loop) {
+        decoder.Rewind();
+        n = decoder.Read(pcm, kStreamFrames);
+    }
+    return n > 0;
+}
+
+void Upload(ALuint buffer, const StreamDecoder& decoder, const std::vector<int16_t>& pcm) {
+    alBufferData(buffer, FormatOf(decoder.outChannels()), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
+                 decoder.info().sampleRate);
+}
+
+// Stream thread: start a stream that was asked to play. The decoder is opened and the first blocks
+// decoded with the voice unlocked; a play, stop or clip change meanwhile makes the result stale.
+void StartStream(Voice& v, std::unique_lock<std::mutex>& l) {
+    v.restart = false;
+    const uint64_t generation = v.generation;
+    auto clip = v.clip;
+    auto decoder = std::move(v.decoder);
+    const bool loop = v.loop;
+    l.unlock();
+    std::vector<std::vector<int16_t>> blocks;
+    try {
+        if (decoder) decoder->Rewind();
+        else decoder = std::make_unique<StreamDecoder>(clip->encoded, clip->name());
+        for (int i = 0; i < kStreamBuffers; ++i) {
+            std::vector<int16_t> pcm;
+            if (!Decode(*decoder, pcm, loop)) break;
+            blocks.push_back(std::move(pcm));
+        }
+    } catch (const DecodeError&) {
+        decoder.reset();
+    }
+    l.lock();
+    if (v.dead || v.generation != generation || v.clip != clip) return;
+    v.decoder = std::move(decoder);
+    alSourceStop(v.src);
+    alSourcei(v.src, AL_BUFFER, 0);
+    if (!v.decoder || blocks.empty()) {
+        v.streamEnded = true;
+        return;
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        Upload(v.buffers[i], *v.decoder, blocks[i]);
+        alSourceQueueBuffers(v.src, 1, &v.buffers[i]);
+    }
+    alSourcePlay(v.src);
+}
+
+// Stream thread: refill what has played out, recover from running dry, notice the end.
+void ServiceStream(Voice& v) {
+    std::unique_lock l(v.lock);
+    if (v.dead || !v.Streamed()) return;
+    if (v.restart) {
+        StartStream(v, l);
+        return;
+    }
+    if (!v.streamWanted || v.streamEnded || !v.decoder) return;
+    ALint processed = 0;
+    alGetSourcei(v.src, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0) {
+        ALuint b = 0;
+        alSourceUnqueueBuffers(v.src, 1, &b);
+        if (Decode(*v.decoder, v.pcm, v.loop)) {
+            Upload(b, *v.decoder, v.pcm);
+            alSourceQueueBuffers(v.src, 1, &b);
+        }
+    }
+    ALint state = AL_STOPPED, queued = 0;
+    alGetSourcei(v.src, AL_SOURCE_STATE, &state);
+    alGetSourcei(v.src, AL_BUFFERS_QUEUED, &queued);
+    if (state != AL_PLAYING && state != AL_PAUSED) {
+        if (queued > 0) alSourcePlay(v.src);  // ran dry before the refill: carry on
+        else v.streamEnded = true;
+    }
+}
+
+}  // namespace
+
 class OpenALSource : public Source {
 public:
-    explicit OpenALSource(std::shared_ptr<OpenALShared> shared) : shared_(std::move(shared)) {
-        alGenSources(1, &src_);
-        alGenBuffers(kStreamBuffers, buffers_);
-        alSourcei(src_, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSourcef(src_, AL_ROLLOFF_FACTOR, 0.0f);
+    explicit OpenALSource(std::shared_ptr<OpenALShared> shared)
+        : shared_(std::move(shared)), v_(std::make_shared<Voice>()) {
+        alGenSources(1, &v_->src);
+        alGenBuffers(kStreamBuffers, v_->buffers);
+        alSourcei(v_->src, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(v_->src, AL_ROLLOFF_FACTOR, 0.0f);
         std::lock_guard l(shared_->lock);
-        shared_->sources.insert(this);
+        shared_->voices.push_back(v_);
     }
     ~OpenALSource() override {
-        std::lock_guard l(shared_->lock);
-        shared_->sources.erase(this);
-        alSourceStop(src_);
-        alSourcei(src_, AL_BUFFER, 0);
-        alDeleteSources(1, &src_);
-        alDeleteBuffers(kStreamBuffers, buffers_);
+        {
+            std::lock_guard l(shared_->lock);
+            auto& vs = shared_->voices;
+            vs.erase(std::remove(vs.begin(), vs.end(), v_), vs.end());
+        }
+        std::lock_guard l(v_->lock);
+        v_->dead = true;
+        alSourceStop(v_->src);
+        alSourcei(v_->src, AL_BUFFER, 0);
+        alDeleteSources(1, &v_->src);
+        alDeleteBuffers(kStreamBuffers, v_->buffers);
+        v_->decoder.reset();
+        v_->clip.reset();
     }
 
     void SetClip(ClipPtr clip) override {
-        std::lock_guard l(shared_->lock);
-        StopLocked();
-        clip_ = std::dynamic_pointer_cast<const OpenALClip>(clip);
-        decoder_.reset();
-        if (clip_ && !clip_->info().streamed) alSourcei(src_, AL_BUFFER, static_cast<ALint>(clip_->buffer));
+        std::lock_guard l(v_->lock);
+        v_->Stop();
+        v_->clip = std::dynamic_pointer_cast<const OpenALClip>(clip);
+        v_->decoder.reset();
+        alSourcei(v_->src, AL_LOOPING, v_->loop && !v_->Streamed() ? AL_TRUE : AL_FALSE);
+        if (v_->clip && !v_->Streamed()) alSourcei(v_->src, AL_BUFFER, static_cast<ALint>(v_->clip->buffer));
     }
     void SetVolume(float volume) override {
-        std::lock_guard l(shared_->lock);
-        volume_ = volume;
-        ApplyGainLocked();
+        std::lock_guard l(v_->lock);
+        v_->volume = volume;
+        v_->ApplyGain();
     }
     void SetLoop(bool loop) override {
-        std::lock_guard l(shared_->lock);
-        loop_ = loop;
+        std::lock_guard l(v_->lock);
+        v_->loop = loop;
         // Streams loop by rewinding their decoder; the source itself must not repeat its queue.
-        alSourcei(src_, AL_LOOPING, loop && !Streamed() ? AL_TRUE : AL_FALSE);
+        alSourcei(v_->src, AL_LOOPING, loop && !v_->Streamed() ? AL_TRUE : AL_FALSE);
     }
     void SetEnabled(bool enabled) override {
-        std::lock_guard l(shared_->lock);
-        if (!enabled) StopLocked();
-        enabled_ = enabled;
+        std::lock_guard l(v_->lock);
+        if (!enabled) v_->Stop();
+        v_->enabled = enabled;
     }
     void Play() override {
-        std::lock_guard l(shared_->lock);
-        if (!enabled_ || !clip_) return;
-        if (Streamed()) {
+        std::lock_guard l(v_->lock);
+        if (!v_->enabled || !v_->clip) return;
+        ++v_->generation;
+        if (v_->Streamed()) {
             // The stream thread decodes the first buffers and starts the source.
-            streamWanted_ = true;
-            streamEnded_ = false;
-            restart_ = true;
+            v_->streamWanted = true;
+            v_->streamEnded = false;
+            v_->restart = true;
             shared_->wake.notify_all();
             return;
         }
-        alSourceStop(src_);
-        alSourceRewind(src_);
-        alSourcePlay(src_);
+        alSourceStop(v_->src);
+        alSourceRewind(v_->src);
+        alSourcePlay(v_->src);
     }
     void Stop() override {
-        std::lock_guard l(shared_->lock);
-        StopLocked();
+        std::lock_guard l(v_->lock);
+        v_->Stop();
     }
     void Pause() override {
-        std::lock_guard l(shared_->lock);
-        if (Streamed()) streamWanted_ = false;
-        alSourcePause(src_);
+        std::lock_guard l(v_->lock);
+        if (v_->Streamed()) {
+            ++v_->generation;
+            v_->streamWanted = false;
+            v_->restart = false;
+        }
+        alSourcePause(v_->src);
     }
     bool IsPlaying() const override {
-        std::lock_guard l(shared_->lock);
-        if (Streamed()) return streamWanted_ && !streamEnded_;
+        std::lock_guard l(v_->lock);
+        if (v_->Streamed()) return v_->streamWanted && !v_->streamEnded;
         ALint state = AL_STOPPED;
-        alGetSourcei(src_, AL_SOURCE_STATE, &state);
+        alGetSourcei(v_->src, AL_SOURCE_STATE, &state);
         return state == AL_PLAYING;
     }
     void SetSpatial(bool spatialize, float blend) override {
-        std::lock_guard l(shared_->lock);
-        spatial_ = spatialize && blend > 0;
-        alSourcei(src_, AL_SOURCE_RELATIVE, spatial_ ? AL_FALSE : AL_TRUE);
-        alSourcef(src_, AL_ROLLOFF_FACTOR, spatial_ ? 1.0f : 0.0f);
+        std::lock_guard l(v_->lock);
+        v_->spatial = spatialize && blend > 0;
+        alSourcei(v_->src, AL_SOURCE_RELATIVE, v_->spatial ? AL_FALSE : AL_TRUE);
+        alSourcef(v_->src, AL_ROLLOFF_FACTOR, v_->spatial ? 1.0f : 0.0f);
         ALfloat p[3] = {0, 0, 0};
-        if (spatial_) ToAl(position_, p);
-        alSourcefv(src_, AL_POSITION, p);
+        if (v_->spatial) ToAl(v_->position, p);
+        alSourcefv(v_->src, AL_POSITION, p);
     }
     void SetDistances(float minDistance, float maxDistance) override {
-        alSourcef(src_, AL_REFERENCE_DISTANCE, std::max(0.0f, minDistance));
-        alSourcef(src_, AL_MAX_DISTANCE, std::max(minDistance, maxDistance));
+        std::lock_guard l(v_->lock);
+        alSourcef(v_->src, AL_REFERENCE_DISTANCE, std::max(0.0f, minDistance));
+        alSourcef(v_->src, AL_MAX_DISTANCE, std::max(minDistance, maxDistance));
     }
     void SetPosition(const glm::vec3& position) override {
-        position_ = position;
-        if (!spatial_) return;
+        std::lock_guard l(v_->lock);
+        v_->position = position;
+        if (!v_->spatial) return;
         ALfloat p[3];
         ToAl(position, p);
-        alSourcefv(src_, AL_POSITION, p);
+        alSourcefv(v_->src, AL_POSITION, p);
     }
     void SetGroup(const std::string& group) override {
-        std::lock_guard l(shared_->lock);
-        group_ = group;
-        ApplyGainLocked();
-    }
-
-    void ApplyGainLocked() { alSourcef(src_, AL_GAIN, std::max(0.0f, volume_ * shared_->GroupGain(group_))); }
-    const std::string& group() const { return group_; }
-
-    // Stream thread, under the shared lock: start, refill, recover from running dry, notice the end.
-    void ServiceStream() {
-        if (!Streamed()) return;
-        if (restart_) {
-            restart_ = false;
-            alSourceStop(src_);
-            alSourcei(src_, AL_BUFFER, 0);
-            try {
-                if (!decoder_) decoder_ = std::make_unique<StreamDecoder>(clip_->encoded, clip_->name());
-                else decoder_->Rewind();
-            } catch (const DecodeError&) {
-                streamEnded_ = true;
-                return;
-            }
-            int queued = 0;
-            for (ALuint b : buffers_)
-                if (Fill(b)) {
-                    alSourceQueueBuffers(src_, 1, &b);
-                    ++queued;
-                }
-            if (queued) alSourcePlay(src_);
-            else streamEnded_ = true;
-            return;
+        float gain;
+        {
+            std::lock_guard l(shared_->lock);
+            gain = shared_->GroupGain(group);
         }
-        if (!streamWanted_ || streamEnded_) return;
-        ALint processed = 0;
-        alGetSourcei(src_, AL_BUFFERS_PROCESSED, &processed);
-        while (processed-- > 0) {
-            ALuint b = 0;
-            alSourceUnqueueBuffers(src_, 1, &b);
-            if (Fill(b)) alSourceQueueBuffers(src_, 1, &b);
-        }
-        ALint state = AL_STOPPED, queued = 0;
-        alGetSourcei(src_, AL_SOURCE_STATE, &state);
-        alGetSourcei(src_, AL_BUFFERS_QUEUED, &queued);
-        if (state != AL_PLAYING && state != AL_PAUSED) {
-            if (queued > 0) alSourcePlay(src_);  // ran dry before the refill: carry on
-            else streamEnded_ = true;
-        }
+        std::lock_guard l(v_->lock);
+        v_->group = group;
+        v_->groupGain = gain;
+        v_->ApplyGain();
     }
 
 private:
-    bool Streamed() const { return clip_ && clip_->info().streamed; }
-    void StopLocked() {
-        streamWanted_ = false;
-        restart_ = false;
-        alSourceStop(src_);
-        if (Streamed()) alSourcei(src_, AL_BUFFER, 0);
-    }
-    bool Fill(ALuint buffer) {
-        size_t n = decoder_->Read(pcm_, kStreamFrames);
-        if (n == 0 && loop_) {
-            decoder_->Rewind();
-            n = decoder_->Read(pcm_, kStreamFrames);
-        }
-        if (n == 0) return false;
-        alBufferData(buffer, FormatOf(decoder_->outChannels()), pcm_.data(),
-                     static_cast<ALsizei>(pcm_.size() * sizeof(int16_t)), decoder_->info().sampleRate);
-        return true;
-    }
-
     std::shared_ptr<OpenALShared> shared_;
-    ALuint src_ = 0;
-    ALuint buffers_[kStreamBuffers] = {};
-    std::shared_ptr<const OpenALClip> clip_;
-    std::unique_ptr<StreamDecoder> decoder_;
-    std::vector<int16_t> pcm_;
-    float volume_ = 1;
-    bool loop_ = false, enabled_ = true, spatial_ = false;
-    bool streamWanted_ = false, streamEnded_ = false, restart_ = false;
-    glm::vec3 position_{0.0f};
-    std::string group_;
+    std::shared_ptr<Voice> v_;
 };
 
 void OpenALShared::StreamLoop() {
+    std::vector<std::shared_ptr<Voice>> snapshot;
     std::unique_lock l(lock);
     while (!stopping) {
-        for (OpenALSource* s : sources) s->ServiceStream();
-        wake.wait_for(l, kStreamPoll);
+        snapshot = voices;
+        l.unlock();
+        for (const auto& v : snapshot) ServiceStream(*v);
+        snapshot.clear();
+        l.lock();
+        if (!stopping) wake.wait_for(l, kStreamPoll);
     }
 }
 
@@ -323,8 +391,12 @@ void OpenALDevice::SetListener(const glm::vec3& position, const glm::quat& rotat
 void OpenALDevice::SetGroupVolume(const std::string& group, float volume) {
     std::lock_guard l(shared_->lock);
     shared_->groups[group] = volume;
-    for (OpenALSource* s : shared_->sources)
-        if (s->group() == group) s->ApplyGainLocked();
+    for (const auto& v : shared_->voices) {
+        std::lock_guard vl(v->lock);
+        if (v->group != group) continue;
+        v->groupGain = volume;
+        v->ApplyGain();
+    }
 }
 
 }  // namespace platform::audio

@@ -1,5 +1,5 @@
 // The audio source component over a device voice.
-#include "platform/audio/AudioSource.h"
+#include "platform/engine/AudioSource.h"
 
 namespace platform {
 
