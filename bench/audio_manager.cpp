@@ -45,8 +45,9 @@ struct Content {
         Write(res / "Audio/c/music.ogg",
               testsupport::MakeClip({SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 180.0, 330, 0.4}));
         Write(res / "Audio/Tap.asset", R"({"audioClips":["Audio/c/tap1.wav","Audio/c/tap2.wav"]})");
-        Write(res / "Audio/Hum.asset",
-              R"({"audioClips":["Audio/c/hum.wav"],"isLooping":true,"isSpatial":true,"minDistance":1,"maxDistance":50})");
+        Write(
+            res / "Audio/Hum.asset",
+            R"({"audioClips":["Audio/c/hum.wav"],"isLooping":true,"isSpatial":true,"minDistance":1,"maxDistance":50})");
         Write(res / "Audio/Music.asset", R"({"audioClips":["Audio/c/music.ogg"],"isLooping":true})");
         platform::Application::streamingAssetsPath = (root / "packaged").string();
         platform::Application::persistentDataPath = (root / "data").string();

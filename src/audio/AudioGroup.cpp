@@ -18,7 +18,8 @@ void AudioGroup::RemoveAudioInstance(const std::shared_ptr<AudioInstance>& insta
     if (it != _instanceMap.end()) _instanceMap.erase(it);
 }
 
-std::shared_ptr<AudioInstance> AudioGroup::GetAudioInstance(const std::shared_ptr<platform::SoundBank>& soundBank) const {
+std::shared_ptr<AudioInstance> AudioGroup::GetAudioInstance(
+    const std::shared_ptr<platform::SoundBank>& soundBank) const {
     for (const auto& [bank, instance] : _instanceMap)
         if (bank == soundBank) return instance;
     return nullptr;

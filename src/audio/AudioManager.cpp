@@ -65,12 +65,16 @@ void AudioManager::LateUpdate() {
 void AudioManager::DropDestroyedOwners() {
     for (auto it = _audioGroups.begin(); it != _audioGroups.end();) {
         auto owner = it->second.owner.lock();
-        if (!Alive(owner)) it = _audioGroups.erase(it);
-        else ++it;
+        if (!Alive(owner))
+            it = _audioGroups.erase(it);
+        else
+            ++it;
     }
     for (auto it = clips_.begin(); it != clips_.end();) {
-        if (it->second.bank.expired()) it = clips_.erase(it);
-        else ++it;
+        if (it->second.bank.expired())
+            it = clips_.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -170,9 +174,10 @@ const std::vector<platform::audio::ClipPtr>& AudioManager::ClipsOf(const SoundBa
             std::shared_ptr<const std::string> bytes(clip, &clip->data);
             entry.clips.push_back(device.LoadClip(std::move(bytes), clip->name));
         } catch (const std::exception& e) {
-            platform::EngineLog::Error(fmt::format("[AudioManager] sound bank {0}: clip {1} cannot be decoded ({2}); "
-                                                   "the bank plays its other clips",
-                                                   bank->name, clip->name, e.what()));
+            platform::EngineLog::Error(
+                fmt::format("[AudioManager] sound bank {0}: clip {1} cannot be decoded ({2}); "
+                            "the bank plays its other clips",
+                            bank->name, clip->name, e.what()));
         }
     }
     auto& stored = clips_[bank.get()] = std::move(entry);
@@ -385,10 +390,12 @@ void AudioManager::ResumeSound(const GameObjectPtr& listener) {
 
 void AudioManager::SetMusicVolume(float vol) {
     musicVolume = vol;
-    for (auto& [key, entry] : _audioGroups) ForListenerGroup(entry.group, true, [vol](platform::AudioSource& s) { s.SetVolume(vol); });
+    for (auto& [key, entry] : _audioGroups)
+        ForListenerGroup(entry.group, true, [vol](platform::AudioSource& s) { s.SetVolume(vol); });
 }
 
 void AudioManager::SetSoundVolume(float vol) {
     soundVolume = vol;
-    for (auto& [key, entry] : _audioGroups) ForListenerGroup(entry.group, false, [vol](platform::AudioSource& s) { s.SetVolume(vol); });
+    for (auto& [key, entry] : _audioGroups)
+        ForListenerGroup(entry.group, false, [vol](platform::AudioSource& s) { s.SetVolume(vol); });
 }

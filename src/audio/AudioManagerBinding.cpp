@@ -40,12 +40,15 @@ void BindAudioManager(lua::State& state) {
         });
 
     lua::Bind<platform::AudioSource>(state, "AudioSource")
-        .Accessor("enabled", [](platform::AudioSource* s) { return s->isEnabled(); },
-                  [](platform::AudioSource* s, bool on) { s->SetEnabled(on); })
-        .Accessor("volume", [](platform::AudioSource* s) { return s->volume(); },
-                  [](platform::AudioSource* s, float v) { s->SetVolume(v); })
-        .Accessor("loop", [](platform::AudioSource* s) { return s->loop(); },
-                  [](platform::AudioSource* s, bool on) { s->SetLoop(on); })
+        .Accessor(
+            "enabled", [](platform::AudioSource* s) { return s->isEnabled(); },
+            [](platform::AudioSource* s, bool on) { s->SetEnabled(on); })
+        .Accessor(
+            "volume", [](platform::AudioSource* s) { return s->volume(); },
+            [](platform::AudioSource* s, float v) { s->SetVolume(v); })
+        .Accessor(
+            "loop", [](platform::AudioSource* s) { return s->loop(); },
+            [](platform::AudioSource* s, bool on) { s->SetLoop(on); })
         .Property("playOnAwake", &platform::AudioSource::playOnAwake)
         .Getter("isPlaying", [](platform::AudioSource* s) { return s->isPlaying(); })
         .Getter("clip", [](platform::AudioSource* s) { return s->clip() ? s->clip()->name() : std::string(); })
@@ -72,7 +75,8 @@ void BindAudioManager(lua::State& state) {
         .Method("PlaySound", [](M* m, std::string name) { m->PlaySound(name); })
         .Method("PlaySound", [](M* m, std::string name, float v) { m->PlaySound(name, v); })
         .Method("PlaySound", [](M* m, GameObjectPtr src, std::string name) { return m->PlaySound(src, name); })
-        .Method("PlaySound", [](M* m, GameObjectPtr src, std::string name, float v) { return m->PlaySound(src, name, v); })
+        .Method("PlaySound",
+                [](M* m, GameObjectPtr src, std::string name, float v) { return m->PlaySound(src, name, v); })
         .Method("PlaySound", [](M* m, GameObjectPtr src, BankPtr bank) { return m->PlaySound(src, bank); })
         .Method("PlaySound", [](M* m, GameObjectPtr src, BankPtr bank, float v) { return m->PlaySound(src, bank, v); })
         .Method("StopSound", [](M* m, std::string name) { m->StopSound(name); })
@@ -87,8 +91,9 @@ void BindAudioManager(lua::State& state) {
         .Method("StopAllSound", &M::StopAllSound)
         .Method("SetMusicVolume", &M::SetMusicVolume)
         .Method("SetSoundVolume", &M::SetSoundVolume)
-        .Accessor("audioListener", [](M* m) { return m->audioListener.lock(); },
-                  [](M* m, GameObjectPtr obj) { m->audioListener = obj; })
+        .Accessor(
+            "audioListener", [](M* m) { return m->audioListener.lock(); },
+            [](M* m, GameObjectPtr obj) { m->audioListener = obj; })
         .Property("isPlayMusic", &M::isPlayMusic)
         .Property("isPlaySound", &M::isPlaySound)
         .Property("musicVolume", &M::musicVolume)

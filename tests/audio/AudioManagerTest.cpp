@@ -62,7 +62,8 @@ protected:
         put("Audio/Loop.asset", R"({"audioClips":["Audio/c/loop.wav"],"isLooping":true})");
         put("Audio/Music.asset", R"({"audioClips":["Audio/c/m.wav"],"isLooping":true,"audioMixerGroup":"Music"})");
         put("Audio/Music2.asset", R"({"audioClips":["Audio/c/m.wav"],"isLooping":true})");
-        put("Audio/Spot.asset", R"({"audioClips":["Audio/c/tap.wav"],"isSpatial":true,"minDistance":2,"maxDistance":30})");
+        put("Audio/Spot.asset",
+            R"({"audioClips":["Audio/c/tap.wav"],"isSpatial":true,"minDistance":2,"maxDistance":30})");
         put("Audio/Bad.asset", R"({"audioClips":["Audio/c/broken.wav","Audio/c/c1.wav"]})");
         Packer::PackResources(res.str(), CommonConfigs::StreamingAssetABRootPath, CommonConfigs::platformName, true);
     }
@@ -181,11 +182,11 @@ TEST_F(AudioManagerTest, VolumesReachEveryObjectWhileSwitchesOnlyTheListener) {
     Run("spot = Host.GameObject('Spot') s = Am():PlaySound(spot, 'Two') m = Am():PlayMusic('Music') "
         "Am():PlaySound('Tap')");
     UntilListening("Tap");
-    const int other = Eval("s ~= nil") == "true" ? NullSourceId(Am()->GetAudioGroup(platform::GameObject::Find("Spot"))
-                                                                    ->GetAudioInstance("Two")
-                                                                    ->source()
-                                                                    ->voice())
-                                                 : 0;
+    const int other =
+        Eval("s ~= nil") == "true"
+            ? NullSourceId(
+                  Am()->GetAudioGroup(platform::GameObject::Find("Spot"))->GetAudioInstance("Two")->source()->voice())
+            : 0;
     ASSERT_NE(other, 0);
     const int music = Id(Listening("Music")), tap = Id(Listening("Tap"));
     Run("Am():SetSoundVolume(0.8)");
@@ -214,7 +215,7 @@ TEST_F(AudioManagerTest, GlobalSoundsReplayAndGoWhenTheirFirstTimerEnds) {
     const int id = Id(inst);
     EXPECT_EQ(inst->pathName, "Tap");
     EXPECT_FALSE(inst->source()->playOnAwake);
-    Frames(6, 0.02);  // 0.12 s into a 0.25 s clip
+    Frames(6, 0.02);               // 0.12 s into a 0.25 s clip
     Run("Am():PlaySound('Tap')");  // still there: played again, same clip, no new timer
     EXPECT_EQ(Plays(id), (std::vector<std::string>{"play tap", "play tap"}));
     EXPECT_EQ(Of(id, "clip").size(), 1u);
@@ -227,7 +228,10 @@ TEST_F(AudioManagerTest, GlobalSoundsReplayAndGoWhenTheirFirstTimerEnds) {
 TEST_F(AudioManagerTest, TwoLoadsOfOneBankLandOnOneInstanceWithTwoTimers) {
     BootAudio();
     Run("Am():PlaySound('Two') Am():PlaySound('Two')");
-    Until([&] { auto i = Listening("Two"); return i && Plays(Id(i)).size() == 2; });
+    Until([&] {
+        auto i = Listening("Two");
+        return i && Plays(Id(i)).size() == 2;
+    });
     auto inst = Listening("Two");
     const int id = Id(inst);
     EXPECT_EQ(Plays(id), (std::vector<std::string>{"play c1", "play c0"}));
@@ -282,7 +286,7 @@ TEST_F(AudioManagerTest, SoundsOnOtherObjectsStopInPlaceAndGoWithTheirObject) {
     Run("Am():StopSound(obj, bank) Am():RemoveAudioInstance(obj, i)");
     EXPECT_TRUE(device->source(id)->destroyed);
     EXPECT_EQ(Am()->GetAudioGroup(crate)->InstanceCount(), 0);  // the group stays
-    Run("Am():StopSound(obj, bank)");                            // not there: a warning
+    Run("Am():StopSound(obj, bank)");                           // not there: a warning
     const size_t groups = Am()->groupCount();
     Run("Am():PlaySound(obj, 'Two') Host.GameObject.Destroy(obj)");
     Frames(2);

@@ -48,8 +48,8 @@ TEST_F(AudioSourceTest, ADisabledSourceIgnoresPlayAndStartOnEnableRestartsIt) {
     const std::vector<std::string> id = Of(*s);
     const std::string p = "source " + std::to_string(audio::NullSourceId(s->voice())) + " ";
     EXPECT_EQ(id, (std::vector<std::string>{p + "create", p + "distances 1 500", p + "clip a", p + "enabled 0",
-                                             p + "play-ignored", p + "enabled 1", p + "play a", p + "enabled 0",
-                                             p + "enabled 1", p + "play a"}));
+                                            p + "play-ignored", p + "enabled 1", p + "play a", p + "enabled 0",
+                                            p + "enabled 1", p + "play a"}));
 }
 
 TEST_F(AudioSourceTest, PositionalSourcesFollowTheirObjectFlatOnesDoNot) {
@@ -92,9 +92,9 @@ TEST_F(AudioSourceTest, ASourceGoesWithItsObject) {
 
 TEST_F(AudioSourceTest, LongClipsAreStreamedShortOnesDecoded) {
     EXPECT_FALSE(Tone("short", 2)->info().streamed);
-    auto music = device->LoadClip(std::make_shared<const std::string>(testsupport::MakeClip(
-                                      {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, 10.5})),
-                                  "music");
+    auto music = device->LoadClip(
+        std::make_shared<const std::string>(testsupport::MakeClip({SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, 10.5})),
+        "music");
     EXPECT_TRUE(music->info().streamed);
     EXPECT_NEAR(music->length(), 10.5, 0.05);
 }

@@ -33,7 +33,8 @@ Pcm Record(F&& play) {
 }
 
 // Encoded before the device opens: the wave file's clock starts with the device.
-std::shared_ptr<const std::string> Tone(double seconds, int rate = 44100, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
+std::shared_ptr<const std::string> Tone(double seconds, int rate = 44100,
+                                        int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
     return std::make_shared<const std::string>(testsupport::MakeClip({format, 1, rate, seconds, 440, 0.5}));
 }
 

@@ -23,7 +23,8 @@ private:
     WaveOutput() {
         file_ = (dir_ / "mix.wav").string();
         const std::string conf = (dir_ / "alsoft.conf").string();
-        WriteFile(conf, "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n[wave]\nfile = " + file_ + "\n");
+        WriteFile(conf,
+                  "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n[wave]\nfile = " + file_ + "\n");
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
     }

@@ -175,7 +175,8 @@ std::vector<std::string> ReadableFormats() {
     for (int i = 0; i < count; ++i) {
         SF_FORMAT_INFO fi{};
         fi.format = i;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &fi, sizeof fi) == 0 && fi.extension) names.push_back(fi.extension);
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &fi, sizeof fi) == 0 && fi.extension)
+            names.push_back(fi.extension);
     }
     return names;
 }

@@ -99,7 +99,7 @@ public:
     ~OpenALClip() override {
         if (buffer) alDeleteBuffers(1, &buffer);
     }
-    ALuint buffer = 0;                          // short clips
+    ALuint buffer = 0;                           // short clips
     std::shared_ptr<const std::string> encoded;  // streamed clips
 
 private:
@@ -121,8 +121,8 @@ bool Decode(StreamDecoder& decoder, std::vector<int16_t>& pcm, bool loop) {
 }
 
 void Upload(ALuint buffer, const StreamDecoder& decoder, const std::vector<int16_t>& pcm) {
-    alBufferData(buffer, FormatOf(decoder.outChannels()), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
-                 decoder.info().sampleRate);
+    alBufferData(buffer, FormatOf(decoder.outChannels()), pcm.data(),
+                 static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), decoder.info().sampleRate);
 }
 
 // Stream thread: start a stream that was asked to play. The decoder is opened and the first blocks
@@ -136,8 +136,10 @@ void StartStream(Voice& v, std::unique_lock<std::mutex>& l) {
     l.unlock();
     std::vector<std::vector<int16_t>> blocks;
     try {
-        if (decoder) decoder->Rewind();
-        else decoder = std::make_unique<StreamDecoder>(clip->encoded, clip->name());
+        if (decoder)
+            decoder->Rewind();
+        else
+            decoder = std::make_unique<StreamDecoder>(clip->encoded, clip->name());
         for (int i = 0; i < kStreamBuffers; ++i) {
             std::vector<int16_t> pcm;
             if (!Decode(*decoder, pcm, loop)) break;
@@ -185,8 +187,10 @@ void ServiceStream(Voice& v) {
     alGetSourcei(v.src, AL_SOURCE_STATE, &state);
     alGetSourcei(v.src, AL_BUFFERS_QUEUED, &queued);
     if (state != AL_PLAYING && state != AL_PAUSED) {
-        if (queued > 0) alSourcePlay(v.src);  // ran dry before the refill: carry on
-        else v.streamEnded = true;
+        if (queued > 0)
+            alSourcePlay(v.src);  // ran dry before the refill: carry on
+        else
+            v.streamEnded = true;
     }
 }
 
