@@ -3,9 +3,12 @@
 
 #include "assets/AssetManagerBinding.h"
 #include "audio/AudioManagerBinding.h"
+#include "bridges/BridgesBinding.h"
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 #include "net/NetManagerBinding.h"
+#include "util/DataBaseManagerBinding.h"
+#include "util/PoolManagerBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
@@ -15,4 +18,10 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindUtils(state);
     BindAssetManager(state);
     BindAudioManager(state);
+    BindPoolManager(state);
+    BindDataBaseManager(state);
+    BindADCOM(state);
+    BindAdNativePlugins(state);
+    BindNotificationCOM(state);
+    BindGooglePlayGameServicePlugins(state);
 }
