@@ -47,6 +47,7 @@ function Main()
     print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
     require("game/assets").show(container)
     sound.start()
+    require("game/start_screen").show()
     services.start()
     print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
 end
