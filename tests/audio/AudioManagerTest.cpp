@@ -71,7 +71,7 @@ protected:
         PackBanks();
         Pack({{"main", std::string(kAudioMain) + extra}});
         Boot();
-        ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError << log;
+        ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_ << log;
         ASSERT_EQ(Eval("Am() ~= nil"), "true");
     }
     void Run(const std::string& lua) {
@@ -303,7 +303,7 @@ TEST_F(AudioManagerTest, TheListenerIsTheMainCamerasFirstChildAndIsFollowed) {
     ears->transform().SetParent(&camera->transform(), false);
     Larkmoor::BuildGameScene(*engine);
     engine->Step(1.0 / 60);
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError << log;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_ << log;
     EXPECT_EQ(Eval("Am().audioListener.name"), "Ears");
     EXPECT_EQ(Count("listener object"), 0);
     camera->transform().localPosition = {3, 0, -10};
@@ -351,7 +351,7 @@ end
 function Am() return am end
 )"}});
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError << log;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_ << log;
     Frames(3);
     EXPECT_EQ(Eval("got == nil"), "true");
     EXPECT_EQ(Count("Hollow.asset"), 2) << log;  // one per load
@@ -365,7 +365,7 @@ TEST_F(AudioManagerTest, TheRealMixHasTheMusicUntilTheSwitchGoesOff) {
     const std::string file = testsupport::WaveOutput::File();
     {
         Boot();
-        ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError << log;
+        ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_ << log;
         // Opened after the boot, so that the file's clock starts with the music.
         auto openal = platform::audio::OpenALDevice::Open();
         ASSERT_TRUE(openal);
