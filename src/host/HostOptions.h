@@ -18,6 +18,8 @@ struct HostOptions {
     std::string logChannels;  // "i,d,w,e" subset
     std::optional<bool> useLocal, abEncrypt;
     bool audio = true;  // false: the null audio device, whatever output there is
+    // Seconds a download may average under its minimum speed before it fails (the HTTP default: 30).
+    std::optional<long> httpStallSeconds;
 };
 
 // The user's data home for Larkmoor ($XDG_DATA_HOME/larkmoor, else ~/.local/share/larkmoor).
