@@ -196,7 +196,8 @@ Task AssetBundleLoader::LoadAssetBundleAsync(std::string abName, BundleCallback 
 Task AssetBundleLoader::LoadDependencies(std::shared_ptr<AssetBundleObject> ab, std::vector<std::string> deps,
                                          bool record, bool& unloaded) {
     auto self = shared_from_this();
-    for (const auto& dep : deps) {
+    for (size_t i = 0; i < deps.size(); ++i) {
+        const std::string& dep = deps[i];
         // Recorded before the wait, when its reference is taken: an unload of `ab` meanwhile then
         // releases exactly the dependencies this request holds.
         if (record) ab->dependencies.push_back(dep);
@@ -211,6 +212,11 @@ Task AssetBundleLoader::LoadDependencies(std::shared_ptr<AssetBundleObject> ab, 
             unloaded = true;
             co_return;
         }
+        // An unload that came before this dependency was taken (a joined request kept the bundle
+        // alive) gave back only those taken until then; it owes this one its release.
+        if (record && got)
+            for (size_t at : ab->unloadedAtDependency)
+                if (at <= i) UnloadAssetBundle(dep);
     }
 }
 
@@ -270,6 +276,7 @@ void AssetBundleLoader::Unload(const std::string& abName, bool unloadAllLoadedOb
     auto it = assetBundleDict.find(abName);
     if (it == assetBundleDict.end()) return;
     auto ab = it->second;
+    if (ab->state == AssetBundleObject::State::Loading) ab->unloadedAtDependency.push_back(ab->dependencies.size());
     for (const auto& dep : std::vector<std::string>(ab->dependencies)) Unload(dep, unloadAllLoadedObjects);
     if (ab->Release(unloadAllLoadedObjects)) {
         auto again = assetBundleDict.find(abName);
