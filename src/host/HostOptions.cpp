@@ -44,7 +44,11 @@ void ApplyHostOptions(const HostOptions& o) {
 int RunGame(const HostOptions& o) {
     ApplyHostOptions(o);
     Main::bootError.clear();
-    platform::Engine engine({o.headless, o.fps});
+    platform::EngineOptions engineOptions;
+    engineOptions.headless = o.headless;
+    engineOptions.fps = o.fps;
+    engineOptions.fixedStep = o.fixedStep;
+    platform::Engine engine(engineOptions);
     engine.screenWidth = o.width;
     engine.screenHeight = o.height;
     BuildGameScene(engine);
