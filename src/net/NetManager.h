@@ -57,9 +57,6 @@ public:
     void ProcessGameStatus(bool isConnect, std::weak_ptr<GameClient> from, bool madeByDispose);
     void Dispose();
 
-    // Adding listeners beside the ones the constructor and connects assign.
-    void AddNetWorkStateListener(StateListener l);
-
     ConnectState connectState() const { return connectState_.load(); }
     std::shared_ptr<LoginClient> loginClient() const;
     std::shared_ptr<GameClient> gameClient() const;
