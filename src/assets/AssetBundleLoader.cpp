@@ -6,7 +6,7 @@
 
 #include "assets/ResourceNames.h"
 #include "host/CommonConfigs.h"
-#include "platform/bundle/AssetMemory.h"
+#include "platform/bundle/AssetBuffers.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/engine/EngineLog.h"
 
@@ -50,16 +50,14 @@ EngineObject AssetBundleObject::LoadAsset(const std::string& name, std::type_ind
     }
     if (!bytes) throw BundleError(why);
     EngineObject obj = kind->read(*bytes, name, fileName + "/" + entry, refs);
+    platform::buffers::GiveBack(std::move(*bytes));  // readers keep no pointer into their input
     assetBundle->TrackLoadedObject([kind, weak = EngineObject::Weak(obj)] {
         if (auto o = weak.lock()) kind->destroy(o);
     });
     return obj;
 }
 
-AssetBundleLoader::AssetBundleLoader() {
-    platform::KeepFreedHeapForAssets();
-    LoadManifest();
-}
+AssetBundleLoader::AssetBundleLoader() { LoadManifest(); }
 
 void AssetBundleLoader::LoadManifest() {
     if (CommonConfigs::loadAssetMode != AssetLoadMode::AssetBundler || manifest) return;
