@@ -4,7 +4,10 @@
 #include "host/LuaManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIStage.h"
 #include "platform/ui/UiSetup.h"
+#include "util/PoolManager.h"
 
 namespace Larkmoor {
 
@@ -20,12 +23,19 @@ void Main::Start() {
     }
 }
 
-void Main::SetupUI() { platform::ui::SetupGameFonts(); }
+void Main::SetupUI() {
+    platform::ui::SetupGameFonts();
+    // Every button click reaches the scripts' click hook, after the click sound and before the
+    // button's own selection logic.
+    platform::ui::UIButton::clickNotification = [](platform::ui::UIButton&) { LuaManager::Click(); };
+    platform::ui::UIStage::Attach();
+}
 
 void Main::Update() {
     LuaManager::CloseReleased();
+    // A failing frame hook ends the frame's host work here: the pool ticks again next frame.
     LuaManager::Update();
-    // The object pool's tick follows the scripts' frame hook once the pool exists.
+    Hearthwick::PoolManager::Instance().Update();
 }
 
 void Main::OnApplicationPause(bool pauseStatus) {
@@ -40,6 +50,8 @@ void Main::OnApplicationQuit() {
 
 void Main::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    // The pools hold clones of this scene's templates; a new scene starts with none.
+    Hearthwick::PoolManager::DestroyInstance();
 }
 
 }  // namespace Larkmoor

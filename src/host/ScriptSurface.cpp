@@ -2,9 +2,13 @@
 #include "host/ScriptSurface.h"
 
 #include "assets/AssetManagerBinding.h"
+#include "bridges/BridgesBinding.h"
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 #include "net/NetManagerBinding.h"
+#include "platform/ui/UiBinding.h"
+#include "util/DataBaseManagerBinding.h"
+#include "util/PoolManagerBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
@@ -13,4 +17,11 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     Net::BindNetManager(state);
     BindUtils(state);
     BindAssetManager(state);
+    platform::ui::BindUiTypes(state);
+    BindPoolManager(state);
+    BindDataBaseManager(state);
+    BindADCOM(state);
+    BindAdNativePlugins(state);
+    BindNotificationCOM(state);
+    BindGooglePlayGameServicePlugins(state);
 }
