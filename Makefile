@@ -14,13 +14,14 @@ build: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 
-# Packs the demo content and runs the host headless on it for a few hundred frames.
+# Packs the demo content and runs the host on it for a few hundred frames: in a window when there is a
+# window system, headless otherwise.
 demo: build
 	$(CLI_DEV) pack --scripts examples/demo/scripts $(if $(wildcard examples/demo/res),--res examples/demo/res) --out $(DEMO_OUT)
 
 run: demo
 	$(CLI_DEV) run --packaged $(DEMO_OUT) --data build/demo-data --app-data examples/demo/app-data \
-	  --headless --frames 300
+	  --frames 300
 
 test: deps
 	cmake --preset ci >/dev/null

@@ -23,6 +23,18 @@ void ParseSize(const std::string& value, int& width, int& height) {
     if (width <= 0 || height <= 0) throw CLI::ValidationError("--size", "width and height must be positive");
 }
 
+std::pair<long, std::string> ParseScreenshot(const std::string& value) {
+    const auto colon = value.find(':');
+    const std::string frame = colon == std::string::npos ? std::string() : value.substr(0, colon);
+    const bool digits = !frame.empty() && frame.size() <= 12 &&
+                        frame.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || colon + 1 >= value.size())
+        throw CLI::ValidationError("--screenshot", "expected F:FILE, for example 30:shot.png, got '" + value + "'");
+    const long f = std::stol(frame);
+    if (f < 1) throw CLI::ValidationError("--screenshot", "frames count from 1, got '" + value + "'");
+    return {f, value.substr(colon + 1)};
+}
+
 std::string DefaultPackagedFolder() {
     if (const char* env = std::getenv("LARKMOOR_PACKAGED"); env && *env) return env;
     return std::string(LARKMOOR_SOURCE_DIR) + "/build/demo";

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 // Adds an option that takes "on" or "off".
 CLI::Option* AddOnOffOption(CLI::App* cmd, const std::string& name, std::string& target, const std::string& help);
@@ -11,6 +12,8 @@ CLI::Option* AddOnOffOption(CLI::App* cmd, const std::string& name, std::string&
 std::optional<bool> ParseOnOff(const std::string& value);
 // "WxH" -> width and height.
 void ParseSize(const std::string& value, int& width, int& height);
+// "F:FILE" -> frame (from 1) and file; throws CLI::ValidationError when malformed.
+std::pair<long, std::string> ParseScreenshot(const std::string& value);
 // "HOST:PORT" -> host and port (0 to 65535); false when malformed.
 bool SplitHostPort(const std::string& s, std::string& host, int& port);
 // The demo's packed folder beside the build, the default packaged asset folder.

@@ -12,6 +12,8 @@ void RegisterRunCommand(CLI::App& app) {
     auto size = std::make_shared<std::string>("1080x1920");
     auto useLocal = std::make_shared<std::string>();
     auto abEncrypt = std::make_shared<std::string>();
+    auto screenshots = std::make_shared<std::vector<std::string>>();
+    o->headless = false;  // a window when there is a window system
     o->packaged = DefaultPackagedFolder();
     o->data = Larkmoor::DefaultDataHome() + "/data";
     o->appData = Larkmoor::DefaultDataHome() + "/app-data";
@@ -23,12 +25,19 @@ void RegisterRunCommand(CLI::App& app) {
     cmd->add_option("--fps", o->fps, "Pace frames at N per second (headless runs are unpaced otherwise)");
     cmd->add_option("--pause-at", o->pauseAt, "Send the pause event at frame F");
     cmd->add_option("--resume-at", o->resumeAt, "Send the resume event at frame F");
-    cmd->add_option("--size", *size, "Screen size WxH")->capture_default_str();
+    auto* sizeOpt = cmd->add_option("--size", *size, "Screen size WxH (default: 1080x1920 fitted to the desktop)")
+                        ->capture_default_str();
+    cmd->add_option("--input-script", o->inputScript, "Replay the frame-stamped input events of FILE");
+    cmd->add_option("--screenshot", *screenshots, "Write a PNG of the screen at the end of frame F (repeatable)")
+        ->type_name("F:FILE")
+        ->take_all();
     cmd->add_option("--log", o->logChannels, "Turn on log channels, e.g. i,d,w,e");
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
-    cmd->callback([o, size, useLocal, abEncrypt] {
+    cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots] {
         ParseSize(*size, o->width, o->height);
+        o->sizeGiven = sizeOpt->count() > 0;
+        for (auto& s : *screenshots) o->screenshots.push_back(ParseScreenshot(s));
         o->useLocal = ParseOnOff(*useLocal);
         o->abEncrypt = ParseOnOff(*abEncrypt);
         g_exitStatus = Larkmoor::RunGame(*o);

@@ -3,43 +3,12 @@
 
 #include "assets/AssetManager.h"
 #include "platform/lua/Binding.h"
+#include "platform/lua/EngineObjectConvert.h"
 
 namespace lua = platform::lua;
 using platform::EngineObject;
 using platform::GameObjectPtr;
 
-namespace platform::lua {
-// Any host object, with the type it was published under; scene objects stay weakly held.
-template <>
-struct Convert<EngineObject> {
-    static bool Is(lua_State* L, int i) { return lua_isnil(L, i) || ToHandle(L, i) != nullptr; }
-    static EngineObject Get(lua_State* L, int i) {
-        if (lua_isnoneornil(L, i)) return {};
-        ObjectHandle* h = ToHandle(L, i);
-        if (!h) throw BindingError("bad argument #" + std::to_string(i) + ": engine object expected");
-        std::shared_ptr<void> owner = h->weakHeld ? h->weak.lock() : h->strong;
-        if (!owner) return {};
-        return EngineObject(std::shared_ptr<void>(owner, h->raw), h->cls->type);
-    }
-    static void Push(lua_State* L, const EngineObject& o) {
-        const ClassInfo* info = o ? Registry::InfoByType(o.type()) : nullptr;
-        if (!info) {
-            lua_pushnil(L);
-            return;
-        }
-        ObjectHandle h;
-        h.cls = info;
-        h.raw = o.ptr().get();
-        if (o.type() == typeid(GameObject)) {
-            h.weak = o.ptr();
-            h.weakHeld = true;
-        } else {
-            h.strong = o.ptr();
-        }
-        PushHandle(L, info, std::move(h));
-    }
-};
-}  // namespace platform::lua
 
 void BindAssetManager(lua::State& state) {
     lua::BindEnum<AssetLoadMode>(state, "AssetLoadMode",

@@ -1,6 +1,7 @@
 #include "host/GameScene.h"
 
 #include "assets/AssetManager.h"
+#include "camera/CameraManager.h"
 #include "bridges/ADCOM_Base.h"
 #include "bridges/AdNativePlugins.h"
 #include "bridges/GooglePlayGameServicePlugins.h"
@@ -10,11 +11,42 @@
 #include "util/DataBaseManager.h"
 
 namespace Larkmoor {
+namespace {
+
+// The main camera with its manager, and the UI camera. Ahead of the entry in scene order, so that
+// CameraManager.instance is there when the scripts' Main runs. The board markers stay unset: the
+// board is the scripts'.
+void BuildCameras() {
+    const int ui = platform::LayerMask::NameToLayer("UI");
+    auto main = platform::GameObject::Create("Main Camera");
+    main->tag = "MainCamera";
+    main->transform().localPosition = {0, 0, -10};
+    auto camera = main->AddComponent<platform::Camera>();
+    camera->cullingMask = ~(1 << ui);
+    camera->backgroundColor = {0, 0, 0, 1};
+    // The audio listener's object is the camera's first child, so the listener moves with it.
+    platform::GameObject::Create("AudioListener")->transform().SetParent(&main->transform(), false);
+    auto manager = main->AddComponent<CameraManager>();
+    manager->MainCamera = camera;
+    manager->GridSize = 0.8f;
+
+    auto uiObject = platform::GameObject::Create("UICamera");
+    uiObject->layer = ui;
+    uiObject->transform().localPosition = {0, 0, -10};
+    auto uiCamera = uiObject->AddComponent<platform::Camera>();
+    uiCamera->depth = 1;
+    uiCamera->clearFlags = platform::CameraClearFlags::Depth;
+    uiCamera->cullingMask = 1 << ui;
+    manager->UICamera = uiCamera;
+}
+
+}  // namespace
 
 platform::GameObjectPtr BuildGameScene(platform::Engine&) {
     // The asset facade, ahead of the entry in scene order so that it has registered itself before
     // the scripts' Main runs; the scripts choose its mode and cache times with initMode.
     platform::GameObject::Create("AssetManager")->AddComponent<AssetManager>();
+    BuildCameras();
     auto entry = platform::GameObject::Create("Main");
     // The phone's service bridges and the cipher sit on the entry object ahead of Main, so that they
     // have started (and subscribed their SDKs) before the scripts' Main runs. Scripts reach them with

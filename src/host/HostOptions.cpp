@@ -10,6 +10,9 @@
 #include "host/LuaManager.h"
 #include "host/Main.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/DisplayBackend.h"
+#include "platform/engine/InputScript.h"
+#include "platform/render/sdl/SdlDisplay.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "util/Log.h"
@@ -45,19 +48,44 @@ void ApplyHostOptions(const HostOptions& o) {
 int RunGame(const HostOptions& o) {
     ApplyHostOptions(o);
     Main::bootError.clear();
-    // The phone's services are the desktop stand-ins on the data folder.
+    // A bad input script fails the run before anything starts.
+    std::shared_ptr<platform::InputScript> script;
+    if (!o.inputScript.empty()) script = std::make_shared<platform::InputScript>(platform::InputScript::Load(o.inputScript));
+
+    platform::render::DisplayOptions display;
+    display.headless = o.headless;
+    display.width = o.width;
+    display.height = o.height;
+    display.fitToDesktop = !o.sizeGiven;
+    display.warn = [](const std::string& m) { platform::EngineLog::Warning(m); };
+    auto backend = std::make_unique<platform::DisplayBackend>(
+        [display] { return platform::render::OpenSdlDisplay(display); }, o.headless);
+    for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
+    const bool headless = backend->headless();
+    platform::DisplayBackend* shots = backend.get();
+    // The phone's services are the desktop stand-ins on the data folder; headless when the display is.
     platform::services::DesktopOptions services;
     services.dataFolder = o.data;
-    services.headless = o.headless;
+    services.headless = headless;
     platform::services::InstallServices(platform::services::MakeDesktopServices(services));
-    platform::Engine engine({o.headless, o.fps});
+
+    platform::Engine engine({headless, o.fps});
     engine.screenWidth = o.width;
     engine.screenHeight = o.height;
+    if (!headless) {
+        // The window may have been fitted to the desktop.
+        auto size = backend->display()->size();
+        engine.screenWidth = size.x, engine.screenHeight = size.y;
+        platform::EngineLog::Info("window " + std::to_string(size.x) + "x" + std::to_string(size.y) + " (" +
+                                  backend->display()->description() + ")");
+    }
+    engine.SetBackend(std::move(backend));
+    engine.SetInputScript(script);
     BuildGameScene(engine);
 
     // The first frame boots the scripts; a failed boot ends the run with a message.
     bool bootFailed = false;
-    engine.Run(o.frames, [&](long frame) {
+    const long framesRun = engine.Run(o.frames, [&](long frame) {
         if (frame == 2 && !Main::bootError.empty()) {
             bootFailed = true;
             engine.RequestQuit();
@@ -74,7 +102,9 @@ int RunGame(const HostOptions& o) {
         std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError.c_str());
         return 1;
     }
-    return 0;
+    auto failures = shots->ScreenshotFailures(framesRun);
+    for (auto& f : failures) std::fprintf(stderr, "larkmoor: screenshot %s\n", f.c_str());
+    return failures.empty() ? 0 : 1;
 }
 
 }  // namespace Larkmoor

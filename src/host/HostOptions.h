@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Larkmoor {
 
@@ -15,6 +17,9 @@ struct HostOptions {
     double fps = 0;    // 0: unpaced
     long pauseAt = -1, resumeAt = -1;
     int width = 1080, height = 1920;
+    bool sizeGiven = false;  // --size: the window is that size; otherwise it is fitted to the desktop
+    std::string inputScript;  // --input-script FILE
+    std::vector<std::pair<long, std::string>> screenshots;  // --screenshot F:FILE
     std::string logChannels;  // "i,d,w,e" subset
     std::optional<bool> useLocal, abEncrypt;
 };

@@ -2,6 +2,7 @@
 #include "host/ScriptSurface.h"
 
 #include "assets/AssetManagerBinding.h"
+#include "camera/CameraManagerBinding.h"
 #include "bridges/BridgesBinding.h"
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
@@ -18,6 +19,7 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindUtils(state);
     BindAssetManager(state);
     platform::ui::BindUiTypes(state);
+    BindCameraManager(state);
     BindPoolManager(state);
     BindDataBaseManager(state);
     BindADCOM(state);

@@ -1,10 +1,12 @@
 -- The demo's main module: the hooks, Main() and GetContainer, printing what the host asks of it.
 local counter = require "game/counter"
+local demoBoard = require "game/board"
 local services = require "game/services"
 
 local container
 
 function MainUpdate()
+    demoBoard.update()
     local n = counter.tick()
     services.tick(Host.Time.frameCount)
     if n % 100 == 0 then
@@ -44,6 +46,7 @@ function Main()
     print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
     require("game/assets").show(container)
     require("game/start_screen").show()
+    demoBoard.build(container)
     services.start()
     print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
 end

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "platform/bundle/Assets.h"
 #include "platform/bundle/BundleError.h"
@@ -31,14 +32,6 @@ struct Codec<glm::vec<N, float>> {
 
 namespace platform {
 
-void Texture2D::Destroy() {
-    Asset::Destroy();
-    std::vector<uint8_t>().swap(pixels);
-}
-void Material::Destroy() {
-    Asset::Destroy();
-    mainTexture.reset();
-}
 void AudioClip::Destroy() {
     Asset::Destroy();
     std::string().swap(data);

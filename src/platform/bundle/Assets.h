@@ -17,40 +17,11 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/engine/EngineAssets.h"
 #include "platform/engine/EngineObject.h"
 #include "platform/engine/GameObject.h"
 
 namespace platform {
-
-// Base of the assets below. Destroy frees what the asset holds and marks it gone.
-class Asset {
-public:
-    virtual ~Asset() = default;
-    std::string name;
-    bool destroyed() const { return destroyed_; }
-    virtual void Destroy() { destroyed_ = true; }
-
-private:
-    bool destroyed_ = false;
-};
-
-// RGBA, 8 bits per channel, rows from the top.
-class Texture2D : public Asset {
-public:
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-    void Destroy() override;
-};
-
-class Material : public Asset {
-public:
-    std::string shader;
-    glm::vec4 color{1.0f};
-    std::shared_ptr<Texture2D> mainTexture;
-    std::map<std::string, float> floats;
-    void Destroy() override;
-};
 
 // An audio clip as its encoded file; decoding belongs to the audio back end.
 class AudioClip : public Asset {
@@ -72,12 +43,6 @@ public:
     // A uniformly random clip (no repeat rule).
     std::shared_ptr<AudioClip> RandomClip() const;
     void Destroy() override;
-};
-
-struct Sprite {
-    std::string name;
-    glm::vec4 rect{0.0f};  // x, y, width, height in texture pixels
-    glm::vec2 pivot{0.5f};
 };
 
 // Sprites cut from one texture.

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/InputScript.h"
 
 namespace platform {
 namespace {
@@ -112,7 +113,11 @@ void Engine::Step(double dt) {
     ++frameCount_;
 
     input_.BeginFrame();
-    if (backend_) backend_->PollInput(input_, quitRequested_);
+    if (backend_) backend_->PollInput(*this, input_, quitRequested_);
+    for (auto& e : queuedInput_) input_.Apply(e, screenHeight);
+    queuedInput_.clear();
+    if (inputScript_)
+        for (auto& e : inputScript_->EventsAt(frameCount_)) input_.Apply(e, screenHeight);
     dispatcher().Drain();
 
     CollectComponents();
@@ -149,6 +154,7 @@ void Engine::Step(double dt) {
 
     if (backend_) backend_->Render(*this);
     ResumeList(endOfFrame_);
+    if (backend_) backend_->Present(*this);
     DestroyPending();
     DropOrphanedTasks();
 }
@@ -174,6 +180,18 @@ long Engine::Run(long maxFrames, const std::function<void(long)>& beforeFrame) {
     }
     SendQuit();
     return frames;
+}
+
+int Engine::AddOverlay(OverlayDrawer draw, int order) {
+    const int id = nextOverlayId_++;
+    auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
+                               [](int o, const Overlay& e) { return o < e.order; });
+    overlays_.insert(at, Overlay{id, order, std::move(draw)});
+    return id;
+}
+
+void Engine::RemoveOverlay(int id) {
+    std::erase_if(overlays_, [&](const Overlay& o) { return o.id == id; });
 }
 
 void Engine::SendPause(bool pauseStatus) {

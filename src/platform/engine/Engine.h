@@ -15,19 +15,35 @@
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/render/InputEvent.h"
 #include "platform/engine/Task.h"
 
 namespace platform {
 
+namespace render {
+class Renderer;
+}
 class Component;
+class InputScript;
 
 // Per-frame hooks for back ends that live outside the engine (window, renderer, audio).
 class EngineBackend {
 public:
     virtual ~EngineBackend() = default;
-    virtual void PollInput(Input& /*input*/, bool& /*quitRequested*/) {}
+    // Start of the frame: the window's events into `input`; may update the engine's screen size.
+    virtual void PollInput(Engine& /*engine*/, Input& /*input*/, bool& /*quitRequested*/) {}
+    // After LateUpdate: draw the frame (Engine::RenderScreen) when anything is to see it.
     virtual void Render(Engine& /*engine*/) {}
+    // After the end-of-frame tasks: show the frame.
+    virtual void Present(Engine& /*engine*/) {}
+    // The renderer that draws the screen, made on first use; null when there is none.
+    virtual render::Renderer* renderer() { return nullptr; }
+    // Someone reads the screen this frame: make sure it has been drawn.
+    virtual void EnsureDrawn(Engine& /*engine*/) {}
 };
+
+// Draws over the scene cameras, into the screen.
+using OverlayDrawer = std::function<void(render::Renderer&)>;
 
 struct EngineOptions {
     bool headless = true;
@@ -77,9 +93,24 @@ public:
     size_t RunningTasks() const { return tasks_.size(); }
 
     Input& input() { return input_; }
+    // Applied at the start of the next frame, after the window's own events (tests inject input so).
+    void QueueInput(const InputEvent& event) { queuedInput_.push_back(event); }
+    // Replays a script's events at the start of their frames (frameCount()).
+    void SetInputScript(std::shared_ptr<const InputScript> script) { inputScript_ = std::move(script); }
     MainThreadDispatcher& dispatcher() { return MainThreadDispatcher::Instance(); }
     void SetBackend(std::unique_ptr<EngineBackend> backend) { backend_ = std::move(backend); }
     EngineBackend* backend() const { return backend_.get(); }
+
+    // Rendering. The renderer of the screen (null without a back end that draws).
+    render::Renderer* renderer() const { return backend_ ? backend_->renderer() : nullptr; }
+    // The render step, in two parts: the enabled cameras that draw into targets (by depth; false
+    // when there are none), then the screen: its cameras by depth and the overlays.
+    bool RenderTargetCameras(render::Renderer& renderer);
+    void RenderScreen(render::Renderer& renderer);
+    // Overlays run after the scene cameras, lowest order first, equal orders in the order added.
+    // Returns an id for RemoveOverlay.
+    int AddOverlay(OverlayDrawer draw, int order = 0);
+    void RemoveOverlay(int id);
     const EngineOptions& options() const { return options_; }
 
     // Screen sleep time-out in seconds; NeverSleep keeps the screen on.
@@ -120,6 +151,14 @@ private:
     std::vector<std::shared_ptr<TaskRecord>> tasks_;
     std::vector<Waiting> nextFrame_, endOfFrame_, delays_;
     Input input_;
+    std::vector<InputEvent> queuedInput_;
+    std::shared_ptr<const InputScript> inputScript_;
+    struct Overlay {
+        int id, order;
+        OverlayDrawer draw;
+    };
+    std::vector<Overlay> overlays_;
+    int nextOverlayId_ = 1;
     std::unique_ptr<EngineBackend> backend_;
     double gameTime_ = 0, realTime_ = 0, deltaTime_ = 0;
     long frameCount_ = 0;

@@ -528,6 +528,16 @@ public:
         AddStatic(name, MakeOverload(std::move(f)));
         return *this;
     }
+    // An instance method that works on the Lua stack itself: the object is at index 1 and its
+    // arguments follow; `arity` counts the object too. Returns the number of results pushed.
+    ClassBuilder& MethodRaw(const std::string& name, int arity, std::function<int(lua_State*)> fn) {
+        Overload o;
+        o.arity = arity;
+        o.matches = [](lua_State*, int) { return true; };
+        o.invoke = [fn = std::move(fn)](lua_State* L, int) { return fn(L); };
+        AddMethod(name, std::move(o));
+        return *this;
+    }
     // A static that works on the Lua stack itself (arguments of any type, several results).
     ClassBuilder& StaticRaw(const std::string& name, std::function<int(lua_State*)> fn) {
         rawStatics_.emplace_back(name, std::move(fn));

@@ -3,6 +3,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/lua/SceneTypes.h"
 
 namespace platform::lua {
 
@@ -82,6 +83,16 @@ void BindEngineTypes(State& state) {
         .Method("SetActive", [](GameObject* g, bool active) { g->SetActive(active); })
         .Getter("transform", [](GameObject* g) { return TransformHandle(&g->transform()); })
         .Method("GetComponent", [](GameObject* g, std::string name) { return FindComponent(g, name); })
+        // Adds a component of a kind scripts may add ("SpriteRenderer", "BoxCollider", "ClickComp", ...).
+        .MethodRaw("AddComponent", 2, [](lua_State* L) {
+            GameObject* g = Convert<GameObject*>::Get(L, 1);
+            const std::string kind = Convert<std::string>::Get(L, 2);
+            const ComponentKind* k = FindComponentKind(kind);
+            if (!g) throw BindingError("AddComponent called on nil");
+            if (!k || !k->add) throw BindingError("AddComponent: \"" + kind + "\" cannot be added by scripts");
+            k->add(L, *g);
+            return 1;
+        })
         .Static("Find", [](std::string name) { return GameObject::Find(name); })
         .Static("Destroy", [](GameObjectPtr g) { GameObject::Destroy(g); })
         .Static("DestroyImmediate", [](GameObjectPtr g) { GameObject::DestroyImmediate(g); });
@@ -90,6 +101,18 @@ void BindEngineTypes(State& state) {
         .Accessor("position", [](Transform* t) { return t->position(); },
                   [](Transform* t, vec3 v) { t->set_position(v); })
         .Property("localPosition", &Transform::localPosition)
+        .Property("localRotation", &Transform::localRotation)
+        .Accessor("rotation", [](Transform* t) { return t->rotation(); },
+                  [](Transform* t, glm::quat q) {
+                      t->localRotation = t->parent() ? glm::inverse(t->parent()->rotation()) * q : q;
+                  })
+        .Accessor("localEulerAngles", [](Transform* t) { return glm::degrees(glm::eulerAngles(t->localRotation)); },
+                  [](Transform* t, vec3 e) { t->localRotation = glm::quat(glm::radians(e)); })
+        .Method("TransformPoint", [](Transform* t, vec3 p) { return vec3(t->localToWorldMatrix() * glm::vec4(p, 1.0f)); })
+        .Method("InverseTransformPoint", [](Transform* t, vec3 p) {
+            return vec3(glm::inverse(t->localToWorldMatrix()) * glm::vec4(p, 1.0f));
+        })
+        .Method("TransformVector", [](Transform* t, vec3 v) { return vec3(t->localToWorldMatrix() * glm::vec4(v, 0.0f)); })
         .Property("localScale", &Transform::localScale)
         .Getter("parent", [](Transform* t) { return TransformHandle(t->parent()); })
         .Getter("gameObject", [](Transform* t) { return t->gameObject().shared_from_this(); })
@@ -121,6 +144,8 @@ void BindEngineTypes(State& state) {
         .StaticGetter("platform", [] { return Application::platform; })
         .StaticGetter("isEditor", [] { return Application::isEditor; })
         .Static("Quit", [] { Application::Quit(); });
+
+    BindSceneTypes(state);
 }
 
 }  // namespace platform::lua

@@ -29,7 +29,8 @@ inline std::shared_ptr<Transform> TransformHandle(Transform* t) {
     return std::shared_ptr<Transform>(owner, t);
 }
 
-// Publishes GameObject, Transform, Vector3, Time and Application under Host.
+// Publishes GameObject, Transform, Vector3, Time and Application under Host, then the scene types
+// (SceneTypes.h).
 void BindEngineTypes(State& state);
 
 }  // namespace platform::lua

@@ -1,0 +1,90 @@
+// The camera manager's per-frame input path over 1,000 frames of pans and taps: its cost per frame
+// and the allocations it makes (counter "allocations", which must stay 0), counted by a replaced
+// operator new.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <algorithm>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "camera/CameraManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/InputScript.h"
+
+namespace {
+std::atomic<long> allocations{0};
+std::atomic<bool> counting{false};
+}  // namespace
+
+void* operator new(size_t n) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+platform::InputScript PansAndTaps() {
+    std::vector<std::pair<long, std::string>> lines;
+    for (long f = 1; f < 1000; f += 20) {
+        auto at = [&](long frame, const std::string& what) { lines.emplace_back(frame, std::to_string(frame) + " " + what); };
+        at(f, "down 0 540 960");
+        at(f + 1, "up 0 540 960");
+        at(f + 3, "down 0 400 900");
+        for (int k = 1; k <= 10; ++k) at(f + 3 + k, "move 0 " + std::to_string(400 + 7 * k) + " 900");
+        at(f + 8, "down 1 700 900");
+        at(f + 14, "up 1 700 900");
+        at(f + 15, "up 0 470 900");
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::string text;
+    for (auto& l : lines) text += l.second + "\n";
+    return platform::InputScript::Parse(text, "pans and taps");
+}
+
+void BM_CameraManagerInputPath(benchmark::State& state) {
+    platform::Engine engine;
+    auto cam = platform::GameObject::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().localPosition = {0, 0, -10};
+    auto camera = cam->AddComponent<platform::Camera>();
+    auto manager = cam->AddComponent<CameraManager>();
+    manager->MainCamera = camera;
+    // A board of 200 tap zones.
+    long clicks = 0;
+    for (int i = 0; i < 200; ++i) {
+        auto g = platform::GameObject::Create("zone");
+        g->layer = 9;
+        g->transform().localPosition = {float(i % 10) - 4.5f, float(i / 10) - 10.0f, 0};
+        g->AddComponent<platform::BoxCollider>()->size = {0.9f, 0.9f, 0.2f};
+        manager->AddClickComp(g, "z", [&clicks] { ++clicks; });
+    }
+    engine.Step(1.0 / 60);
+    const auto script = PansAndTaps();
+    long frames = 0;
+    long allocated = 0;
+    for (auto _ : state) {
+        // 1,000 frames per iteration; the time includes feeding the frame's input state.
+        for (long f = 1; f <= 1000; ++f) {
+            engine.input().BeginFrame();
+            for (auto& e : script.EventsAt(f)) engine.input().Apply(e, engine.screenHeight);
+            counting = frames >= 1000;  // the first pass warms up reused buffers
+            manager->Update();
+            counting = false;
+            ++frames;
+        }
+        allocated += allocations.exchange(0);
+    }
+    state.counters["allocations"] = benchmark::Counter(double(allocated));
+    state.counters["clicks_per_1000_frames"] = benchmark::Counter(double(clicks) * 1000.0 / double(frames));
+    state.counters["frame_ns"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CameraManagerInputPath)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+}  // namespace

@@ -1,0 +1,40 @@
+// A display: the window (or its headless stand-in) with its renderer and its input events.
+#pragma once
+
+#include <functional>
+#include <glm/vec2.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/InputEvent.h"
+#include "platform/render/Renderer.h"
+
+namespace platform::render {
+
+struct DisplayOptions {
+    bool headless = true;
+    int width = 1080, height = 1920;
+    // Shrinks the window, keeping its aspect, until it fits the desktop's usable area.
+    bool fitToDesktop = false;
+    bool vsync = true;
+    std::string title = "Larkmoor";
+    // Where warnings go (no window system to open, no accelerated renderer); none: dropped.
+    std::function<void(const std::string&)> warn;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual Renderer& renderer() = 0;
+    // Nothing reaches a screen (no window system, or headless asked for).
+    virtual bool headless() const = 0;
+    // Drawable size in pixels; follows the window when the user resizes it.
+    virtual glm::ivec2 size() const = 0;
+    // Appends the events that arrived since the last call; true when the user asked to close.
+    virtual bool PollEvents(std::vector<InputEvent>& out) = 0;
+    // What drives it ("x11 / opengl", "offscreen / software").
+    virtual std::string description() const = 0;
+};
+
+}  // namespace platform::render

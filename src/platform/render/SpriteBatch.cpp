@@ -1,0 +1,41 @@
+// The sprite batcher: merges consecutive quads of one texture and blend mode into one geometry call.
+#include "platform/render/SpriteBatch.h"
+
+namespace platform::render {
+
+void SpriteBatch::Switch(const Texture* texture, BlendMode blend) {
+    if (!vertices_.empty() && (texture != texture_ || blend != blend_)) Flush();
+    texture_ = texture;
+    blend_ = blend;
+}
+
+void SpriteBatch::Quad(const Texture* texture, BlendMode blend, const Vertex corners[4]) {
+    Switch(texture, blend);
+    const int base = static_cast<int>(vertices_.size());
+    vertices_.insert(vertices_.end(), corners, corners + 4);
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+}
+
+void SpriteBatch::Triangles(const Texture* texture, BlendMode blend, const Vertex* vertices, int vertexCount,
+                            const int* indices, int indexCount) {
+    if (vertexCount <= 0) return;
+    Switch(texture, blend);
+    const int base = static_cast<int>(vertices_.size());
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    if (indexCount > 0) {
+        for (int i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
+    } else {
+        for (int i = 0; i < vertexCount - vertexCount % 3; ++i) indices_.push_back(base + i);
+    }
+}
+
+void SpriteBatch::Flush() {
+    if (vertices_.empty()) return;
+    renderer_.DrawGeometry(texture_, blend_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+    ++flushes_;
+    vertices_.clear();
+    indices_.clear();
+}
+
+}  // namespace platform::render
