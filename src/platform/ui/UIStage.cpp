@@ -2,6 +2,7 @@
 #include "platform/ui/UIStage.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/ui/StageHitTest.h"
 #include "platform/ui/UIRoot.h"
 
 namespace platform::ui {
@@ -20,7 +21,19 @@ std::shared_ptr<UIStage> UIStage::Attach() {
     if (auto existing = e->Find("[UI]"))
         if (auto s = existing->GetComponent<UIStage>()) return s;
     auto obj = GameObject::Create("[UI]");
-    return obj->AddComponent<UIStage>();
+    auto stage = obj->AddComponent<UIStage>();
+    StageHitTester::Register();
+    // The stage draws over the scene cameras.
+    std::weak_ptr<UIStage> alive = stage;
+    stage->overlay_ = e->AddOverlay([alive](render::Renderer& r) {
+        if (!alive.expired()) UIRoot::Instance().Draw(r);
+    }, kOverlayOrder);
+    return stage;
+}
+
+void UIStage::OnDestroy() {
+    if (Engine* e = Engine::Current(); e && overlay_) e->RemoveOverlay(overlay_);
+    overlay_ = 0;
 }
 
 }  // namespace platform::ui

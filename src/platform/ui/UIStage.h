@@ -9,8 +9,14 @@ namespace platform::ui {
 class UIStage : public Component {
 public:
     void Update() override;
+    void OnDestroy() override;
+    // Overlays of a lower order draw under the stage.
+    static constexpr int kOverlayOrder = 100;
     // Puts the stage into the current engine's scene (once); returns its component.
     static std::shared_ptr<UIStage> Attach();
+
+private:
+    int overlay_ = 0;
 };
 
 }  // namespace platform::ui

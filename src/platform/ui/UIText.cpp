@@ -364,8 +364,7 @@ void UIInput::SetText(const std::string& t) {
         v = Join(cps, 0, static_cast<size_t>(maxLength));
     }
     UIText::SetText(v);
-    caret_ = std::min(caret_, CodePointCount(text_));
-    selStart_ = selEnd_ = caret_;
+    caret_ = selStart_ = selEnd_ = CodePointCount(text_);  // typing goes on at the end
 }
 
 void UIInput::SetCaretPosition(int pos) {
