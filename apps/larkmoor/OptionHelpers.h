@@ -14,7 +14,5 @@ std::optional<bool> ParseOnOff(const std::string& value);
 void ParseSize(const std::string& value, int& width, int& height);
 // "F:FILE" -> frame (from 1) and file; throws CLI::ValidationError when malformed.
 std::pair<long, std::string> ParseScreenshot(const std::string& value);
-// "HOST:PORT" -> host and port (0 to 65535); false when malformed.
-bool SplitHostPort(const std::string& s, std::string& host, int& port);
 // The demo's packed folder beside the build, the default packaged asset folder.
 std::string DefaultPackagedFolder();

@@ -32,9 +32,14 @@ void RegisterRunCommand(CLI::App& app) {
         ->type_name("F:FILE")
         ->take_all();
     cmd->add_option("--log", o->logChannels, "Turn on log channels, e.g. i,d,w,e");
+    auto stall = std::make_shared<long>(0);
+    cmd->add_option("--http-stall-seconds", *stall,
+                    "Fail a download that averages under 1 KiB/s for N seconds (default 30)")
+        ->check(CLI::PositiveNumber);
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
-    cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots] {
+    cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots, stall] {
+        if (*stall > 0) o->httpStallSeconds = *stall;
         ParseSize(*size, o->width, o->height);
         o->sizeGiven = sizeOpt->count() > 0;
         for (auto& s : *screenshots) o->screenshots.push_back(ParseScreenshot(s));

@@ -14,6 +14,7 @@
 #include "platform/engine/InputScript.h"
 #include "platform/render/sdl/SdlDisplay.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/http/Http.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "util/Log.h"
 
@@ -34,6 +35,10 @@ void ApplyHostOptions(const HostOptions& o) {
     if (ec) platform::EngineLog::Warning("cannot create the writable data folder " + o.data + ": " + ec.message());
     if (o.useLocal) CommonConfigs::isUseLocal = *o.useLocal;
     if (o.abEncrypt) CommonConfigs::isABEncrypt = *o.abEncrypt;
+    if (o.httpStallSeconds) {
+        if (*o.httpStallSeconds < 1) throw std::invalid_argument("the HTTP stall time must be at least 1 second");
+        platform::http::DefaultOptions().stallTimeoutSeconds = *o.httpStallSeconds;
+    }
     std::stringstream channels(o.logChannels);
     for (std::string c; std::getline(channels, c, ',');) {
         if (c == "i") GM::Log::isLogInfo = true;
@@ -47,7 +52,7 @@ void ApplyHostOptions(const HostOptions& o) {
 
 int RunGame(const HostOptions& o) {
     ApplyHostOptions(o);
-    Main::bootError.clear();
+    Main::bootError_.clear();
     // A bad input script fails the run before anything starts.
     std::shared_ptr<platform::InputScript> script;
     if (!o.inputScript.empty()) script = std::make_shared<platform::InputScript>(platform::InputScript::Load(o.inputScript));
@@ -86,7 +91,7 @@ int RunGame(const HostOptions& o) {
     // The first frame boots the scripts; a failed boot ends the run with a message.
     bool bootFailed = false;
     const long framesRun = engine.Run(o.frames, [&](long frame) {
-        if (frame == 2 && !Main::bootError.empty()) {
+        if (frame == 2 && !Main::bootError_.empty()) {
             bootFailed = true;
             engine.RequestQuit();
             return;
@@ -94,12 +99,12 @@ int RunGame(const HostOptions& o) {
         if (frame == o.pauseAt) engine.SendPause(true);
         if (frame == o.resumeAt) engine.SendPause(false);
     });
-    if (!bootFailed && !Main::bootError.empty()) bootFailed = true;
+    if (!bootFailed && !Main::bootError_.empty()) bootFailed = true;
     // The environment closes while the engine and the published classes still exist, so finalizers
     // of script-held host objects run against live statics.
     LuaManager::Shutdown();
     if (bootFailed) {
-        std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError.c_str());
+        std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError_.c_str());
         return 1;
     }
     auto failures = shots->ScreenshotFailures(framesRun);

@@ -18,8 +18,8 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     Net::BindNetManager(state);
     BindUtils(state);
     BindAssetManager(state);
-    platform::ui::BindUiTypes(state);
     BindCameraManager(state);
+    platform::ui::BindUiTypes(state);
     BindPoolManager(state);
     BindDataBaseManager(state);
     BindADCOM(state);

@@ -1,4 +1,4 @@
-// Parsing of number lists and date-times for the scripts.
+// Parsing of number lists and date-times for the scripts; texts made safe to print.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,10 @@ enum class DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 };
 // form holds the ticks in the low 62 bits and the kind in the top two; local date-times are stored as
 // their UTC ticks and turned back into local time when read.
 struct DateTime {
-    static constexpr int64_t TicksPerSecond = 10'000'000;
-    static constexpr int64_t TicksPerDay = 86'400 * TicksPerSecond;
-    static constexpr int64_t MaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
-    static constexpr int64_t UnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 00:00:00
+    static constexpr int64_t kTicksPerSecond = 10'000'000;
+    static constexpr int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
+    static constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
+    static constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 00:00:00
 
     int64_t ticks = 0;
     DateTimeKind kind = DateTimeKind::Unspecified;
@@ -54,5 +54,13 @@ public:
     // 1970-01-01 00:00:00 (no time zone) plus a 32-bit count of seconds.
     static DateTime ConvertSecond2DateTime(std::string_view str);
 };
+
+// A text from outside (a peer's request, a file name) as it may appear in a log line or a message:
+// control bytes and the backslash become \xHH, so a line break or an escape sequence inside cannot
+// forge a line or drive a terminal. `asciiOnly` escapes every byte outside printable ASCII too, for
+// peer input that need not be UTF-8. Longer than `maxBytes`: cut, with the length said.
+std::string EscapeForLog(std::string_view text, size_t maxBytes = 256, bool asciiOnly = true);
+// Whether a name holds a control byte (below 0x20, or 0x7f).
+bool HasControlBytes(std::string_view text);
 
 }  // namespace utils

@@ -72,7 +72,7 @@ end
 TEST_F(HostFixture, ScriptsDriveTheCameraManagerAndTheSceneTypes) {
     Pack({{"main", kCameraMain}});
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError << log;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_ << log;
     EXPECT_EQ(Eval("string.format('%.4f', width)"), "9.4500");
     EXPECT_EQ(Eval("string.format('%.4f', ortho)"), "8.4000");
     EXPECT_EQ(Eval("tag"), "MainCamera");

@@ -120,3 +120,11 @@ TEST(UiRenderCommand, WritesThePictureOfAComponentAndNamesWhatIsWrong) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Pkg/Main.json: children[0].fill: expected a text"), std::string::npos) << r.err;
 }
+
+TEST_F(RunCommandTest, HttpStallSecondsIsTakenAndMustBePositive) {
+    auto r = PackAndRun(kMain, "--frames 1 --http-stall-seconds 5");
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto bad = PackAndRun(kMain, "--frames 1 --http-stall-seconds 0");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("--http-stall-seconds"), std::string::npos) << bad.err;
+}

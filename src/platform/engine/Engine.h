@@ -113,8 +113,8 @@ public:
     void RemoveOverlay(int id);
     const EngineOptions& options() const { return options_; }
 
-    // Screen sleep time-out in seconds; NeverSleep keeps the screen on.
-    static constexpr int NeverSleep = -1;
+    // Screen sleep time-out in seconds; kNeverSleep keeps the screen on.
+    static constexpr int kNeverSleep = -1;
     int sleepTimeout = 0;
     int screenWidth = 1080;
     int screenHeight = 1920;
