@@ -14,6 +14,7 @@ void RegisterRunCommand(CLI::App& app) {
     auto abEncrypt = std::make_shared<std::string>();
     auto screenshots = std::make_shared<std::vector<std::string>>();
     o->headless = false;  // a window when there is a window system
+    auto audio = std::make_shared<std::string>();
     o->packaged = DefaultPackagedFolder();
     o->data = Larkmoor::DefaultDataHome() + "/data";
     o->appData = Larkmoor::DefaultDataHome() + "/app-data";
@@ -38,13 +39,15 @@ void RegisterRunCommand(CLI::App& app) {
         ->check(CLI::PositiveNumber);
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
-    cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots, stall] {
+    AddOnOffOption(cmd, "--audio", *audio, "Sound on the audio device (default on; off or no device: silent)");
+    cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots, stall, audio] {
         if (*stall > 0) o->httpStallSeconds = *stall;
         ParseSize(*size, o->width, o->height);
         o->sizeGiven = sizeOpt->count() > 0;
         for (auto& s : *screenshots) o->screenshots.push_back(ParseScreenshot(s));
         o->useLocal = ParseOnOff(*useLocal);
         o->abEncrypt = ParseOnOff(*abEncrypt);
+        o->audio = ParseOnOff(*audio).value_or(true);
         g_exitStatus = Larkmoor::RunGame(*o);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "assets/AssetManager.h"
 #include "camera/CameraManager.h"
+#include "audio/AudioManager.h"
 #include "bridges/ADCOM_Base.h"
 #include "bridges/AdNativePlugins.h"
 #include "bridges/GooglePlayGameServicePlugins.h"
@@ -47,6 +48,8 @@ platform::GameObjectPtr BuildGameScene(platform::Engine&) {
     // the scripts' Main runs; the scripts choose its mode and cache times with initMode.
     platform::GameObject::Create("AssetManager")->AddComponent<AssetManager>();
     BuildCameras();
+    // The audio manager, also ahead of the entry; it finds its listener object when it starts.
+    platform::GameObject::Create("AudioManager")->AddComponent<AudioManager>();
     auto entry = platform::GameObject::Create("Main");
     // The phone's service bridges and the cipher sit on the entry object ahead of Main, so that they
     // have started (and subscribed their SDKs) before the scripts' Main runs. Scripts reach them with

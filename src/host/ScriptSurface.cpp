@@ -3,6 +3,7 @@
 
 #include "assets/AssetManagerBinding.h"
 #include "camera/CameraManagerBinding.h"
+#include "audio/AudioManagerBinding.h"
 #include "bridges/BridgesBinding.h"
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
@@ -19,6 +20,7 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindUtils(state);
     BindAssetManager(state);
     BindCameraManager(state);
+    BindAudioManager(state);
     platform::ui::BindUiTypes(state);
     BindPoolManager(state);
     BindDataBaseManager(state);

@@ -1,6 +1,7 @@
 -- The demo's main module: the hooks, Main() and GetContainer, printing what the host asks of it.
 local counter = require "game/counter"
 local demoBoard = require "game/board"
+local sound = require "game/sound"
 local services = require "game/services"
 
 local container
@@ -8,6 +9,7 @@ local container
 function MainUpdate()
     demoBoard.update()
     local n = counter.tick()
+    if n % 60 == 0 then sound.tap() end
     services.tick(Host.Time.frameCount)
     if n % 100 == 0 then
         print(string.format("frame %d: %d frames counted, game time %.2f s", Host.Time.frameCount, n, Host.Time.time))
@@ -28,6 +30,7 @@ end
 
 function MainClick()
     print("click")
+    sound.tap()
 end
 
 function GetContainer()
@@ -46,6 +49,7 @@ function Main()
     print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
     require("game/assets").show(container)
     demoBoard.build(container)
+    sound.start()
     require("game/start_screen").show()
     services.start()
     print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
