@@ -319,7 +319,14 @@ TEST_F(AudioManagerTest, TheListenerIsTheMainCamerasFirstChildAndIsFollowed) {
 }
 
 TEST_F(AudioManagerTest, WithoutACameraTheManagerListensFromItsOwnObjectAndSaysSoOnce) {
-    BootAudio();
+    PackBanks();
+    Pack({{"main", kAudioMain}});
+    engine = std::make_unique<platform::Engine>();
+    Larkmoor::BuildGameScene(*engine);
+    // The game scene's main camera, and with it its listener object, taken away before the boot.
+    platform::GameObject::DestroyImmediate(platform::GameObject::Find("Main Camera"));
+    engine->Step(1.0 / 60);
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_ << log;
     EXPECT_EQ(Eval("Am().audioListener.name"), "AudioListener");
     EXPECT_EQ(Count("listener object"), 1) << log;
     Run("Am():PlayMusic('Music') Am():StopMusic('Music') Am():PlayMusic('Music')");
