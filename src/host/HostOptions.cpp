@@ -90,7 +90,11 @@ int RunGame(const HostOptions& o) {
     services.headless = headless;
     platform::services::InstallServices(platform::services::MakeDesktopServices(services));
 
-    platform::Engine engine({headless, o.fps});
+    platform::EngineOptions engineOptions;
+    engineOptions.headless = headless;
+    engineOptions.fps = o.fps;
+    engineOptions.fixedStep = o.fixedStep;
+    platform::Engine engine(engineOptions);
     engine.screenWidth = o.width;
     engine.screenHeight = o.height;
     if (!headless) {

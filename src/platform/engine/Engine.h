@@ -45,9 +45,18 @@ public:
 // Draws over the scene cameras, into the screen.
 using OverlayDrawer = std::function<void(render::Renderer&)>;
 
+// Seconds on a monotonic clock (any origin). Real time is read from it; tests give their own.
+using RealClock = std::function<double()>;
+// steady_clock in seconds.
+double SteadyClockSeconds();
+
 struct EngineOptions {
     bool headless = true;
     double fps = 0;  // 0: unpaced
+    // Game seconds each frame of Run advances; 0: the real time between frames (1/60 in unpaced
+    // headless runs, where that time means nothing to the game).
+    double fixedStep = 0;
+    RealClock realClock;  // empty: the steady clock
 };
 
 class Engine {
@@ -60,7 +69,7 @@ public:
     // The engine of this process (one at a time); null when none exists.
     static Engine* Current();
 
-    // Runs one frame of `dt` seconds; both clocks advance by dt.
+    // Runs one frame of `dt` game seconds (real time is read from the real clock, whatever dt says).
     void Step(double dt);
     // Loops on real time until quit is requested or maxFrames have run, then sends quit; returns the
     // number of frames run. `beforeFrame` (optional) sees each frame's number (from 1) before it runs.
@@ -82,7 +91,7 @@ public:
 
     // Clocks.
     double time() const { return gameTime_; }             // game time, sum of frame durations
-    double realtimeSinceStartup() const;                  // real time (advanced by Step as well)
+    double realtimeSinceStartup() const;                  // real seconds since the engine was made
     double deltaTime() const { return deltaTime_; }
     long frameCount() const { return frameCount_; }
     float timeScale = 1.0f;
@@ -160,11 +169,12 @@ private:
     std::vector<Overlay> overlays_;
     int nextOverlayId_ = 1;
     std::unique_ptr<EngineBackend> backend_;
-    double gameTime_ = 0, realTime_ = 0, deltaTime_ = 0;
+    double gameTime_ = 0, deltaTime_ = 0;
     long frameCount_ = 0;
     bool quitRequested_ = false;
     bool quitSent_ = false;
-    std::chrono::steady_clock::time_point started_;
+    RealClock realClock_;
+    double started_ = 0;
 };
 
 }  // namespace platform
