@@ -12,6 +12,7 @@ void RegisterPackCommand(CLI::App& app);
 void RegisterServeCommand(CLI::App& app);
 void RegisterProbeCommand(CLI::App& app);
 void RegisterLevelCommand(CLI::App& app);
+void RegisterUiCommand(CLI::App& app);
 void RegisterNotificationsCommand(CLI::App& app);
 // `serve update`, added to the serve subcommand.
 void RegisterServeUpdateCommand(CLI::App& serve);

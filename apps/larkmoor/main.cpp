@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     RegisterServeCommand(app);
     RegisterProbeCommand(app);
     RegisterLevelCommand(app);
+    RegisterUiCommand(app);
     RegisterNotificationsCommand(app);
     try {
         app.parse(argc, argv);

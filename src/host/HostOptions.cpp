@@ -89,6 +89,7 @@ int RunGame(const HostOptions& o) {
     services.dataFolder = o.data;
     services.headless = headless;
     platform::services::InstallServices(platform::services::MakeDesktopServices(services));
+
     platform::EngineOptions engineOptions;
     engineOptions.headless = headless;
     engineOptions.fps = o.fps;

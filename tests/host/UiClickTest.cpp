@@ -35,25 +35,12 @@ TEST_F(UiClickTest, ButtonClicksCallMainClickBetweenTheSoundAndTheToggle) {
     UIRoot::Instance().AddChild(button);
     button->onChanged([&](EventContext&) { order.push_back("toggled after " + Eval("events[#events]")); });
     button->onClick([&](EventContext&) { order.push_back(std::string("listener, selected ") + (button->selected() ? "yes" : "no")); });
-    // Through the engine's input: a press and a release over the button (screen y is bottom-up).
-    struct Injector : platform::EngineBackend {
-        std::vector<platform::Input> frames;
-        void PollInput(platform::Engine&, platform::Input& in, bool&) override {
-            if (frames.empty()) return;
-            in = frames.front();
-            frames.erase(frames.begin());
-        }
-    };
-    auto injector = std::make_unique<Injector>();
-    platform::Input press;
-    press.mousePosition = {50, static_cast<float>(engine->screenHeight) - 30};
-    press.mouseDown = press.mouseHeld = true;
-    platform::Input release = press;
-    release.mouseDown = release.mouseHeld = false;
-    release.mouseUp = true;
-    injector->frames = {press, release};
-    engine->SetBackend(std::move(injector));
+    // Through the engine's input: a press and a release over the button (window pixels, origin top left).
+    using platform::InputEvent;
+    using platform::InputEventType;
+    engine->QueueInput(InputEvent{InputEventType::MouseDown, 0, {50, 30}, {}, {}, false});
     engine->Step(1.0 / 60);
+    engine->QueueInput(InputEvent{InputEventType::MouseUp, 0, {50, 30}, {}, {}, false});
     engine->Step(1.0 / 60);
     const std::vector<std::string> expected = {"sound click", "toggled after click", "listener, selected yes"};
     EXPECT_EQ(order, expected);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "TestSupport.h"
+#include "platform/render/ImageFile.h"
 
 using testsupport::RunCommand;
 using testsupport::TempDir;
@@ -94,6 +95,34 @@ TEST_F(RunCommandTest, RepackingUnchangedSourcesIsByteIdentical) {
 }
 
 }  // namespace
+
+// `larkmoor ui render` builds a package's component headless and writes its picture.
+TEST(UiRenderCommand, WritesThePictureOfAComponentAndNamesWhatIsWrong) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "Pkg/package.json", R"({"id": "cli", "name": "Cli", "items": [{"name": "Main"}]})");
+    testsupport::WriteFile(dir / "Pkg/Main.json", R"({"size": [30, 20], "children": [
+        {"type": "graph", "name": "bg", "size": [30, 20], "fill": "#ff8000", "anchor": ["width", "height"]}]})");
+    const std::string out = (dir / "main.png").string();
+    auto r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() + " Main --out " + out +
+                                     " --size 50x40");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto img = platform::render::DecodePng(testsupport::ReadFile(out), out);
+    ASSERT_EQ(img.width, 50);
+    ASSERT_EQ(img.height, 40);
+    // The background follows the stage size through its anchors.
+    const uint8_t* corner = &img.rgba[(39 * 50 + 49) * 4];
+    EXPECT_EQ(corner[0], 255);
+    EXPECT_EQ(corner[1], 128);
+    EXPECT_EQ(corner[2], 0);
+
+    r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() + " Nope --out " + out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no component \"Nope\""), std::string::npos) << r.err;
+    testsupport::WriteFile(dir / "Pkg/Main.json", R"({"size": [30, 20], "children": [{"type": "graph", "fill": 3}]})");
+    r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() + " Main --out " + out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Pkg/Main.json: children[0].fill: expected a text"), std::string::npos) << r.err;
+}
 
 namespace {
 

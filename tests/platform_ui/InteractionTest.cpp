@@ -338,11 +338,14 @@ TEST_F(Interaction, EngineInputClicksAndTypes) {
     root().ProcessInput(in, 600);
     EXPECT_EQ(root().focus(), input);
     in.BeginFrame();
-    in.keysDown = {"Tab"};
+    in.keyEvents = {{"Tab", true, false}, {"Backspace", true, false}, {"Backspace", true, true}, {"Tab", false, false}};
+    in.text = "12";
     int tabs = 0;
     input->AddEventListener(EventType::KeyDown, [&](EventContext& c) { tabs += c.input.keyCode == 9; });
+    input->SetText("1001");
     root().ProcessInput(in, 600);
     EXPECT_EQ(tabs, 1);
+    EXPECT_EQ(input->text(), "1012");  // two backspaces (one a repeat), then the typed text
 }
 
 }  // namespace

@@ -34,7 +34,10 @@ std::map<std::string, DynamicFont>& FontRegistry::Fonts() {
     return fonts;
 }
 
-void FontRegistry::RegisterFont(const DynamicFont& font) { Fonts()[font.name] = font; }
+void FontRegistry::RegisterFont(const DynamicFont& font) {
+    Fonts()[font.name] = font;
+    ++generation;
+}
 
 std::optional<DynamicFont> FontRegistry::GetFont(const std::string& name) {
     auto it = Fonts().find(name);
@@ -44,7 +47,10 @@ std::optional<DynamicFont> FontRegistry::GetFont(const std::string& name) {
 
 std::optional<DynamicFont> FontRegistry::GetDefaultFont() { return GetFont(defaultFont); }
 
-void FontRegistry::Clear() { Fonts().clear(); }
+void FontRegistry::Clear() {
+    Fonts().clear();
+    ++generation;
+}
 
 std::map<std::string, FontFile>& BuiltinResources::Overrides() {
     static std::map<std::string, FontFile> overrides;
@@ -68,8 +74,12 @@ std::optional<FontFile> BuiltinResources::LoadFont(const std::string& resourcePa
 
 void BuiltinResources::SetFont(const std::string& resourcePath, FontFile file) {
     Overrides()[resourcePath] = std::move(file);
+    ++FontRegistry::generation;
 }
 
-void BuiltinResources::ResetFonts() { Overrides().clear(); }
+void BuiltinResources::ResetFonts() {
+    Overrides().clear();
+    ++FontRegistry::generation;
+}
 
 }  // namespace platform::ui

@@ -35,6 +35,8 @@ public:
     static std::optional<DynamicFont> GetDefaultFont();
     static void Clear();
 
+    // Changes whenever a registration changes (text layout caches what it resolved).
+    static inline unsigned generation = 0;
     // Name of the font used by texts that name none.
     static inline std::string defaultFont;
     // The dimming layer shown behind modal windows.

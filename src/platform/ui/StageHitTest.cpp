@@ -16,4 +16,9 @@ bool IsTouchOnUI() {
     return r && r->touchOnUI();
 }
 
+void StageHitTester::Register() {
+    static StageHitTester tester;
+    SetUiHitTester(&tester);
+}
+
 }  // namespace platform::ui

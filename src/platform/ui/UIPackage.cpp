@@ -289,12 +289,14 @@ UIObjectPtr BuildChild(const ObjectDesc& d, const UIPackage& pkg, const Componen
             } else {
                 t = std::make_shared<UIText>();
             }
+            t->BeginUpdate();
             t->SetTextFormat(d.format);
             t->SetAutoSize(d.autoSize);
             t->SetSingleLine(d.singleLine);
             t->SetEllipsis(d.ellipsis);
             if (d.size) t->SetSize(d.size->x, d.size->y);
             t->SetText(d.text);
+            t->EndUpdate();
             obj = t;
             break;
         }

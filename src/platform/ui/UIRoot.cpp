@@ -217,8 +217,10 @@ void UIRoot::ProcessInput(const Input& input, float screenHeight) {
     if (input.wheel != 0) Wheel(pos, input.wheel);
     const bool ctrl = input.keysHeld.count("Left Ctrl") || input.keysHeld.count("Right Ctrl");
     const bool shift = input.keysHeld.count("Left Shift") || input.keysHeld.count("Right Shift");
-    for (const std::string& key : input.keysDown) {
-        const SDL_Keycode code = SDL_GetKeyFromName(key.c_str());
+    // Key presses in the order they happened, repeats included (held arrows and backspace repeat).
+    for (const KeyEvent& key : input.keyEvents) {
+        if (!key.down) continue;
+        const SDL_Keycode code = SDL_GetKeyFromName(key.name.c_str());
         if (code != SDLK_UNKNOWN) KeyDown(static_cast<int>(code), ctrl, shift);
     }
     if (!input.text.empty()) TypeText(input.text);

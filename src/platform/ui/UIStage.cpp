@@ -2,6 +2,7 @@
 #include "platform/ui/UIStage.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/ui/StageHitTest.h"
 #include "platform/ui/UIRoot.h"
 
 namespace platform::ui {
@@ -10,9 +11,6 @@ void UIStage::Update() {
     Engine* e = gameObject() ? gameObject()->engine() : nullptr;
     if (!e) return;
     UIRoot& root = UIRoot::Instance();
-    // The stage is the screen, which follows the window.
-    if (root.width() != static_cast<float>(e->screenWidth) || root.height() != static_cast<float>(e->screenHeight))
-        root.SetStageSize(static_cast<float>(e->screenWidth), static_cast<float>(e->screenHeight));
     root.ProcessInput(e->input(), static_cast<float>(e->screenHeight));
     root.Update(static_cast<float>(e->deltaTime()));
 }
@@ -23,18 +21,18 @@ std::shared_ptr<UIStage> UIStage::Attach() {
     if (auto existing = e->Find("[UI]"))
         if (auto s = existing->GetComponent<UIStage>()) return s;
     auto obj = GameObject::Create("[UI]");
-    return obj->AddComponent<UIStage>();
-}
-
-void UIStage::Awake() {
+    auto stage = obj->AddComponent<UIStage>();
+    StageHitTester::Register();
     // The stage draws over the scene cameras.
-    if (Engine* e = gameObject() ? gameObject()->engine() : Engine::Current())
-        overlay_ = e->AddOverlay([](render::Renderer& renderer) { UIRoot::Instance().Draw(renderer, nullptr); }, kStageOverlayOrder);
+    std::weak_ptr<UIStage> alive = stage;
+    stage->overlay_ = e->AddOverlay([alive](render::Renderer& r) {
+        if (!alive.expired()) UIRoot::Instance().Draw(r);
+    }, kOverlayOrder);
+    return stage;
 }
 
 void UIStage::OnDestroy() {
-    if (Engine* e = gameObject() ? gameObject()->engine() : Engine::Current())
-        if (overlay_) e->RemoveOverlay(overlay_);
+    if (Engine* e = Engine::Current(); e && overlay_) e->RemoveOverlay(overlay_);
     overlay_ = 0;
 }
 

@@ -8,11 +8,10 @@ namespace platform::ui {
 
 class UIStage : public Component {
 public:
-    // Drawing order of the stage among the engine's overlays (after the scene cameras).
-    static constexpr int kStageOverlayOrder = 100;
-    void Awake() override;
-    void OnDestroy() override;
     void Update() override;
+    void OnDestroy() override;
+    // Overlays of a lower order draw under the stage.
+    static constexpr int kOverlayOrder = 100;
     // Puts the stage into the current engine's scene (once); returns its component.
     static std::shared_ptr<UIStage> Attach();
 

@@ -69,12 +69,27 @@ std::map<FontKey, TTF_Font*>& OpenFonts() {
     return cache.fonts;
 }
 
-std::optional<FontFile> ResolveFont(const std::string& name) {
+std::optional<FontFile> ResolveFontNow(const std::string& name) {
     if (!name.empty())
         if (auto f = FontRegistry::GetFont(name)) return f->file;
     if (auto f = FontRegistry::GetDefaultFont()) return f->file;
     // Nothing registered (tools, tests): the stand-in of the game's default font.
     return BuiltinResources::LoadFont("Font/HarmonyOS_Sans_SC_Black");
+}
+
+// Resolving touches the file system for the built-in fonts: remembered until the registry changes.
+std::optional<FontFile> ResolveFont(const std::string& name) {
+    static std::map<std::string, std::optional<FontFile>> cache;
+    static unsigned generation = ~0u;
+    static std::string defaultName;
+    if (generation != FontRegistry::generation || defaultName != FontRegistry::defaultFont) {
+        cache.clear();
+        generation = FontRegistry::generation;
+        defaultName = FontRegistry::defaultFont;
+    }
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.emplace(name, ResolveFontNow(name)).first;
+    return it->second;
 }
 
 TTF_Font* FontFor(const TextFormat& fmt, int size) {
@@ -145,15 +160,20 @@ TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, in
             }
     }
     const int limit = static_cast<int>(std::floor(maxWidth));
+    std::vector<int> known;  // widths measured on the way (-1: not yet)
     for (const std::string& para : paragraphs) {
         auto cps = SplitCodePoints(para);
         size_t at = 0;
-        if (cps.empty()) out.lines.push_back("");
+        if (cps.empty()) {
+            out.lines.push_back("");
+            known.push_back(0);
+        }
         while (at < cps.size()) {
             std::string rest = Join(cps, at, cps.size());
             const int w = MeasureLine(fmt, rest, fontSize);
             if (!wrap || limit <= 0 || w <= limit || singleLine) {
                 out.lines.push_back(rest);
+                known.push_back(w);
                 break;
             }
             // The longest prefix that fits, backed off to a break opportunity.
@@ -179,6 +199,7 @@ TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, in
             std::string line = Join(cps, at, cut);
             while (!line.empty() && line.back() == ' ') line.pop_back();
             out.lines.push_back(line);
+            known.push_back(-1);
             at = cut;
             while (at < cps.size() && cps[at] == " ") ++at;
         }
@@ -190,10 +211,12 @@ TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, in
             auto cps = SplitCodePoints(line);
             while (!cps.empty() && MeasureLine(fmt, Join(cps, 0, cps.size()) + dots, fontSize) > limit) cps.pop_back();
             line = Join(cps, 0, cps.size()) + dots;
+            known[static_cast<size_t>(&line - out.lines.data())] = -1;
         }
     }
-    for (auto& line : out.lines) {
-        out.lineWidths.push_back(MeasureLine(fmt, line, fontSize));
+    for (size_t i = 0; i < out.lines.size(); ++i) {
+        const std::string& line = out.lines[i];
+        out.lineWidths.push_back(known[i] >= 0 ? known[i] : MeasureLine(fmt, line, fontSize));
         out.width = std::max(out.width, out.lineWidths.back());
     }
     const int n = static_cast<int>(out.lines.size());
@@ -308,7 +331,7 @@ void UIText::OnSizeChanged(float, float) {
 }
 
 void UIText::UpdateLayout() {
-    if (!layoutDirty_) return;
+    if (!layoutDirty_ || deferLayout_) return;
     layoutDirty_ = false;
     imageDirty_ = true;
     const TextFormat fmt = DisplayFormat();
@@ -364,8 +387,7 @@ void UIInput::SetText(const std::string& t) {
         v = Join(cps, 0, static_cast<size_t>(maxLength));
     }
     UIText::SetText(v);
-    caret_ = std::min(caret_, CodePointCount(text_));
-    selStart_ = selEnd_ = caret_;
+    caret_ = selStart_ = selEnd_ = CodePointCount(text_);  // typing goes on at the end
 }
 
 void UIInput::SetCaretPosition(int pos) {

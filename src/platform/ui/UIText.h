@@ -70,6 +70,12 @@ public:
     void SetEllipsis(bool e);
     // Size of the laid-out text.
     glm::vec2 textSize();
+    // Settings made between these lay the text out once, at the end (building from a package).
+    void BeginUpdate() { deferLayout_ = true; }
+    void EndUpdate() {
+        deferLayout_ = false;
+        UpdateLayout();
+    }
     const TextLayout& layout();
 
     void Draw(DrawContext& dc, const glm::mat3& m, float alpha) override;
@@ -86,7 +92,7 @@ protected:
     TextFormat format_;
     AutoSizeType autoSize_ = AutoSizeType::Both;
     bool singleLine_ = false, ellipsis_ = false;
-    bool layoutDirty_ = true, resizing_ = false;
+    bool layoutDirty_ = true, resizing_ = false, deferLayout_ = false;
     TextLayout layout_;
     std::shared_ptr<UiImage> image_;
     bool imageDirty_ = true;

@@ -11,8 +11,9 @@ function M.show()
     end
     UI.UIPackage.AddPackage(bundle)
     local view = UI.UIPackage.CreateObject("StartScreen", "Main")
+    -- The top of the screen; the board below stays free for taps and drags.
     local stage = UI.UIRoot.inst
-    view:SetSize(stage.width, stage.height)
+    view:SetSize(stage.width, view.height)
     stage:AddChild(view)
 
     local levels = view:GetChild("levels")

@@ -1,0 +1,142 @@
+// Components drawn through the SDL renderer (headless, software) and compared with pictures computed
+// here from the package's own numbers.
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "platform/render/sdl/SdlDisplay.h"
+#include "platform/ui/UIText.h"
+#include "platform/ui/UiPreview.h"
+
+using namespace platform::ui;
+using platform::render::Image;
+
+namespace {
+
+struct Px {
+    int r, g, b, a;
+    bool operator==(const Px&) const = default;
+};
+Px At(const Image& img, int x, int y) {
+    const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+std::ostream& operator<<(std::ostream& o, const Px& p) { return o << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")"; }
+
+// A 6x6 picture: a 2-pixel blue frame around a green centre.
+std::string FramePng() {
+    Image img;
+    img.width = img.height = 6;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool frame = x < 2 || y < 2 || x >= 4 || y >= 4;
+            img.rgba.insert(img.rgba.end(), {0, static_cast<uint8_t>(frame ? 0 : 255), static_cast<uint8_t>(frame ? 255 : 0), 255});
+        }
+    return platform::render::EncodePng(img);
+}
+
+class RenderTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        platform::render::DisplayOptions o;
+        o.headless = true;
+        o.width = o.height = 64;
+        display = platform::render::OpenSdlDisplay(o);
+    }
+    void TearDown() override {
+        display.reset();
+        UiTest::TearDown();
+    }
+    std::string Package(const std::string& main) {
+        return uitest::WritePackage(dir, "Pix", R"({"id": "px", "name": "Pix", "items": [{"name": "Main"},
+            {"name": "frame", "type": "image", "scale9": [2, 2, 2, 2]}, {"name": "plain", "type": "image", "file": "frame.png"}]})",
+                                    {{"Main.json", main}, {"frame.png", FramePng()}});
+    }
+    std::unique_ptr<platform::render::Display> display;
+};
+
+TEST_F(RenderTest, ShapesAndNineSlicedPicturesLandOnTheirPixels) {
+    const std::string folder = Package(R"({"size": [48, 40], "children": [
+        {"type": "graph", "name": "red", "position": [4, 4], "size": [10, 8], "fill": "#ff0000"},
+        {"type": "graph", "name": "half", "position": [20, 4], "size": [8, 8], "fill": "#0000ff80"},
+        {"type": "image", "name": "nine", "src": "frame", "position": [4, 20], "size": [30, 12]},
+        {"type": "image", "name": "hidden", "src": "frame", "position": [40, 30], "visible": false},
+        {"type": "graph", "name": "gone", "position": [40, 0], "size": [8, 8], "fill": "#ffffff", "alpha": 0}
+    ]})");
+    PreviewOptions o;
+    o.background[0] = o.background[1] = o.background[2] = 1;
+    o.background[3] = 1;  // white
+    const Image img = RenderComponent(display->renderer(), folder, "Main", o);
+    ASSERT_EQ(img.width, 48);
+    ASSERT_EQ(img.height, 40);
+    // The picture these numbers describe.
+    Image want;
+    want.width = 48, want.height = 40;
+    want.rgba.assign(48 * 40 * 4, 255);
+    auto set = [&](int x, int y, Px p) {
+        uint8_t* d = &want.rgba[(static_cast<size_t>(y) * 48 + x) * 4];
+        d[0] = static_cast<uint8_t>(p.r), d[1] = static_cast<uint8_t>(p.g), d[2] = static_cast<uint8_t>(p.b), d[3] = static_cast<uint8_t>(p.a);
+    };
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 14; ++x) set(x, y, {255, 0, 0, 255});
+    for (int y = 4; y < 12; ++y)
+        for (int x = 20; x < 28; ++x) set(x, y, {127, 127, 255, 255});  // blue at half over white
+    for (int y = 20; y < 32; ++y)
+        for (int x = 4; x < 34; ++x) {
+            const bool frame = x < 6 || y < 22 || x >= 32 || y >= 30;  // corners and edges keep 2 pixels
+            set(x, y, frame ? Px{0, 0, 255, 255} : Px{0, 255, 0, 255});
+        }
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const Px got = At(img, x, y), exp = At(want, x, y);
+            const bool close = std::abs(got.r - exp.r) <= 2 && std::abs(got.g - exp.g) <= 2 && std::abs(got.b - exp.b) <= 2;
+            if (!close && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << ", wanted " << exp;
+        }
+    EXPECT_EQ(wrong, 0);
+    platform::render::SavePng(img, (dir / "shapes.png").string());
+}
+
+TEST_F(RenderTest, ChineseTextIsDrawnInsideItsBoxInItsColour) {
+    const std::string folder = Package(R"({"size": [200, 60], "children": [
+        {"type": "text", "name": "t", "position": [10, 10], "text": "化石挖掘", "fontSize": 24, "color": "#00ff00"}]})");
+    UIPackage::AddPackage(folder);
+    auto probe = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Pix", "Main"));
+    auto* t = probe->GetChildAs<UIText>("t");
+    ASSERT_TRUE(TextEngine::HasFont(t->textFormat())) << "install fonts-noto-cjk";
+    const glm::vec2 box = t->size();
+    EXPECT_GT(box.x, 4 * 20);  // four wide characters
+    EXPECT_LT(box.x, 4 * 30);
+    const Image img = RenderComponent(display->renderer(), folder, "Main");
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const Px p = At(img, x, y);
+            if (p.a == 0) continue;
+            const bool in = x >= 10 && y >= 10 && x < 10 + box.x && y < 10 + box.y;
+            (in ? inside : outside)++;
+            if (in && p.a == 255) {
+                EXPECT_EQ((Px{p.r, p.g, p.b, 0}), (Px{0, 255, 0, 0})) << x << "," << y;
+            }
+        }
+    EXPECT_GT(inside, 150);  // the strokes of four characters
+    EXPECT_EQ(outside, 0);
+    platform::render::SavePng(img, (dir / "text.png").string());
+}
+
+TEST_F(RenderTest, ScrolledListsAreClippedToTheirView) {
+    const std::string folder = uitest::WritePackage(dir, "Clip", R"({"id": "cl", "name": "Clip", "items": [{"name": "Main"}, {"name": "Cell"}]})",
+        {{"Main.json", R"({"size": [40, 40], "children": [
+            {"type": "list", "name": "l", "position": [10, 10], "size": [20, 20], "defaultItem": "Cell", "scroll": {"direction": "vertical", "bars": false},
+             "items": [{}, {}, {}, {}]}]})"},
+         {"Cell.json", R"({"size": [20, 15], "extension": "button", "children": [{"type": "graph", "name": "bg", "size": [20, 15], "fill": "#ff0000"}]})"}});
+    const Image img = RenderComponent(display->renderer(), folder, "Main");
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool in = x >= 10 && x < 30 && y >= 10 && y < 30;
+            EXPECT_EQ(At(img, x, y).a, in ? 255 : 0) << x << "," << y;
+            if (::testing::Test::HasFailure()) return;
+        }
+}
+
+}  // namespace
