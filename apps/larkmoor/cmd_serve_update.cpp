@@ -46,7 +46,8 @@ void RegisterServeUpdateCommand(CLI::App& serve) {
         } catch (const std::exception& e) {
             std::fprintf(stderr, "larkmoor serve update: %s\n", e.what());
             g_exitStatus = 1;
-            pthread_kill(waiter.native_handle(), SIGTERM);
+            // Wakes the thread waiting for SIGTERM/SIGINT in sigwait; it ends itself.
+            pthread_kill(waiter.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
         }
         waiter.join();
     });

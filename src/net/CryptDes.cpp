@@ -111,6 +111,8 @@ void des_key(KeySchedule& enc, KeySchedule* dec, const uint8_t key[8]) {
         }
 }
 
+// The round macros assign to the variables they are given: parenthesising them changes nothing.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define DES_IP(X, Y)                                 \
     do {                                             \
         uint32_t T;                                  \
@@ -162,6 +164,7 @@ void des_key(KeySchedule& enc, KeySchedule* dec, const uint8_t key[8]) {
         T = *SK++ ^ Rotl(X, 28);                                                                 \
         Y ^= kSpBoxes[6][T & 0x3F] ^ kSpBoxes[4][(T >> 8) & 0x3F] ^ kSpBoxes[2][(T >> 16) & 0x3F] ^ kSpBoxes[0][(T >> 24) & 0x3F]; \
     } while (0)
+// NOLINTEND(bugprone-macro-parentheses)
 
 inline void des_crypt(const KeySchedule& ks, const uint8_t in[8], uint8_t out[8]) {
     const uint32_t* SK = ks.sk;

@@ -12,7 +12,7 @@ struct GameEchoServerOptions {
     std::string bind = "127.0.0.1";
     int port = 0;
     int stallTimeoutMs = 5000;           // a frame begun but not finished in this time is garbage
-    size_t maxBacklog = 8u * 1024 * 1024;  // echoes a client does not read before it is dropped
+    size_t maxBacklog = size_t{8} * 1024 * 1024;  // echoes a client does not read before it is dropped
     int threads = 2;
 };
 

@@ -11,8 +11,8 @@ void KeepFreedHeapForAssets() {
     std::call_once(once, [] {
         // Up to 64 MiB of free heap stays mapped, and blocks below that size come from the heap
         // rather than from mappings of their own that are unmapped when freed.
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);  // NOLINT(concurrency-mt-unsafe): once, before the loaders start
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);  // NOLINT(concurrency-mt-unsafe)
     });
 }
 

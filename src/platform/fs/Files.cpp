@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 namespace platform::fs {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 
 std::string ReadAll(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail(path, "cannot read", std::strerror(errno));
+    if (fd < 0) Fail(path, "cannot read", std::generic_category().message(errno));
     std::string text;
     char buf[65536];
     for (;;) {
@@ -28,7 +29,7 @@ std::string ReadAll(const std::string& path) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            Fail(path, "cannot read", std::strerror(err));
+            Fail(path, "cannot read", std::generic_category().message(err));
         }
         if (n == 0) break;
         text.append(buf, static_cast<size_t>(n));
@@ -49,11 +50,11 @@ void WriteAtomic(const std::string& path, std::string_view bytes, bool createFol
     static std::atomic<unsigned> counter{0};
     std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) Fail(path, "cannot write", std::strerror(errno));
+    if (fd < 0) Fail(path, "cannot write", std::generic_category().message(errno));
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(tmp.c_str());
-        Fail(path, "cannot write", std::strerror(err));
+        Fail(path, "cannot write", std::generic_category().message(err));
     };
     const char* p = bytes.data();
     size_t left = bytes.size();
@@ -69,12 +70,12 @@ void WriteAtomic(const std::string& path, std::string_view bytes, bool createFol
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        Fail(path, "cannot write", std::strerror(err));
+        Fail(path, "cannot write", std::generic_category().message(err));
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        Fail(path, "cannot write", std::strerror(err));
+        Fail(path, "cannot write", std::generic_category().message(err));
     }
 }
 
