@@ -11,8 +11,12 @@ namespace Net {
 struct GameEchoServerOptions {
     std::string bind = "127.0.0.1";
     int port = 0;
-    int stallTimeoutMs = 5000;           // a frame begun but not finished in this time is garbage
-    size_t maxBacklog = size_t{8} * 1024 * 1024;  // echoes a client does not read before it is dropped
+    int stallTimeoutMs = 5000;             // a frame begun but not finished in this time is garbage
+    int idleSeconds = 300;                 // a client that sends nothing this long is dropped
+    size_t maxBacklog = size_t{8} * 1024 * 1024;  // echoes one client does not read before it is dropped
+    // Echoes waiting for all clients together; past it, a client holding more than its share
+    // (this over the number of clients) is dropped.
+    size_t maxBuffered = size_t{64} * 1024 * 1024;
     int threads = 2;
 };
 
@@ -27,6 +31,8 @@ public:
     void Stop();
     int port() const;
     size_t Clients() const;
+    // Bytes of echoes waiting to be sent, over all clients.
+    size_t Buffered() const;
     std::function<void(const std::string&)> log;
 
     struct Impl;
