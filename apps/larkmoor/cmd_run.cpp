@@ -12,6 +12,7 @@ void RegisterRunCommand(CLI::App& app) {
     auto size = std::make_shared<std::string>("1080x1920");
     auto useLocal = std::make_shared<std::string>();
     auto abEncrypt = std::make_shared<std::string>();
+    auto audio = std::make_shared<std::string>();
     o->packaged = DefaultPackagedFolder();
     o->data = Larkmoor::DefaultDataHome() + "/data";
     o->appData = Larkmoor::DefaultDataHome() + "/app-data";
@@ -31,11 +32,13 @@ void RegisterRunCommand(CLI::App& app) {
         ->check(CLI::PositiveNumber);
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
-    cmd->callback([o, size, useLocal, abEncrypt, stall] {
+    AddOnOffOption(cmd, "--audio", *audio, "Sound on the audio device (default on; off or no device: silent)");
+    cmd->callback([o, size, useLocal, abEncrypt, stall, audio] {
         if (*stall > 0) o->httpStallSeconds = *stall;
         ParseSize(*size, o->width, o->height);
         o->useLocal = ParseOnOff(*useLocal);
         o->abEncrypt = ParseOnOff(*abEncrypt);
+        o->audio = ParseOnOff(*audio).value_or(true);
         g_exitStatus = Larkmoor::RunGame(*o);
     });
 }
