@@ -3,16 +3,14 @@
 # Usage: bench/compare-asset-load.sh path/to/larkmoor
 set -euo pipefail
 cli=${1:-build/release/larkmoor}
-bin="$(dirname "$cli")/bench/bench_asset_texture_load"
-json=$("$bin" --benchmark_repetitions=5 --benchmark_format=json 2>/dev/null)
-python3 - "$json" <<'PY'
-import json, sys
-runs = json.loads(sys.argv[1])["benchmarks"]
-def median(name):
-    return next(b["real_time"] for b in runs if b.get("run_name") == name and b.get("aggregate_name") == "median")
-bundle = median("BM_TextureFromBundleWithTwoDependencies")
-plain = median("BM_PngFromFileWithSdlImage")
-ratio = bundle / plain
-print(f"bundle load {bundle:.2f} ms, IMG_Load {plain:.2f} ms, ratio {ratio:.2f} (limit 1.30)")
-sys.exit(0 if ratio <= 1.3 else 1)
+here=$(cd "$(dirname "$0")" && pwd)
+python3 - "$here" "$(dirname "$cli")/bench/bench_asset_texture_load" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import figures
+runs = figures.gbench(sys.argv[2])
+bundle = runs["BM_TextureFromBundleWithTwoDependencies"]["real_time"]
+plain = runs["BM_PngFromFileWithSdlImage"]["real_time"]
+print(f"bundle load {bundle:.2f} ms, IMG_Load {plain:.2f} ms (medians, interleaved)")
+figures.figure("texture_from_bundle_vs_img_load", bundle / plain, "x", "<=", 1.3)
 PY

@@ -1,42 +1,65 @@
 #!/usr/bin/env bash
-# The host as a whole process: the cost per frame of a headless run of an empty main module over
-# 1,000,000 frames, and the wall time of a one-frame run that boots 30 script bundles.
+# The host as a whole process:
+#   - the cost per frame of a headless run of an empty main module (1,000,000 frames less 1 frame),
+#   - the wall time of a one-frame run that boots 30 script bundles, alone and against LÖVE booting
+#     the same 30 modules for one frame (no window, no audio; `apt-get install love`),
+#   - `larkmoor --help`, the floor every command pays (loading the executable and its libraries).
+# Usage: bench/compare-host-process.sh path/to/larkmoor
 set -euo pipefail
 cli=$(realpath "${1:-build/release/larkmoor}")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-now_ns() { date +%s%N; }
 
 mkdir -p "$work/empty"
 printf 'function GetContainer() end\nfunction Main() end\n' >"$work/empty/main.lua"
 "$cli" pack --scripts "$work/empty" --out "$work/empty-out" >/dev/null
 
-frames=1000000
-t0=$(now_ns)
-"$cli" run --headless --frames $frames --packaged "$work/empty-out" --data "$work/data1" --app-data "$work/app" >/dev/null
-t1=$(now_ns)
-# The same process with 1 frame, to take start-up and shut-down out of the per-frame figure.
-"$cli" run --headless --frames 1 --packaged "$work/empty-out" --data "$work/data1" --app-data "$work/app" >/dev/null
-t2=$(now_ns)
-per_frame=$(( ( (t1 - t0) - (t2 - t1) ) / frames ))
-echo "headless empty main module: $(( (t1 - t0) / 1000000 )) ms for $frames frames, ${per_frame} ns per frame (budget 1000 ns)"
-
-mkdir -p "$work/thirty/mods"
+# The same 30 modules for both: a main module requiring 29 others.
+mkdir -p "$work/thirty/mods" "$work/love/mods"
 printf 'function GetContainer() end\nfunction Main()\n' >"$work/thirty/main.lua"
+printf 'function love.load()\n' >"$work/love/main.lua"
 for i in $(seq 1 29); do
   printf 'local M = {}\nfunction M.value() return %d end\nreturn M\n' "$i" >"$work/thirty/mods/m$i.lua"
-  printf '  require("mods/m%d")\n' "$i" >>"$work/thirty/main.lua"
+  cp "$work/thirty/mods/m$i.lua" "$work/love/mods/m$i.lua"
+  printf '  require("mods/m%d")\n' "$i" | tee -a "$work/thirty/main.lua" >>"$work/love/main.lua"
 done
 printf 'end\n' >>"$work/thirty/main.lua"
+printf 'end\nfunction love.update() love.event.quit() end\n' >>"$work/love/main.lua"
+cat >"$work/love/conf.lua" <<'LUA'
+function love.conf(t)
+  t.window = false
+  t.modules.audio = false
+  t.modules.sound = false
+end
+LUA
 "$cli" pack --scripts "$work/thirty" --out "$work/thirty-out" >/dev/null
-runs=20
-best=999999999999
-total=0
-for _ in $(seq $runs); do
-  s=$(now_ns)
-  "$cli" run --headless --frames 1 --packaged "$work/thirty-out" --data "$work/data2" --app-data "$work/app" >/dev/null
-  e=$(now_ns)
-  d=$((e - s)); total=$((total + d)); [ $d -lt $best ] && best=$d
-done
-echo "one-frame run booting 30 script bundles: mean $(( total / runs / 1000 )) us, best $(( best / 1000 )) us over $runs runs (budget 20000 us)"
+
+python3 - "$here" "$cli" "$work" <<'PY'
+import os, shutil, statistics, sys
+sys.path.insert(0, sys.argv[1])
+import figures
+cli, work = sys.argv[2], sys.argv[3]
+run = [cli, "run", "--headless", "--app-data", f"{work}/app"]
+
+frames = 1_000_000
+long_, short_, _ = figures.interleave(run + ["--frames", str(frames), "--packaged", f"{work}/empty-out", "--data", f"{work}/d1"],
+                                      run + ["--frames", "1", "--packaged", f"{work}/empty-out", "--data", f"{work}/d1"], runs=3)
+per_frame = (statistics.median(long_) - statistics.median(short_)) / frames * 1e9
+print(f"headless empty main module: {statistics.median(long_)*1e3:.0f} ms for {frames} frames")
+figures.figure("frame_cost_empty_main_ns", per_frame, "ns", "<=", 1000)
+
+boot = run + ["--frames", "1", "--packaged", f"{work}/thirty-out", "--data", f"{work}/d2"]
+love = shutil.which("love")
+if love:
+    ours, theirs, ratio = figures.interleave(boot, [love, f"{work}/love"], runs=20)
+    print(f"one-frame boot of 30 script bundles: {statistics.median(ours)*1e6:.0f} us; "
+          f"LÖVE, same modules: {statistics.median(theirs)*1e6:.0f} us (medians of 20, interleaved)")
+    figures.figure("boot_30_bundles_us", statistics.median(ours) * 1e6, "us", "<=", 20000)
+    figures.figure("boot_30_bundles_vs_love", ratio, "x", "<=", 0.6)
+    helps, _, _ = figures.interleave([cli, "--help"], [cli, "--help"], runs=10)
+    print(f"larkmoor --help: {statistics.median(helps)*1e6:.0f} us")
+else:
+    print("love is not installed (apt-get install love): no boot comparison")
+    sys.exit(1)
+PY

@@ -29,7 +29,8 @@ void Write(const fs::path& p, const std::string& s) {
 }
 
 void BM_UpdateSmallFiles(benchmark::State& state) {
-    const int files = std::getenv("LARKMOOR_BENCH_FILES") ? std::atoi(std::getenv("LARKMOOR_BENCH_FILES")) : 500;
+    const char* count = std::getenv("LARKMOOR_BENCH_FILES");
+    const int files = count ? static_cast<int>(std::strtol(count, nullptr, 10)) : 500;
     const fs::path root = fs::temp_directory_path() / "larkmoor-bench-update";
     fs::remove_all(root);
     const fs::path packaged = root / "packaged", data = root / "data", served = root / "served";

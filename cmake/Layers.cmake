@@ -15,17 +15,20 @@
 include(${CMAKE_CURRENT_LIST_DIR}/LayerRules.cmake)
 
 # ---- platform: stand-ins for the engine, the phone and the libraries -----------------------------
+# Libraries that only some commands need, opened on first use (see platform/dl/Library.h).
+larkmoor_layer(platform/dl)
 larkmoor_layer(platform/fs)
 larkmoor_layer(platform/crypto    SEES platform/fs)
 larkmoor_layer(platform/json      SEES platform/fs)
 larkmoor_layer(platform/math)
 larkmoor_layer(platform/net)
-larkmoor_layer(platform/render    SEES platform/fs)
+larkmoor_layer(platform/render    SEES platform/fs platform/dl)
 larkmoor_layer(platform/audio     SEES platform/fs)
 larkmoor_layer(platform/engine    SEES platform/fs platform/render platform/audio)
 larkmoor_layer(platform/lua       SEES platform/engine)
-larkmoor_layer(platform/http      SEES platform/engine platform/fs platform/crypto)
-larkmoor_layer(platform/bundle    SEES platform/engine platform/crypto platform/json platform/fs)
+larkmoor_layer(platform/http      SEES platform/engine platform/fs platform/crypto platform/dl)
+larkmoor_layer(platform/bundle    SEES platform/engine platform/crypto platform/json platform/fs
+                                       platform/dl)
 larkmoor_layer(platform/tween     SEES platform/engine platform/lua)
 larkmoor_layer(platform/ui        SEES platform/engine platform/render platform/tween platform/json
                                        platform/bundle platform/fs platform/lua)

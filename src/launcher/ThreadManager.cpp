@@ -82,7 +82,7 @@ void ThreadManager::OnUpdate() {
 
 void ThreadManager::OnDownloadFile(const std::vector<std::string>& evParams) {
     if (evParams.size() < 2) throw std::runtime_error("UpdateDownload: needs an address and a local path");
-    const std::string url = evParams[0];
+    const std::string& url = evParams[0];
     currDownFile = evParams[1];
     const std::string temp = evParams.size() > 2 ? evParams[2] : DownloadTempPath(currDownFile);
     {

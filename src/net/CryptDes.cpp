@@ -97,6 +97,7 @@ void des_main_ks(KeySchedule& ks, const uint8_t key[8]) {
         for (int i = 0; i < 48; ++i) sub = sub << 1 | ((joined >> (56 - kPc2[i])) & 1);
         uint32_t g[8];
         for (int j = 0; j < 8; ++j) g[j] = uint32_t(sub >> (42 - 6 * j)) & 0x3F;
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): indices below 32
         ks.sk[2 * round] = g[1] << 24 | g[3] << 16 | g[5] << 8 | g[7];
         ks.sk[2 * round + 1] = g[0] << 24 | g[2] << 16 | g[4] << 8 | g[6];
     }
@@ -106,11 +107,14 @@ void des_key(KeySchedule& enc, KeySchedule* dec, const uint8_t key[8]) {
     des_main_ks(enc, key);
     if (dec)
         for (int i = 0; i < 16; ++i) {
+            // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): indices below 32
             dec->sk[2 * i] = enc.sk[30 - 2 * i];
             dec->sk[2 * i + 1] = enc.sk[31 - 2 * i];
         }
 }
 
+// The round macros assign to the variables they are given: parenthesising them changes nothing.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define DES_IP(X, Y)                                 \
     do {                                             \
         uint32_t T;                                  \
@@ -162,6 +166,7 @@ void des_key(KeySchedule& enc, KeySchedule* dec, const uint8_t key[8]) {
         T = *SK++ ^ Rotl(X, 28);                                                                 \
         Y ^= kSpBoxes[6][T & 0x3F] ^ kSpBoxes[4][(T >> 8) & 0x3F] ^ kSpBoxes[2][(T >> 16) & 0x3F] ^ kSpBoxes[0][(T >> 24) & 0x3F]; \
     } while (0)
+// NOLINTEND(bugprone-macro-parentheses)
 
 inline void des_crypt(const KeySchedule& ks, const uint8_t in[8], uint8_t out[8]) {
     const uint32_t* SK = ks.sk;

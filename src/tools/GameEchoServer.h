@@ -13,10 +13,10 @@ struct GameEchoServerOptions {
     int port = 0;
     int stallTimeoutMs = 5000;             // a frame begun but not finished in this time is garbage
     int idleSeconds = 300;                 // a client that sends nothing this long is dropped
-    size_t maxBacklog = 8u * 1024 * 1024;  // echoes one client does not read before it is dropped
+    size_t maxBacklog = size_t{8} * 1024 * 1024;  // echoes one client does not read before it is dropped
     // Echoes waiting for all clients together; past it, a client holding more than its share
     // (this over the number of clients) is dropped.
-    size_t maxBuffered = 64u * 1024 * 1024;
+    size_t maxBuffered = size_t{64} * 1024 * 1024;
     int threads = 2;
 };
 

@@ -114,7 +114,7 @@ DateTime DateTime::FromCivil(const Civil& c, DateTimeKind kind) {
         c.second < 0 || c.second > 59 || c.subSecondTicks < 0 || c.subSecondTicks >= kTicksPerSecond)
         throw std::out_of_range("date-time fields out of range");
     int64_t days = (Days(ymd) - kFirstDay).count();
-    int64_t secs = days * 86'400 + c.hour * 3'600 + c.minute * 60 + c.second;
+    int64_t secs = days * 86'400 + int64_t{c.hour} * 3'600 + int64_t{c.minute} * 60 + c.second;
     return {secs * kTicksPerSecond + c.subSecondTicks, kind};
 }
 

@@ -79,7 +79,7 @@ TEST(AssetReaders, TexturePixelsSurviveTheRoundTrip) {
     auto tex = platform::ReadTexture(MakePng(5, 3, 7), "t", "t.png");
     ASSERT_EQ(tex->width, 5);
     ASSERT_EQ(tex->height, 3);
-    const uint8_t* p = &tex->pixels[(2 * 5 + 4) * 4];  // pixel (4, 2)
+    const uint8_t* p = &tex->pixels[size_t{2 * 5 + 4} * 4];  // pixel (4, 2)
     EXPECT_EQ(p[0], 4);
     EXPECT_EQ(p[1], 2);
     EXPECT_EQ(p[2], 7);

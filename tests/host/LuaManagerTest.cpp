@@ -182,7 +182,7 @@ TEST_F(LuaManagerTest, DamagedBundlesAreSkippedAndTheModuleIsReportedMissing) {
           {"broken", "return 1"}});
     auto path = tmp / "packaged/Script/l_broken.sc";
     std::string bytes = testsupport::ReadFile(path);
-    for (std::string damaged : {bytes.substr(0, bytes.size() / 2), std::string("not an archive at all")}) {
+    for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string("not an archive at all")}) {
         testsupport::WriteFile(path, damaged);
         LuaManager::ResetForTests();
         Boot();

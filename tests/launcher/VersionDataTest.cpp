@@ -88,7 +88,7 @@ TEST(Md5File, DigestOfContentAndFailureMessage) {
     testsupport::WriteFile(dir / "big", big);
     EXPECT_EQ(LaunchManager::md5file((dir / "big").string()), platform::crypto::Md5Hex(big));
 
-    for (auto path : {(dir / "missing").string(), dir.str()}) {
+    for (const auto& path : {(dir / "missing").string(), dir.str()}) {
         try {
             LaunchManager::md5file(path);
             ADD_FAILURE() << path;

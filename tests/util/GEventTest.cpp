@@ -190,7 +190,7 @@ TEST_F(GEventTest, ListenerIdentityOfCallables) {
     auto u2 = Listener<>::Unique(body);
     EXPECT_TRUE(u1 == u1);
     EXPECT_FALSE(u1 == u2);
-    Listener<> copy = u1;
+    Listener<> copy = u1;  // NOLINT(performance-unnecessary-copy-initialization): the copy is what is compared
     EXPECT_TRUE(copy == u1);
 
     int tokenA = 0, tokenB = 0;

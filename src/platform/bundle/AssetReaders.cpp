@@ -111,6 +111,7 @@ float AssetNumber(const OrderedJson& v, const json::Cursor& at) {
 
 template <int N>
 void platform::json::Codec<glm::vec<N, float>>::Read(const OrderedJson& j, glm::vec<N, float>& out, const Cursor& at) {
+    // NOLINTNEXTLINE(bugprone-branch-clone): the branches differ for N = 3 only
     if (!j.is_array() || j.size() > size_t(N) || j.size() < size_t(N == 3 ? 2 : N))
         at.Fail("expected an array of " + std::to_string(N) + " numbers");
     for (size_t i = 0; i < j.size(); ++i) out[static_cast<int>(i)] = platform::AssetNumber(j[i], Cursor(at, i));

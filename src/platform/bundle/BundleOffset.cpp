@@ -36,7 +36,7 @@ int BundleOffset(std::string_view hash) {
     for (int word = 0; word < 4; ++word) {
         uint32_t w = 0;
         for (int b = 0; b < 4; ++b) {
-            size_t at = static_cast<size_t>((word * 4 + b) * 2);
+            size_t at = static_cast<size_t>(word * 4 + b) * 2;
             uint32_t byte = static_cast<uint32_t>(HexValue(hash[at]) * 16 + HexValue(hash[at + 1]));
             w |= byte << (8 * b);
         }

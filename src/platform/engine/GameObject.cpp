@@ -113,8 +113,8 @@ void GameObject::MarkDestroyed() {
     if (destroyed_) return;
     destroyed_ = true;
     // OnDestroy may destroy, add or remove objects and components: walk copies.
-    for (auto child : std::vector<GameObjectPtr>(transform_.children_)) child->MarkDestroyed();
-    for (auto c : std::vector<std::shared_ptr<Component>>(components_)) {
+    for (const auto& child : std::vector<GameObjectPtr>(transform_.children_)) child->MarkDestroyed();
+    for (const auto& c : std::vector<std::shared_ptr<Component>>(components_)) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
         try {
@@ -127,7 +127,8 @@ void GameObject::MarkDestroyed() {
 
 void GameObject::DestroyImmediate(const GameObjectPtr& obj) {
     if (!obj || obj->destroyed_) return;
-    GameObjectPtr keep = obj;
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): `obj` may be the last other owner
+    GameObjectPtr keep = obj;  // keeps the object alive while it leaves its parent
     obj->MarkDestroyed();
     if (obj->transform_.parent_) {
         auto& siblings = obj->transform_.parent_->transform_.children_;

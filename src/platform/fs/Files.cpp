@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <fmt/format.h>
 
 namespace platform::fs {
@@ -26,7 +27,7 @@ std::string OpenFailure(const std::string& path, int err) {
         auto target = std::filesystem::read_symlink(path, ec);
         return fmt::format("a symbolic link to {0}, which does not exist", ec ? std::string("?") : target.string());
     }
-    return std::strerror(err);
+    return std::generic_category().message(err);
 }
 
 
@@ -47,7 +48,7 @@ std::string ReadAll(const std::string& path, size_t maxBytes) {
     if (::fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
-        Fail(path, "cannot read", std::strerror(err));
+        Fail(path, "cannot read", std::generic_category().message(err));
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -67,7 +68,7 @@ std::string ReadAll(const std::string& path, size_t maxBytes) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            Fail(path, "cannot read", std::strerror(err));
+            Fail(path, "cannot read", std::generic_category().message(err));
         }
         if (n == 0) break;
         // The file may grow while it is read.
@@ -89,11 +90,11 @@ void WriteAtomic(const std::string& path, std::string_view bytes, bool createFol
     }
     std::string tmp = TempPathBeside(path, ".tmp");
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) Fail(path, "cannot write", std::strerror(errno));
+    if (fd < 0) Fail(path, "cannot write", std::generic_category().message(errno));
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(tmp.c_str());
-        Fail(path, "cannot write", std::strerror(err));
+        Fail(path, "cannot write", std::generic_category().message(err));
     };
     const char* p = bytes.data();
     size_t left = bytes.size();
@@ -109,12 +110,12 @@ void WriteAtomic(const std::string& path, std::string_view bytes, bool createFol
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        Fail(path, "cannot write", std::strerror(err));
+        Fail(path, "cannot write", std::generic_category().message(err));
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        Fail(path, "cannot write", std::strerror(err));
+        Fail(path, "cannot write", std::generic_category().message(err));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -202,7 +203,7 @@ Response Perform(const std::string& url, bool post, Transfer& t, const Options& 
     if (code != CURLE_OK) {
         r.result = ResultKind::ConnectionError;
         if (t.writeFailed) {
-            r.error = std::string("cannot write the download: ") + std::strerror(t.writeErrno);
+            r.error = std::string("cannot write the download: ") + std::generic_category().message(t.writeErrno);
         } else if (t.fileTooLong || code == CURLE_FILESIZE_EXCEEDED) {
             r.error = "the download is longer than " + std::to_string(t.maxFile) + " bytes";
         } else if (t.textTooLong) {
@@ -254,13 +255,13 @@ Response GetFile(const std::string& url, const std::string& path, const Progress
     t.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (t.fd < 0) {
         Response r;
-        r.error = "cannot open " + path + ": " + std::strerror(errno);
+        r.error = "cannot open " + path + ": " + std::generic_category().message(errno);
         return r;
     }
     Response r = Perform(url, false, t, options);
     if (::close(t.fd) != 0 && r.ok()) {
         r.result = ResultKind::ConnectionError;
-        r.error = "cannot write " + path + ": " + std::strerror(errno);
+        r.error = "cannot write " + path + ": " + std::generic_category().message(errno);
     }
     r.text.clear();
     r.received = t.received;

@@ -229,7 +229,7 @@ struct Convert<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
         lua_createtable(L, static_cast<int>(v.size()), 0);
         for (size_t k = 0; k < v.size(); ++k) {
             Convert<T>::Push(L, v[k]);
-            lua_rawseti(L, -2, static_cast<lua_Integer>(k + 1));
+            lua_rawseti(L, -2, static_cast<lua_Integer>(k) + 1);
         }
     }
 };
@@ -311,7 +311,8 @@ struct Convert<std::shared_ptr<T>, std::enable_if_t<std::is_class_v<T>>> {
         } else {
             h.strong = std::const_pointer_cast<U>(v);
         }
-        PushHandle(L, h.cls, std::move(h));
+        const ClassInfo* cls = h.cls;  // read before the move: argument order is unspecified
+        PushHandle(L, cls, std::move(h));
     }
 };
 
@@ -345,7 +346,8 @@ struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
         ObjectHandle h;
         h.cls = Convert<std::shared_ptr<U>>::Info();
         h.raw = const_cast<U*>(v);
-        PushHandle(L, h.cls, std::move(h));
+        const ClassInfo* cls = h.cls;  // read before the move: argument order is unspecified
+        PushHandle(L, cls, std::move(h));
     }
 };
 
