@@ -12,5 +12,6 @@ void RegisterPackCommand(CLI::App& app);
 void RegisterServeCommand(CLI::App& app);
 void RegisterProbeCommand(CLI::App& app);
 void RegisterLevelCommand(CLI::App& app);
+void RegisterSprotoCommand(CLI::App& app);
 // `serve update`, added to the serve subcommand.
 void RegisterServeUpdateCommand(CLI::App& serve);

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     RegisterServeCommand(app);
     RegisterProbeCommand(app);
     RegisterLevelCommand(app);
+    RegisterSprotoCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

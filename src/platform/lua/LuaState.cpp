@@ -5,6 +5,7 @@
 
 #include "platform/lua/LuaRef.h"
 #include "platform/lua/ScriptError.h"
+#include "platform/sproto/SprotoCore.h"
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);
@@ -139,6 +140,7 @@ State::State() : core_(std::make_shared<StateCore>()) {
     luaL_openlibs(core_->L);
     Preload("lpeg", luaopen_lpeg);
     Preload("cjson", luaopen_cjson);
+    Preload("sproto.core", platform::sproto::OpenCore);
 }
 
 State::~State() {

@@ -1,5 +1,5 @@
 // The Lua environment: one lua_State with the standard libraries, the built-in native modules
-// ("lpeg", "cjson") in package.preload, protected calls that turn errors into ScriptError with a
+// ("lpeg", "cjson", "sproto.core") in package.preload, protected calls that turn errors into ScriptError with a
 // traceback, and the per-frame tick that frees references released by host-side wrappers.
 #pragma once
 
