@@ -3,7 +3,7 @@
 
 #include <string>
 
-enum class PathType : int { Common = 1, MapBg = 2, MapItem = 3, MapStatic = 4, Fossil = 5 };
+#include "assets/PathType.h"
 
 class PathUtils {
 public:

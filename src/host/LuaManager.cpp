@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "assets/ScriptNames.h"
 #include "host/CommonConfigs.h"
 #include "host/LuaLoader.h"
 #include "host/Main.h"
@@ -115,33 +116,11 @@ void LuaManager::UpdateLuaBundles() {
     }
 }
 
-std::string LuaManager::BundleKeyFor(const std::string& modulePath) {
-    std::string key;
-    BundleKeyInto(key, modulePath);
-    return key;
-}
+std::string LuaManager::BundleKeyFor(const std::string& modulePath) { return ScriptBundleName(modulePath); }
 
-void LuaManager::BundleKeyInto(std::string& key, std::string_view p) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    key.assign("l");
-    size_t slash = p.rfind('/');
-    // A slash in first place is no separator: "/x" stays in the module's own name.
-    if (slash != std::string_view::npos && slash >= 1) {
-        key += '_';
-        for (char c : p.substr(0, slash)) key += c == '/' ? '_' : lower(c);
-        p = p.substr(slash + 1);
-    }
-    key += '_';
-    for (char c : p) key += lower(c);
-}
+void LuaManager::BundleKeyInto(std::string& key, std::string_view p) { ScriptBundleNameInto(key, p); }
 
-std::string LuaManager::AssetNameFor(std::string_view p) {
-    size_t slash = p.rfind('/');
-    if (slash != std::string_view::npos && slash >= 1) p = p.substr(slash + 1);
-    std::string name(p);
-    name += ".bytes";
-    return name;
-}
+std::string LuaManager::AssetNameFor(std::string_view p) { return ScriptAssetName(p); }
 
 std::optional<std::string> LuaManager::CustomLoader(std::string& filePath) {
     // The key buffer is reused across calls, so a require allocates nothing for the name.

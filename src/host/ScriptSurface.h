@@ -4,6 +4,6 @@
 #include "platform/lua/LuaState.h"
 
 #include "platform/lua/EngineTypes.h"
+#include "util/UtilsBinding.h"
 using platform::lua::BindEngineTypes;
 void BindLuaManager(platform::lua::State& state);
-void BindUtils(platform::lua::State& state);

@@ -1,13 +1,9 @@
 // The launcher component: extraction, update check, downloads and POST.
 #include "launcher/LaunchManager.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "launcher/LauncherFiles.h"
 #include "platform/crypto/Digest.h"
@@ -326,25 +322,11 @@ platform::Task LaunchManager::CorNetPost(std::string url, StatusCallback onCallb
 // ---- md5file ----
 
 std::string LaunchManager::md5file(const std::string& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error(std::string("md5file() fail, error:") + std::strerror(errno));
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    platform::crypto::Md5Stream md5;
-    // Small enough to stay in the cache between the read and the digest.
-    static thread_local std::vector<char> buffer(32 << 10);
-    while (true) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            throw std::runtime_error(std::string("md5file() fail, error:") + std::strerror(err));
-        }
-        md5.Update(buffer.data(), size_t(n));
+    try {
+        return platform::crypto::Md5FileHex(file);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("md5file() fail, error:" + e.code().message());
     }
-    ::close(fd);
-    return platform::crypto::ToHex(md5.Final());
 }
 
 }  // namespace Larkmoor

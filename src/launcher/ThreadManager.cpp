@@ -2,11 +2,9 @@
 #include "launcher/ThreadManager.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/fs/Files.h"
 #include "util/Log.h"
 
 namespace Larkmoor {
@@ -15,16 +13,9 @@ std::mutex ThreadManager::m_lockObject;
 std::deque<ThreadEvent> ThreadManager::events;
 
 std::string DownloadTempPath(const std::string& file) {
-    // Hidden, with this process's id and a counter, and not yet taken: any name is a legal record
-    // name, so a fixed pattern such as file + ".download" could be another record's file.
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path target(file);
-    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-";
-    while (true) {
-        std::filesystem::path temp = target.parent_path() / (stem + std::to_string(counter++) + ".download");
-        std::error_code ec;  // a folder that cannot be read fails later, on the write
-        if (!std::filesystem::exists(temp, ec)) return temp.string();
-    }
+    // Hidden and not yet taken: any name is a legal record name, so a fixed pattern such as
+    // file + ".download" could be another record's file.
+    return platform::fs::FreshHiddenSibling(file, ".download");
 }
 
 ThreadManager::ThreadManager() {

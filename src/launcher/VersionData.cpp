@@ -1,93 +1,101 @@
 // Version records and their compact JSON form.
 #include "launcher/VersionData.h"
 
-#include <limits>
 #include <stdexcept>
+
+#include "platform/json/Record.h"
 
 namespace Larkmoor {
 namespace {
+namespace json = platform::json;
 
-[[noreturn]] void BadKey(const char* key, const char* what) {
-    throw std::runtime_error(std::string("version record: \"") + key + "\" is not " + what);
-}
-
-bool ReadBool(const JSONNode& node, const char* key) {
-    auto it = node.find(key);
-    if (it == node.end()) return false;
-    if (!it->is_boolean()) BadKey(key, "true or false");
-    return it->get<bool>();
-}
-
-int ReadInt(const JSONNode& node, const char* key) {
-    auto it = node.find(key);
-    if (it == node.end()) return 0;
-    if (it->is_number_integer()) {
-        if (it->is_number_unsigned()) {
-            auto v = it->get<uint64_t>();
-            if (v > uint64_t(std::numeric_limits<int>::max())) BadKey(key, "an integer in range");
-            return int(v);
-        }
-        auto v = it->get<int64_t>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            BadKey(key, "an integer in range");
-        return int(v);
+// A missing key reads as false, 0 or an empty list, whatever the record held before.
+void ReadFiles(const JSONNode& j, VersionData& r, const json::Cursor& at) {
+    if (!j.is_object()) at.Fail("expected an object");
+    r.files.clear();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!it.value().is_string()) json::Cursor(at, it.key()).Fail("the digest is not a string");
+        r.files[it.key()] = it.value().get<std::string>();
     }
-    BadKey(key, "an integer");
+}
+void WriteFiles(const VersionData& r, JSONNode& out) {
+    JSONNode list = JSONNode::object();
+    for (const auto& [name, digest] : r.files) list[name] = digest;
+    out["files"] = std::move(list);
+}
+
+template <class R>
+std::vector<json::Field<R>> BaseFields() {
+    using F = json::Fields<R>;
+    return {
+        F::Member("isExtractAll", &VersionData::isExtractAll).Default(false),
+        F::Member("isDownloadAll", &VersionData::isDownloadAll).Default(false),
+        F::Custom(
+            "files", [](const JSONNode& j, R& r, const json::Cursor& at) { ReadFiles(j, r, at); },
+            [](const R& r, JSONNode& out) { WriteFiles(r, out); }, [](R& r) { r.files.clear(); }),
+    };
+}
+
+const json::Table<VersionData>& BaseTable() {
+    static const json::Table<VersionData> table{BaseFields<VersionData>()};
+    return table;
+}
+
+const json::Table<ResVersionData>& ResTable() {
+    using F = json::Fields<ResVersionData>;
+    static const json::Table<ResVersionData> table = [] {
+        auto fields = BaseFields<ResVersionData>();
+        fields.push_back(F::Member("packageVersion", &ResVersionData::packageVersion).Default(0));
+        fields.push_back(F::Member("resVersion", &ResVersionData::resVersion).Default(0));
+        return json::Table<ResVersionData>(std::move(fields));
+    }();
+    return table;
+}
+
+const json::Table<ScriptVersionData>& ScriptTable() {
+    using F = json::Fields<ScriptVersionData>;
+    static const json::Table<ScriptVersionData> table = [] {
+        auto fields = BaseFields<ScriptVersionData>();
+        fields.push_back(F::Member("patchVersion", &ScriptVersionData::patchVersion).Default(0));
+        return json::Table<ScriptVersionData>(std::move(fields));
+    }();
+    return table;
+}
+
+// Records read from a tree that came without a name.
+const std::string kUnnamed = "version record";
+
+template <class R>
+void Read(const json::Table<R>& table, const JSONNode& node, const std::string& source, R& record) {
+    try {
+        json::ReadTree(table, node, source, record);
+    } catch (const json::RecordError& e) {
+        throw std::runtime_error(e.what());
+    }
 }
 
 }  // namespace
 
-JSONNode VersionData::Serialize() {
-    JSONNode node = JSONNode::object();
-    node["isExtractAll"] = isExtractAll;
-    node["isDownloadAll"] = isDownloadAll;
-    JSONNode list = JSONNode::object();
-    for (auto& [name, digest] : files) list[name] = digest;
-    node["files"] = std::move(list);
-    return node;
+JSONNode VersionData::Serialize() { return BaseTable().Write(*this); }
+void VersionData::Deserialize(const JSONNode& aNode) { DeserializeFrom(aNode, kUnnamed); }
+void VersionData::DeserializeFrom(const JSONNode& aNode, const std::string& source) {
+    Read(BaseTable(), aNode, source, *this);
 }
 
-void VersionData::Deserialize(const JSONNode& aNode) {
-    if (!aNode.is_object()) throw std::runtime_error("version record: not a JSON object");
-    isExtractAll = ReadBool(aNode, "isExtractAll");
-    isDownloadAll = ReadBool(aNode, "isDownloadAll");
-    files.clear();
-    auto it = aNode.find("files");
-    if (it == aNode.end()) return;
-    if (!it->is_object()) BadKey("files", "an object");
-    for (auto& [name, digest] : it->items()) {
-        if (!digest.is_string())
-            throw std::runtime_error("version record: the digest of \"" + name + "\" is not a string");
-        files[name] = digest.get<std::string>();
-    }
+JSONNode ResVersionData::Serialize() { return ResTable().Write(*this); }
+void ResVersionData::Deserialize(const JSONNode& aNode) { DeserializeFrom(aNode, kUnnamed); }
+void ResVersionData::DeserializeFrom(const JSONNode& aNode, const std::string& source) {
+    Read(ResTable(), aNode, source, *this);
 }
 
-JSONNode ResVersionData::Serialize() {
-    JSONNode node = VersionData::Serialize();
-    node["packageVersion"] = packageVersion;
-    node["resVersion"] = resVersion;
-    return node;
-}
-
-void ResVersionData::Deserialize(const JSONNode& aNode) {
-    VersionData::Deserialize(aNode);
-    packageVersion = ReadInt(aNode, "packageVersion");
-    resVersion = ReadInt(aNode, "resVersion");
-}
-
-JSONNode ScriptVersionData::Serialize() {
-    JSONNode node = VersionData::Serialize();
-    node["patchVersion"] = patchVersion;
-    return node;
-}
-
-void ScriptVersionData::Deserialize(const JSONNode& aNode) {
-    VersionData::Deserialize(aNode);
-    patchVersion = ReadInt(aNode, "patchVersion");
+JSONNode ScriptVersionData::Serialize() { return ScriptTable().Write(*this); }
+void ScriptVersionData::Deserialize(const JSONNode& aNode) { DeserializeFrom(aNode, kUnnamed); }
+void ScriptVersionData::DeserializeFrom(const JSONNode& aNode, const std::string& source) {
+    Read(ScriptTable(), aNode, source, *this);
 }
 
 void ParseVersionRecord(std::string_view text, const std::string& source, VersionData& record) {
-    record.Deserialize(platform::ParseJson(text, source));
+    record.DeserializeFrom(platform::ParseJson(text, source), source);
 }
 
 bool IsSafeRecordFileName(std::string_view name) {

@@ -58,6 +58,8 @@ public:
     virtual JSONNode Serialize();
     // Throws std::runtime_error naming the key when the node is not a record.
     virtual void Deserialize(const JSONNode& aNode);
+    // The same, with errors naming `source` (the record's file or address).
+    virtual void DeserializeFrom(const JSONNode& aNode, const std::string& source);
 };
 
 class ResVersionData : public VersionData {
@@ -67,6 +69,7 @@ public:
 
     JSONNode Serialize() override;
     void Deserialize(const JSONNode& aNode) override;
+    void DeserializeFrom(const JSONNode& aNode, const std::string& source) override;
 };
 
 class ScriptVersionData : public VersionData {
@@ -75,6 +78,7 @@ public:
 
     JSONNode Serialize() override;
     void Deserialize(const JSONNode& aNode) override;
+    void DeserializeFrom(const JSONNode& aNode, const std::string& source) override;
 };
 
 // Parses a record's text; `source` names it in errors.

@@ -1,331 +1,175 @@
+// The level editor's records and their field tables: one table per record reads and writes it.
 #include "level_editor/MapEditorData.h"
 
-#include <fmt/format.h>
-
-#include <cfloat>
-#include <climits>
-#include <cmath>
+#include "platform/json/Record.h"
 
 namespace MapEditor {
 
 using platform::OrderedJson;
+namespace json = platform::json;
 
 namespace {
 
-// Where in the document a value sits, rendered only when something is wrong with it.
-struct Where {
-    const Where* parent = nullptr;
-    const char* name = nullptr;  // a member name, or null for a list element
-    size_t index = 0;
+// Level files are hand-edited: a null member keeps the default and an unknown one is ignored.
+constexpr json::TableOptions kLenient{.unknown = json::Unknown::Ignore, .null = json::Null::IsAbsent};
 
-    std::string Render() const {
-        if (!parent && !name) return "";  // the document itself
-        std::string head = parent ? parent->Render() : std::string();
-        if (name) return head.empty() ? std::string(name) : head + "." + name;
-        return head + "[" + std::to_string(index) + "]";
-    }
-};
+const json::Table<MapEdJSONItemData>& ItemTable() {
+    using F = json::Fields<MapEdJSONItemData>;
+    using R = MapEdJSONItemData;
+    static const json::Table<R> table{{
+                                          F::Member("key", &R::key),
+                                          F::Member("x", &R::x),
+                                          F::Member("y", &R::y),
+                                          F::Member("id", &R::id),
+                                          F::Member("type", &R::type),
+                                          F::Member("dif", &R::dif),
+                                          F::Member("exData", &R::exData),
+                                      },
+                                      kLenient};
+    return table;
+}
 
-class Reader {
-public:
-    explicit Reader(const std::string& source) : source_(source) {}
+const json::Table<FossilData>& FossilTable() {
+    using F = json::Fields<FossilData>;
+    using R = FossilData;
+    static const json::Table<R> table{{
+                                          F::Member("key", &R::key),
+                                          F::Member("x", &R::x),
+                                          F::Member("y", &R::y),
+                                          F::Member("id", &R::id),
+                                          F::Member("rotate", &R::rotate),
+                                          F::Member("effKeys", &R::effKeys),
+                                          F::Member("groupId", &R::groupId),
+                                      },
+                                      kLenient};
+    return table;
+}
 
-    [[noreturn]] void Fail(const Where& at, const std::string& what) const {
-        std::string path = at.Render();
-        throw EditorFileError(fmt::format("{}: {}: {}", source_, path.empty() ? "document" : path, what));
-    }
+const json::Table<BigBoomExData>& BigBoomTable() {
+    using F = json::Fields<BigBoomExData>;
+    using R = BigBoomExData;
+    static const json::Table<R> table{{
+                                          F::Member("key", &R::key),
+                                          F::Member("effKeys", &R::effKeys),
+                                          F::Member("price", &R::price),
+                                      },
+                                      kLenient};
+    return table;
+}
 
-    // The member's value, or null when it is absent or JSON null (the default is kept then).
-    static const OrderedJson* Find(const OrderedJson& obj, const char* name) {
-        auto it = obj.find(name);
-        if (it == obj.end() || it->is_null()) return nullptr;
-        return &*it;
-    }
+const json::Table<MapEdJSONData>& LevelTable() {
+    using F = json::Fields<MapEdJSONData>;
+    using R = MapEdJSONData;
+    static const json::Table<R> table{{
+                                          F::Member("mapId", &R::mapId),
+                                          F::Member("bgName", &R::bgName),
+                                          F::Member("bgHeight", &R::bgHeight),
+                                          F::Member("tileDataList", &R::tileDataList),
+                                          F::Records("itemDataList", &R::itemDataList, ItemTable()),
+                                          F::Records("fossilList", &R::fossilList, FossilTable()),
+                                          F::Records("bigBoomExList", &R::bigBoomExList, BigBoomTable()),
+                                      },
+                                      kLenient};
+    return table;
+}
 
-    void Object(const OrderedJson& j, const Where& at) const {
-        if (!j.is_object()) Fail(at, "expected an object");
-    }
+const json::Table<MapEditorData>& EditorStateTable() {
+    using F = json::Fields<MapEditorData>;
+    static const json::Table<MapEditorData> table{{F::Member("mapId", &MapEditorData::mapId)}, kLenient};
+    return table;
+}
 
-    int IntValue(const OrderedJson& j, const Where& at) const {
-        if (j.is_number_unsigned()) {
-            auto v = j.get<std::uint64_t>();
-            if (v > static_cast<std::uint64_t>(INT_MAX)) Fail(at, "integer out of range");
-            return static_cast<int>(v);
-        }
-        if (j.is_number_integer()) {
-            auto v = j.get<std::int64_t>();
-            if (v < INT_MIN || v > INT_MAX) Fail(at, "integer out of range");
-            return static_cast<int>(v);
-        }
-        Fail(at, "expected an integer");
-    }
+const json::Table<SceneObjCFG>& SceneObjTable() {
+    using F = json::Fields<SceneObjCFG>;
+    using R = SceneObjCFG;
+    static const json::Table<R> table{{
+                                          F::Member("ID", &R::ID),
+                                          F::Member("Type", &R::Type),
+                                          F::Member("SubType", &R::SubType),
+                                          F::Member("ActivityID", &R::ActivityID),
+                                          F::Member("Model", &R::Model),
+                                          F::Member("ThemeModel", &R::ThemeModel),
+                                          F::Member("size", &R::size),
+                                          F::Member("editorName", &R::editorName),
+                                          F::Member("Proportion", &R::Proportion),
+                                      },
+                                      kLenient};
+    return table;
+}
 
-    void Int(const OrderedJson& obj, const char* name, int& out, const Where& parent) const {
-        if (auto* v = Find(obj, name)) out = IntValue(*v, Where{&parent, name});
-    }
-    void Type(const OrderedJson& obj, const char* name, MapItemType& out, const Where& parent) const {
-        if (auto* v = Find(obj, name)) out = static_cast<MapItemType>(IntValue(*v, Where{&parent, name}));
-    }
-    void Float(const OrderedJson& obj, const char* name, float& out, const Where& parent) const {
-        auto* v = Find(obj, name);
-        if (!v) return;
-        Where at{&parent, name};
-        if (!v->is_number()) Fail(at, "expected a number");
-        double d = v->get<double>();
-        if (!(std::fabs(d) <= FLT_MAX)) Fail(at, "number out of range");
-        out = static_cast<float>(d);
-    }
-    void String(const OrderedJson& obj, const char* name, std::string& out, const Where& parent) const {
-        auto* v = Find(obj, name);
-        if (!v) return;
-        if (!v->is_string()) Fail(Where{&parent, name}, "expected a string");
-        out = v->get_ref<const std::string&>();
-    }
+const json::Table<SubFossilCFG>& SubFossilTable() {
+    using F = json::Fields<SubFossilCFG>;
+    using R = SubFossilCFG;
+    static const json::Table<R> table{{
+                                          F::Member("ID", &R::ID),
+                                          F::Member("Model", &R::Model),
+                                          F::Member("FossilId", &R::FossilId),
+                                          F::Member("Size", &R::Size),
+                                          F::Member("EffKeys", &R::EffKeys),
+                                          F::Member("ClientName", &R::ClientName),
+                                      },
+                                      kLenient};
+    return table;
+}
 
-    // A list member: each element is read by `element(json, where)`.
-    template <class T, class F>
-    void List(const OrderedJson& obj, const char* name, std::vector<T>& out, const Where& parent, F element) const {
-        auto* v = Find(obj, name);
-        if (!v) return;
-        Where at{&parent, name};
-        if (!v->is_array()) Fail(at, "expected a list");
-        out.clear();
-        out.reserve(v->size());
-        size_t i = 0;
-        for (const auto& e : *v) {
-            Where ew{&at, nullptr, i++};
-            out.push_back(element(e, ew));
-        }
-    }
-    void IntList(const OrderedJson& obj, const char* name, std::vector<int>& out, const Where& parent) const {
-        List(obj, name, out, parent, [this](const OrderedJson& e, const Where& at) { return IntValue(e, at); });
-    }
-    void StringList(const OrderedJson& obj, const char* name, std::vector<std::string>& out,
-                    const Where& parent) const {
-        List(obj, name, out, parent, [this](const OrderedJson& e, const Where& at) {
-            if (!e.is_string()) Fail(at, "expected a string");
-            return e.get<std::string>();
-        });
-    }
+const json::Table<StageThemeCFG>& StageThemeTable() {
+    using F = json::Fields<StageThemeCFG>;
+    using R = StageThemeCFG;
+    static const json::Table<R> table{{F::Member("ID", &R::ID), F::Member("MapBg", &R::MapBg)}, kLenient};
+    return table;
+}
 
-    // A list of records, each read by `Read(json, record, where)`.
-    template <class T>
-    void Records(const OrderedJson& obj, const char* name, std::vector<T>& out, const Where& parent) const {
-        List(obj, name, out, parent, [this](const OrderedJson& e, const Where& at) {
-            T r;
-            Read(e, r, at);
-            return r;
-        });
-    }
+const json::Table<EditorMsgCFG>& EditorMsgTable() {
+    using F = json::Fields<EditorMsgCFG>;
+    using R = EditorMsgCFG;
+    static const json::Table<R> table{
+        {F::Member("Type", &R::Type), F::Member("SubType", &R::SubType), F::Member("Des", &R::Des)}, kLenient};
+    return table;
+}
 
-    void Read(const OrderedJson& j, MapEdJSONItemData& r, const Where& at) const {
-        Object(j, at);
-        Int(j, "key", r.key, at);
-        Int(j, "x", r.x, at);
-        Int(j, "y", r.y, at);
-        Int(j, "id", r.id, at);
-        Type(j, "type", r.type, at);
-        Int(j, "dif", r.dif, at);
-        String(j, "exData", r.exData, at);
-    }
-    void Read(const OrderedJson& j, FossilData& r, const Where& at) const {
-        Object(j, at);
-        Int(j, "key", r.key, at);
-        Int(j, "x", r.x, at);
-        Int(j, "y", r.y, at);
-        Int(j, "id", r.id, at);
-        Int(j, "rotate", r.rotate, at);
-        IntList(j, "effKeys", r.effKeys, at);
-        Int(j, "groupId", r.groupId, at);
-    }
-    void Read(const OrderedJson& j, BigBoomExData& r, const Where& at) const {
-        Object(j, at);
-        Int(j, "key", r.key, at);
-        IntList(j, "effKeys", r.effKeys, at);
-        Int(j, "price", r.price, at);
-    }
-    void Read(const OrderedJson& j, MapEdJSONData& r, const Where& at) const {
-        Object(j, at);
-        String(j, "mapId", r.mapId, at);
-        String(j, "bgName", r.bgName, at);
-        Int(j, "bgHeight", r.bgHeight, at);
-        IntList(j, "tileDataList", r.tileDataList, at);
-        Records(j, "itemDataList", r.itemDataList, at);
-        Records(j, "fossilList", r.fossilList, at);
-        Records(j, "bigBoomExList", r.bigBoomExList, at);
-    }
-    void Read(const OrderedJson& j, MapEditorData& r, const Where& at) const {
-        Object(j, at);
-        String(j, "mapId", r.mapId, at);
-    }
-    void Read(const OrderedJson& j, SceneObjCFG& r, const Where& at) const {
-        Object(j, at);
-        Int(j, "ID", r.ID, at);
-        Type(j, "Type", r.Type, at);
-        Int(j, "SubType", r.SubType, at);
-        Int(j, "ActivityID", r.ActivityID, at);
-        String(j, "Model", r.Model, at);
-        StringList(j, "ThemeModel", r.ThemeModel, at);
-        IntList(j, "size", r.size, at);
-        String(j, "editorName", r.editorName, at);
-        Float(j, "Proportion", r.Proportion, at);
-    }
-    void Read(const OrderedJson& j, SubFossilCFG& r, const Where& at) const {
-        Object(j, at);
-        Int(j, "ID", r.ID, at);
-        String(j, "Model", r.Model, at);
-        Int(j, "FossilId", r.FossilId, at);
-        IntList(j, "Size", r.Size, at);
-        IntList(j, "EffKeys", r.EffKeys, at);
-        String(j, "ClientName", r.ClientName, at);
-    }
-    void Read(const OrderedJson& j, StageThemeCFG& r, const Where& at) const {
-        Object(j, at);
-        Int(j, "ID", r.ID, at);
-        String(j, "MapBg", r.MapBg, at);
-    }
-    void Read(const OrderedJson& j, EditorMsgCFG& r, const Where& at) const {
-        Object(j, at);
-        Type(j, "Type", r.Type, at);
-        Int(j, "SubType", r.SubType, at);
-        String(j, "Des", r.Des, at);
-    }
-    void Read(const OrderedJson& j, EditorCFG& r, const Where& at) const {
-        Object(j, at);
-        Records(j, "SceneObjectConfig", r.SceneObjectConfig, at);
-        Records(j, "SubFossilConfig", r.SubFossilConfig, at);
-        Records(j, "StageThemeConfig", r.StageThemeConfig, at);
-        Records(j, "EditorMsgConfig", r.EditorMsgConfig, at);
-    }
-
-private:
-    const std::string& source_;
-};
-
-template <class T>
-T ParseRecord(std::string_view text, const std::string& source) {
-    OrderedJson j = platform::ParseJson(text, source);
-    T r;
-    Reader(source).Read(j, r, Where{});
-    return r;
+const json::Table<EditorCFG>& EditorCfgTable() {
+    using F = json::Fields<EditorCFG>;
+    using R = EditorCFG;
+    static const json::Table<R> table{{
+                                          F::Records("SceneObjectConfig", &R::SceneObjectConfig, SceneObjTable()),
+                                          F::Records("SubFossilConfig", &R::SubFossilConfig, SubFossilTable()),
+                                          F::Records("StageThemeConfig", &R::StageThemeConfig, StageThemeTable()),
+                                          F::Records("EditorMsgConfig", &R::EditorMsgConfig, EditorMsgTable()),
+                                      },
+                                      kLenient};
+    return table;
 }
 
 template <class T>
-OrderedJson RecordList(const std::vector<T>& list) {
-    OrderedJson a = OrderedJson::array();
-    for (const auto& r : list) a.push_back(ToJson(r));
-    return a;
+T Parse(const json::Table<T>& table, std::string_view text, const std::string& source) {
+    try {
+        return json::ReadRecord(table, text, source);
+    } catch (const json::RecordError& e) {
+        throw EditorFileError(e.what());
+    }
 }
 
 }  // namespace
 
-OrderedJson ToJson(const MapEdJSONItemData& r) {
-    OrderedJson j = OrderedJson::object();
-    j["key"] = r.key;
-    j["x"] = r.x;
-    j["y"] = r.y;
-    j["id"] = r.id;
-    j["type"] = static_cast<int>(r.type);
-    j["dif"] = r.dif;
-    j["exData"] = r.exData;
-    return j;
-}
-
-OrderedJson ToJson(const FossilData& r) {
-    OrderedJson j = OrderedJson::object();
-    j["key"] = r.key;
-    j["x"] = r.x;
-    j["y"] = r.y;
-    j["id"] = r.id;
-    j["rotate"] = r.rotate;
-    j["effKeys"] = r.effKeys;
-    j["groupId"] = r.groupId;
-    return j;
-}
-
-OrderedJson ToJson(const BigBoomExData& r) {
-    OrderedJson j = OrderedJson::object();
-    j["key"] = r.key;
-    j["effKeys"] = r.effKeys;
-    j["price"] = r.price;
-    return j;
-}
-
-OrderedJson ToJson(const MapEdJSONData& r) {
-    OrderedJson j = OrderedJson::object();
-    j["mapId"] = r.mapId;
-    j["bgName"] = r.bgName;
-    j["bgHeight"] = r.bgHeight;
-    j["tileDataList"] = r.tileDataList;
-    j["itemDataList"] = RecordList(r.itemDataList);
-    j["fossilList"] = RecordList(r.fossilList);
-    j["bigBoomExList"] = RecordList(r.bigBoomExList);
-    return j;
-}
-
-OrderedJson ToJson(const MapEditorData& r) {
-    OrderedJson j = OrderedJson::object();
-    j["mapId"] = r.mapId;
-    return j;
-}
-
-OrderedJson ToJson(const SceneObjCFG& r) {
-    OrderedJson j = OrderedJson::object();
-    j["ID"] = r.ID;
-    j["Type"] = static_cast<int>(r.Type);
-    j["SubType"] = r.SubType;
-    j["ActivityID"] = r.ActivityID;
-    j["Model"] = r.Model;
-    j["ThemeModel"] = r.ThemeModel;
-    j["size"] = r.size;
-    j["editorName"] = r.editorName;
-    j["Proportion"] = r.Proportion;
-    return j;
-}
-
-OrderedJson ToJson(const SubFossilCFG& r) {
-    OrderedJson j = OrderedJson::object();
-    j["ID"] = r.ID;
-    j["Model"] = r.Model;
-    j["FossilId"] = r.FossilId;
-    j["Size"] = r.Size;
-    j["EffKeys"] = r.EffKeys;
-    j["ClientName"] = r.ClientName;
-    return j;
-}
-
-OrderedJson ToJson(const StageThemeCFG& r) {
-    OrderedJson j = OrderedJson::object();
-    j["ID"] = r.ID;
-    j["MapBg"] = r.MapBg;
-    return j;
-}
-
-OrderedJson ToJson(const EditorMsgCFG& r) {
-    OrderedJson j = OrderedJson::object();
-    j["Type"] = static_cast<int>(r.Type);
-    j["SubType"] = r.SubType;
-    j["Des"] = r.Des;
-    return j;
-}
-
-OrderedJson ToJson(const EditorCFG& r) {
-    OrderedJson j = OrderedJson::object();
-    j["SceneObjectConfig"] = RecordList(r.SceneObjectConfig);
-    j["SubFossilConfig"] = RecordList(r.SubFossilConfig);
-    j["StageThemeConfig"] = RecordList(r.StageThemeConfig);
-    j["EditorMsgConfig"] = RecordList(r.EditorMsgConfig);
-    return j;
-}
+OrderedJson ToJson(const MapEdJSONItemData& r) { return ItemTable().Write(r); }
+OrderedJson ToJson(const FossilData& r) { return FossilTable().Write(r); }
+OrderedJson ToJson(const BigBoomExData& r) { return BigBoomTable().Write(r); }
+OrderedJson ToJson(const MapEdJSONData& r) { return LevelTable().Write(r); }
+OrderedJson ToJson(const MapEditorData& r) { return EditorStateTable().Write(r); }
+OrderedJson ToJson(const SceneObjCFG& r) { return SceneObjTable().Write(r); }
+OrderedJson ToJson(const SubFossilCFG& r) { return SubFossilTable().Write(r); }
+OrderedJson ToJson(const StageThemeCFG& r) { return StageThemeTable().Write(r); }
+OrderedJson ToJson(const EditorMsgCFG& r) { return EditorMsgTable().Write(r); }
+OrderedJson ToJson(const EditorCFG& r) { return EditorCfgTable().Write(r); }
 
 MapEdJSONData ParseMapEdJSONData(std::string_view text, const std::string& source) {
-    return ParseRecord<MapEdJSONData>(text, source);
+    return Parse(LevelTable(), text, source);
 }
 MapEditorData ParseMapEditorData(std::string_view text, const std::string& source) {
-    return ParseRecord<MapEditorData>(text, source);
+    return Parse(EditorStateTable(), text, source);
 }
 EditorCFG ParseEditorCFG(std::string_view text, const std::string& source) {
-    return ParseRecord<EditorCFG>(text, source);
+    return Parse(EditorCfgTable(), text, source);
 }
 
 }  // namespace MapEditor

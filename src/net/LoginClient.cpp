@@ -1,7 +1,5 @@
 #include "net/LoginClient.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "net/Crypt.h"
 #include "net/NetManager.h"
+#include "platform/crypto/Wipe.h"
 #include "util/Log.h"
 
 namespace Net {
@@ -100,7 +99,7 @@ void Transporter::ReadBody(const uint8_t* bytes, int start, int length) {
             std::memmove(_buffObject.buffer.data(), _buffObject.buffer.data() + lf + 1, static_cast<size_t>(rest));
             _buffObject.offset = rest;
             _protocol->ProcessMessage(line);
-            OPENSSL_cleanse(line.data(), line.size());
+            platform::crypto::Wipe(line.data(), line.size());
             if (_transportState != TransportState::ReadBody) return;
         }
         if (_buffObject.offset >= StateObject::BufferSize)
@@ -129,7 +128,7 @@ void Transporter::SendNext() {
         if (!self) return;
         std::lock_guard lock(self->sendMutex_);
         if (!self->sendQueue_.empty()) {
-            OPENSSL_cleanse(self->sendQueue_.front()->data(), self->sendQueue_.front()->size());
+            platform::crypto::Wipe(self->sendQueue_.front()->data(), self->sendQueue_.front()->size());
             self->sendQueue_.pop_front();
         }
         if (ec || self->_transportState == TransportState::Closed) {
@@ -200,13 +199,13 @@ void EventManager::InvokeCallBack(const Bytes& bytes) {
         case LoginAuthState::LoginResult: LoginResult(line); break;
         default: throw std::out_of_range("login step out of range");
     }
-    OPENSSL_cleanse(line.data(), line.size());
+    platform::crypto::Wipe(line.data(), line.size());
 }
 
 void EventManager::Request(const Bytes& buf) {
     Bytes line = ToBytes(Crypt::Base64Encode(buf) + "\n");
     if (sendLine) sendLine(line);
-    OPENSSL_cleanse(line.data(), line.size());
+    platform::crypto::Wipe(line.data(), line.size());
 }
 
 void EventManager::GetChallenge(const std::string& line) {
@@ -237,8 +236,8 @@ void EventManager::DoLoginAction() {
     std::string token = EncodeToken(_req);
     Bytes plain = ToBytes(token);
     Request(Crypt::DesEncode(_challenge.secret, plain));
-    OPENSSL_cleanse(token.data(), token.size());
-    OPENSSL_cleanse(plain.data(), plain.size());
+    platform::crypto::Wipe(token.data(), token.size());
+    platform::crypto::Wipe(plain.data(), plain.size());
     _state = LoginAuthState::LoginResult;
 }
 
@@ -248,7 +247,7 @@ void EventManager::LoginResult(const std::string& line) {
     int code = ParseInt(std::string_view(line).substr(0, 3), "status code");
     Bytes textBytes = Crypt::Base64Decode(std::string_view(line).substr(4));
     std::string text = ToString(textBytes);
-    OPENSSL_cleanse(textBytes.data(), textBytes.size());
+    platform::crypto::Wipe(textBytes.data(), textBytes.size());
     if (code == 200) {
         std::vector<std::string> fields(1);
         for (char c : text) {
@@ -257,7 +256,7 @@ void EventManager::LoginResult(const std::string& line) {
             else
                 fields.back() += c;
         }
-        OPENSSL_cleanse(text.data(), text.size());
+        platform::crypto::Wipe(text.data(), text.size());
         if (fields.size() < 6) throw std::invalid_argument("login result has fewer than six fields");
         resp.gate = fields[0];
         resp.port = ParseInt(fields[1], "port");
@@ -265,7 +264,7 @@ void EventManager::LoginResult(const std::string& line) {
         resp.secret = fields[3];
         resp.subid = fields[4];
         resp.servertimezone = fields[5];
-        OPENSSL_cleanse(fields[3].data(), fields[3].size());
+        platform::crypto::Wipe(fields[3].data(), fields[3].size());
     }
     _state = LoginAuthState::LoginFinished;
     auto callbacks = OnLoginCallBack;

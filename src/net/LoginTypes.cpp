@@ -1,8 +1,8 @@
 #include "net/LoginTypes.h"
 
-#include <openssl/crypto.h>
-
 #include <cstdlib>
+
+#include "platform/crypto/Wipe.h"
 
 namespace Net {
 
@@ -24,9 +24,9 @@ std::string LoginAuthReq::DefaultAuth() {
 }
 
 AuthChallenge::~AuthChallenge() {
-    OPENSSL_cleanse(clientkey.data(), clientkey.size());
-    OPENSSL_cleanse(challenge.data(), challenge.size());
-    OPENSSL_cleanse(secret.data(), secret.size());
+    platform::crypto::Wipe(clientkey.data(), clientkey.size());
+    platform::crypto::Wipe(challenge.data(), challenge.size());
+    platform::crypto::Wipe(secret.data(), secret.size());
 }
 
 }  // namespace Net

@@ -1,6 +1,5 @@
 #include "tools/Packer.h"
 
-#include "host/LuaManager.h"
 #include "tools/VersionRecordWriter.h"
 
 #include <algorithm>
@@ -13,12 +12,6 @@
 #include "platform/fs/Files.h"
 
 namespace fs = std::filesystem;
-
-
-// The packer and the module loader share one naming rule.
-std::string ScriptBundleName(std::string_view modulePath) { return LuaManager::BundleKeyFor(std::string(modulePath)); }
-
-std::string ScriptAssetName(std::string_view modulePath) { return LuaManager::AssetNameFor(modulePath); }
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) { platform::fs::WriteAtomic(path, bytes); }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "assets/ScriptNames.h"
+
 struct PackOptions {
     std::string scriptsDir;  // empty: no scripts to pack
     std::string resDir;      // empty: no resources to pack
@@ -29,13 +31,6 @@ struct PackReport {
     size_t scriptBundles = 0;
     size_t resBundles = 0;
 };
-
-// The script bundle of a module path as `require` sees it ("UIGenCode/Loading/UI_LoadingPanel"):
-// "l", then "_" and the directory path lower-cased with "/" turned into "_", then "_" and the
-// module's own name lower-cased. Without the ".sc" suffix of the file.
-std::string ScriptBundleName(std::string_view modulePath);
-// The text asset holding the module inside its bundle: the last path segment, case kept, + ".bytes".
-std::string ScriptAssetName(std::string_view modulePath);
 
 class Packer {
 public:

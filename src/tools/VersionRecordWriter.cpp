@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "host/CommonConfigs.h"
-#include "launcher/LaunchManager.h"
 #include "launcher/LauncherFiles.h"
+#include "launcher/VersionData.h"
 #include "platform/bundle/BundleManifest.h"
+#include "platform/crypto/Digest.h"
+#include "platform/json/Json.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +35,7 @@ void ListFolder(const fs::path& folder, const std::string& manifestName, Larkmoo
     for (auto& name : names) {
         if (!Larkmoor::IsSafeRecordFileName(name))
             throw std::runtime_error("cannot list a file whose name the launcher refuses: " + name);
-        record.files[name] = Larkmoor::LaunchManager::md5file((folder / name).string());
+        record.files[name] = platform::crypto::Md5FileHex((folder / name).string());
     }
 }
 

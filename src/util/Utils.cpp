@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include <lua.hpp>
+#include "platform/lua/LuaState.h"
 
 #include "util/Log.h"
 
@@ -43,22 +43,11 @@ void ReportSlowClone(std::chrono::steady_clock::time_point started) {
     if (ms > 1000) GM::Log::d("加载时间：" + std::to_string(ms));
 }
 
-// ln of a non-negative big integer. Small values go through one exact conversion; larger ones as
-// mantissa * 2^exp so values past the double range still have a logarithm.
-double BigLn(const mpz_class& a) {
-    if (sgn(a) < 0) return std::nan("");
-    if (sgn(a) == 0) return -HUGE_VAL;
-    if (mpz_sizeinbase(a.get_mpz_t(), 2) <= 53) return std::log(a.get_d());
-    long exp = 0;
-    double mant = mpz_get_d_2exp(&exp, a.get_mpz_t());
-    return std::log(mant) + static_cast<double>(exp) * std::log(2.0);
-}
-
-mpz_class FromScaled(double lnResult, const char* op) {
+platform::math::BigInteger FromScaled(double lnResult, const char* op) {
     double value = std::floor(std::exp(lnResult) + 0.5);
     if (std::isnan(value)) throw std::domain_error(std::string(op) + ": no result for a negative or undefined operand");
     if (std::isinf(value)) throw std::overflow_error(std::string(op) + ": result is beyond the double range");
-    return mpz_class(value);
+    return platform::math::BigInteger(value);
 }
 
 }  // namespace
@@ -123,13 +112,13 @@ void Utils::CleanMemory() {
     if (unloadUnusedAssets) unloadUnusedAssets();
     lua_State* L = luaStateProvider ? luaStateProvider() : nullptr;
     if (!L) throw std::runtime_error("CleanMemory: there is no Lua environment to collect");
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    platform::lua::CollectGarbage(L);
 }
 
-mpz_class Utils::BigDividedNum(const mpz_class& bigA, double num) {
-    return FromScaled(BigLn(bigA) - std::log(num), "BigDividedNum");
+platform::math::BigInteger Utils::BigDividedNum(const platform::math::BigInteger& bigA, double num) {
+    return FromScaled(platform::math::Ln(bigA) - std::log(num), "BigDividedNum");
 }
 
-mpz_class Utils::BigMultiNum(const mpz_class& bigA, double num) {
-    return FromScaled(std::log(num) + BigLn(bigA), "BigMultiNum");
+platform::math::BigInteger Utils::BigMultiNum(const platform::math::BigInteger& bigA, double num) {
+    return FromScaled(std::log(num) + platform::math::Ln(bigA), "BigMultiNum");
 }

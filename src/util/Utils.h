@@ -2,8 +2,6 @@
 // of big integers.
 #pragma once
 
-#include <gmpxx.h>
-
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -13,6 +11,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/math/BigInteger.h"
 
 struct lua_State;
 
@@ -47,8 +46,8 @@ public:
 
     // bigA / num and bigA * num rounded half up, computed through natural logarithms in double
     // precision (exact to about 15 significant digits).
-    static mpz_class BigDividedNum(const mpz_class& bigA, double num);
-    static mpz_class BigMultiNum(const mpz_class& bigA, double num);
+    static platform::math::BigInteger BigDividedNum(const platform::math::BigInteger& bigA, double num);
+    static platform::math::BigInteger BigMultiNum(const platform::math::BigInteger& bigA, double num);
 
     // Set by the subsystem that owns loaded assets; CleanMemory calls it first.
     static inline std::function<void()> unloadUnusedAssets;

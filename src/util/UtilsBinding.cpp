@@ -1,7 +1,5 @@
 // Utils as the scripts see it, and the big integer type its scaling operations take.
-#include <gmpxx.h>
-
-#include "host/ScriptSurface.h"
+#include "util/UtilsBinding.h"
 #include "platform/lua/Binding.h"
 #include "util/Utils.h"
 
@@ -12,9 +10,9 @@ namespace {
 struct UtilsTag {};
 
 mpz_class ParseBig(const std::string& text) {
-    mpz_class v;
-    if (text.empty() || v.set_str(text, 10) != 0) throw lua::BindingError("not a decimal integer: '" + text + "'");
-    return v;
+    auto v = platform::math::ParseDecimal(text);
+    if (!v) throw lua::BindingError("not a decimal integer: '" + text + "'");
+    return *v;
 }
 
 // True for nil, for a destroyed engine object and for anything that is not a host object.
@@ -40,7 +38,7 @@ void BindUtils(lua::State& state) {
         .Factory([](std::string text) { return std::make_shared<mpz_class>(ParseBig(text)); })
         .Factory([](lua_Integer n) { return std::make_shared<mpz_class>(std::to_string(n)); })
         .Static("Parse", [](std::string text) { return std::make_shared<mpz_class>(ParseBig(text)); })
-        .Method("ToString", [](mpz_class* v) { return v->get_str(); });
+        .Method("ToString", [](mpz_class* v) { return platform::math::ToDecimal(*v); });
 
     lua::Bind<UtilsTag>(state, "Utils")
         .Static("CreateInstance", [](GameObjectPtr prefab, GameObjectPtr parent, bool isActive) {

@@ -164,3 +164,34 @@ TEST(AssetReaders, DamagedJsonIsABundleError) {
 }
 
 }  // namespace
+
+TEST(AssetReaders, FaultsNameTheFileAndTheMemberPath) {
+    auto refs = Refs({{"T/a.png", MakePng(4, 4)}, {"c.wav", "W"}});
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"children":[{},{"spriteRenderer":{"color":[1,1]}}]})",
+         "n.prefab: children[1].spriteRenderer.color: expected an array of 4 numbers"},
+        {R"({"children":[{"layer":40}]})", "n.prefab: children[0].layer: out of range (0 to 31)"},
+        {R"({"boxCollider":{"centre":[0,0]}})", "n.prefab: boxCollider.centre: unknown member"},
+        {R"({"position":[0,"x"]})", "n.prefab: position[1]: expected a number"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            platform::ReadTemplate(text, "n", "n.prefab", refs);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const platform::BundleError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+    try {
+        platform::ReadSoundBank(R"({"audioClips":["c.wav"],"minDistance":true})", "b", "b.soundbank", refs);
+        ADD_FAILURE();
+    } catch (const platform::BundleError& e) {
+        EXPECT_EQ(std::string(e.what()), "b.soundbank: minDistance: expected a number");
+    }
+    try {
+        platform::ReadSpriteAtlas(R"({"texture":"T/a.png","sprites":[{"name":"s"}]})", "a", "a.spriteatlas", refs);
+        ADD_FAILURE();
+    } catch (const platform::BundleError& e) {
+        EXPECT_EQ(std::string(e.what()), "a.spriteatlas: sprites[0].rect: missing");
+    }
+}

@@ -122,3 +122,21 @@ TEST(RecordFileName, StaysInsideItsFolder) {
     };
     for (auto& c : cases) EXPECT_EQ(IsSafeRecordFileName(c.name), c.safe) << c.name;
 }
+
+TEST(VersionData, FaultsNameTheRecordAndTheKey) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"files":{"a.ab":1}})", "res_version: files.a.ab: the digest is not a string"},
+        {R"({"resVersion":"3"})", "res_version: resVersion: expected an integer"},
+        {R"({"isExtractAll":1})", "res_version: isExtractAll: expected true or false"},
+        {R"([])", "res_version: document: expected an object"},
+    };
+    for (const auto& [text, message] : cases) {
+        ResVersionData r;
+        try {
+            ParseVersionRecord(text, "res_version", r);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}

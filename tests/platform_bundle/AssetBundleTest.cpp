@@ -230,3 +230,46 @@ TEST(BundleManifest, MissingOrDamagedManifestBundleThrows) {
 }
 
 }  // namespace
+
+TEST(BundleManifest, JsonFormIsByteForByteTheSame) {
+    // The manifest's text is part of every packed folder: its layout must not change.
+    platform::BundleManifest m;
+    m.Add({"a.ab", "d41d8cd98f00b204e9800998ecf8427e", {}});
+    m.Add({"b.ab", "9ecb40bc64a50099a9972f0846f0d813", {"a.ab"}});
+    const std::string text = R"({
+  "bundles": [
+    {
+      "name": "a.ab",
+      "hash": "d41d8cd98f00b204e9800998ecf8427e",
+      "dependencies": []
+    },
+    {
+      "name": "b.ab",
+      "hash": "9ecb40bc64a50099a9972f0846f0d813",
+      "dependencies": [
+        "a.ab"
+      ]
+    }
+  ]
+}
+)";
+    EXPECT_EQ(m.ToJson(), text);
+    EXPECT_EQ(platform::BundleManifest::FromJson(text, "m").ToJson(), text);
+}
+
+TEST(BundleManifest, FaultsNameTheFileAndTheMember) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"bundles":[{"name":"a"}]})", "m.json: bad manifest: bundles[0].hash: missing"},
+        {R"({"bundles":[{"name":"a","hash":"d41d8cd98f00b204e9800998ecf8427e","dependencies":[3]}]})",
+         "m.json: bad manifest: bundles[0].dependencies[0]: expected a string"},
+        {R"({"bundle":[]})", "m.json: bad manifest: bundles: missing"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            platform::BundleManifest::FromJson(text, "m.json");
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const platform::BundleError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}

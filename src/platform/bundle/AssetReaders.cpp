@@ -7,12 +7,27 @@
 #include <glm/gtc/quaternion.hpp>
 #include <random>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "platform/bundle/Assets.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/engine/Renderers.h"
 #include "platform/json/Json.h"
+#include "platform/json/Record.h"
+
+namespace platform::json {
+// Vectors are arrays of numbers; a 3-vector may be given as 2 (z keeps the member's value).
+template <int N>
+struct Codec<glm::vec<N, float>> {
+    static void Read(const OrderedJson& j, glm::vec<N, float>& out, const Cursor& at);
+    static OrderedJson Write(const glm::vec<N, float>& v) {
+        OrderedJson a = OrderedJson::array();
+        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        return a;
+    }
+};
+}  // namespace platform::json
 
 namespace platform {
 
@@ -82,67 +97,36 @@ constexpr uint32_t kMaxTextureSide = 8192;
 constexpr int kMaxTemplateDepth = 64;
 constexpr size_t kMaxTemplateNodes = 20000;
 
+namespace json = platform::json;
+
 [[noreturn]] void Bad(const std::string& source, const std::string& why) {
     throw BundleError(source + ": " + why);
 }
 
-OrderedJson ParseObject(std::string_view text, const std::string& source) {
-    OrderedJson doc;
-    try {
-        doc = ParseJson(text, source);
-    } catch (const JsonParseError& e) {
-        throw BundleError(e.what());
-    }
-    if (!doc.is_object()) Bad(source, "expected a JSON object");
-    return doc;
-}
+// The asset kinds' numbers: finite and within a bound that keeps sizes and positions meaningful.
+constexpr double kMaxAssetNumber = 1e30;
 
-void OnlyKeys(const OrderedJson& obj, std::initializer_list<const char*> allowed, const std::string& source,
-              const std::string& where) {
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        bool ok = false;
-        for (const char* k : allowed) ok = ok || it.key() == k;
-        if (!ok) Bad(source, where + "unknown member \"" + it.key() + "\"");
-    }
-}
-
-float Number(const OrderedJson& v, const std::string& source, const std::string& what) {
-    if (!v.is_number()) Bad(source, what + " is not a number");
+float AssetNumber(const OrderedJson& v, const json::Cursor& at) {
+    if (!v.is_number()) at.Fail("expected a number");
     double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 1e30) Bad(source, what + " is out of range");
+    if (!std::isfinite(d) || std::fabs(d) > kMaxAssetNumber) at.Fail("number out of range");
     return static_cast<float>(d);
 }
 
-bool Bool(const OrderedJson& v, const std::string& source, const std::string& what) {
-    if (!v.is_boolean()) Bad(source, what + " is not true or false");
-    return v.get<bool>();
-}
+}  // namespace
+}  // namespace platform
 
-std::string String(const OrderedJson& v, const std::string& source, const std::string& what) {
-    if (!v.is_string()) Bad(source, what + " is not a string");
-    return v.get<std::string>();
-}
-
-int Int(const OrderedJson& v, const std::string& source, const std::string& what, int lo, int hi) {
-    if (!v.is_number_integer()) Bad(source, what + " is not a whole number");
-    auto n = v.get<int64_t>();
-    if (n < lo || n > hi) Bad(source, what + " is out of range");
-    return static_cast<int>(n);
-}
-
-// An array of `n` numbers; a 2-array is accepted where 3 are wanted (z = `fill`).
 template <int N>
-glm::vec<N, float> Vec(const OrderedJson& v, const std::string& source, const std::string& what, float fill = 0) {
-    if (!v.is_array() || v.size() > size_t(N) || v.size() < size_t(N == 3 ? 2 : N))
-        Bad(source, what + " must be an array of " + std::to_string(N) + " numbers");
-    glm::vec<N, float> out(fill);
-    for (size_t i = 0; i < v.size(); ++i) out[static_cast<int>(i)] = Number(v[i], source, what);
-    return out;
+void platform::json::Codec<glm::vec<N, float>>::Read(const OrderedJson& j, glm::vec<N, float>& out, const Cursor& at) {
+    if (!j.is_array() || j.size() > size_t(N) || j.size() < size_t(N == 3 ? 2 : N))
+        at.Fail("expected an array of " + std::to_string(N) + " numbers");
+    for (size_t i = 0; i < j.size(); ++i) out[static_cast<int>(i)] = platform::AssetNumber(j[i], Cursor(at, i));
 }
 
-std::shared_ptr<Texture2D> TextureRef(const OrderedJson& v, const std::string& source, const std::string& what,
+namespace platform {
+namespace {
+std::shared_ptr<Texture2D> TextureRef(const std::string& ref, const std::string& source, const std::string& what,
                                       const AssetRefs& refs, std::map<std::string, std::shared_ptr<Texture2D>>* cache) {
-    std::string ref = String(v, source, what);
     if (cache)
         if (auto it = cache->find(ref); it != cache->end()) return it->second;
     if (!refs.other) Bad(source, what + " \"" + ref + "\" cannot be resolved here");
@@ -198,41 +182,234 @@ std::shared_ptr<Texture2D> ReadTexture(std::string_view png, const std::string& 
     return tex;
 }
 
-std::shared_ptr<Material> ReadMaterial(std::string_view json, const std::string& name, const std::string& source,
-                                       const AssetRefs& refs) {
-    OrderedJson doc = ParseObject(json, source);
-    OnlyKeys(doc, {"shader", "color", "mainTexture", "floats"}, source, "");
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    if (doc.contains("shader")) m->shader = String(doc["shader"], source, "\"shader\"");
-    if (doc.contains("color")) m->color = Vec<4>(doc["color"], source, "\"color\"");
-    if (doc.contains("mainTexture")) m->mainTexture = TextureRef(doc["mainTexture"], source, "\"mainTexture\"", refs, nullptr);
-    if (doc.contains("floats")) {
-        const auto& f = doc["floats"];
-        if (!f.is_object()) Bad(source, "\"floats\" is not an object");
-        for (auto it = f.begin(); it != f.end(); ++it) m->floats[it.key()] = Number(it.value(), source, "float " + it.key());
+namespace {
+// What the JSON kinds read before their references are resolved: the asset itself plus the paths it names.
+struct MaterialRecord : Material {
+    std::optional<std::string> mainTextureRef;
+};
+struct SoundBankRecord : SoundBank {
+    std::vector<std::string> clipRefs;
+};
+struct SpriteAtlasRecord : SpriteAtlas {
+    std::string textureRef;
+};
+
+struct SpriteRendererRecord {
+    std::optional<std::string> texture;
+    std::optional<std::string> material;
+    glm::vec4 color{1.0f};
+    glm::vec2 size{1.0f};
+    int sortingOrder = 0;
+};
+struct BoxColliderRecord {
+    glm::vec3 center{0.0f};
+    glm::vec3 size{1.0f};
+};
+// One object of a template; the transform's defaults are those of a new object.
+struct TemplateNode {
+    std::optional<std::string> name;
+    std::optional<std::string> tag;
+    std::optional<int> layer;
+    std::optional<bool> active;
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f};  // degrees
+    glm::vec3 scale{1.0f};
+    std::optional<SpriteRendererRecord> spriteRenderer;
+    std::optional<BoxColliderRecord> boxCollider;
+    std::vector<TemplateNode> children;
+};
+
+// Asset files are written by the packer's users: a member the reader does not know is a mistake.
+constexpr json::TableOptions kStrict{.unknown = json::Unknown::Refuse};
+
+const json::Table<MaterialRecord>& MaterialTable() {
+    using F = json::Fields<MaterialRecord>;
+    static const json::Table<MaterialRecord> table{
+        {
+            F::Member("shader", &Material::shader),
+            F::Member("color", &Material::color),
+            F::Member("mainTexture", &MaterialRecord::mainTextureRef),
+            F::Member("floats", &Material::floats).Check([](const std::map<std::string, float>& floats) {
+                for (const auto& [key, v] : floats)
+                    if (std::fabs(v) > kMaxAssetNumber) return "float \"" + key + "\" is out of range";
+                return std::string();
+            }),
+        },
+        kStrict};
+    return table;
+}
+
+const json::Table<SoundBankRecord>& SoundBankTable() {
+    using F = json::Fields<SoundBankRecord>;
+    static const json::Table<SoundBankRecord> table{
+        {
+            F::Member("audioClips", &SoundBankRecord::clipRefs).Required().NotEmpty(),
+            F::Member("isSpatial", &SoundBank::isSpatial),
+            F::Member("maxDistance", &SoundBank::maxDistance).Range(-kMaxAssetNumber, kMaxAssetNumber),
+            F::Member("minDistance", &SoundBank::minDistance).Range(-kMaxAssetNumber, kMaxAssetNumber),
+            F::Member("volumeScale", &SoundBank::volumeScale).Range(-kMaxAssetNumber, kMaxAssetNumber),
+            F::Member("isLooping", &SoundBank::isLooping),
+            F::Member("audioMixerGroup", &SoundBank::audioMixerGroup),
+        },
+        kStrict};
+    return table;
+}
+
+const json::Table<Sprite>& SpriteTable() {
+    using F = json::Fields<Sprite>;
+    static const json::Table<Sprite> table{
+        {
+            F::Member("name", &Sprite::name).Required(),
+            F::Member("rect", &Sprite::rect).Required(),
+            F::Member("pivot", &Sprite::pivot),
+        },
+        kStrict};
+    return table;
+}
+
+const json::Table<SpriteAtlasRecord>& SpriteAtlasTable() {
+    using F = json::Fields<SpriteAtlasRecord>;
+    static const json::Table<SpriteAtlasRecord> table = [] {
+        json::Table<SpriteAtlasRecord> t{
+            {
+                F::Member("texture", &SpriteAtlasRecord::textureRef).Required(),
+                F::Records("sprites", &SpriteAtlas::sprites, SpriteTable(), /*required=*/true),
+            },
+            kStrict};
+        t.Check([](const SpriteAtlasRecord& a, const json::Cursor& at) {
+            std::set<std::string> seen;
+            for (size_t i = 0; i < a.sprites.size(); ++i)
+                if (!seen.insert(a.sprites[i].name).second)
+                    json::Cursor(json::Cursor(at, "sprites"), i).Fail("sprite \"" + a.sprites[i].name + "\" is listed twice");
+        });
+        return t;
+    }();
+    return table;
+}
+
+const json::Table<SpriteRendererRecord>& SpriteRendererTable() {
+    using F = json::Fields<SpriteRendererRecord>;
+    using R = SpriteRendererRecord;
+    static const json::Table<R> table{
+        {
+            F::Member("texture", &R::texture),
+            F::Member("material", &R::material),
+            F::Member("color", &R::color),
+            F::Member("size", &R::size),
+            F::Member("sortingOrder", &R::sortingOrder).Range(-32768, 32767),
+        },
+        kStrict};
+    return table;
+}
+
+const json::Table<BoxColliderRecord>& BoxColliderTable() {
+    using F = json::Fields<BoxColliderRecord>;
+    static const json::Table<BoxColliderRecord> table{
+        {F::Member("center", &BoxColliderRecord::center), F::Member("size", &BoxColliderRecord::size)}, kStrict};
+    return table;
+}
+
+const json::Table<TemplateNode>& TemplateTable() {
+    using F = json::Fields<TemplateNode>;
+    using R = TemplateNode;
+    static const json::Table<R> table{
+        {
+            F::Member("name", &R::name),
+            F::Member("tag", &R::tag),
+            F::Member("layer", &R::layer).Range(0, 31),
+            F::Member("active", &R::active),
+            F::Member("position", &R::position),
+            F::Member("rotation", &R::rotation),
+            F::Member("scale", &R::scale),
+            F::Record("spriteRenderer", &R::spriteRenderer, SpriteRendererTable()),
+            F::Record("boxCollider", &R::boxCollider, BoxColliderTable()),
+            F::Records("children", &R::children, table),
+        },
+        kStrict};
+    return table;
+}
+
+// Templates nest: the depth is checked before the tree is read, so a hostile file cannot exhaust the stack.
+int Depth(const OrderedJson& n, int depth, const std::string& source) {
+    if (depth > kMaxTemplateDepth) Bad(source, "objects nest too deeply");
+    int deepest = depth;
+    if (n.is_object())
+        if (auto it = n.find("children"); it != n.end() && it->is_array())
+            for (const auto& c : *it) deepest = std::max(deepest, Depth(c, depth + 1, source));
+    return deepest;
+}
+
+template <class R>
+R ReadAsset(const json::Table<R>& table, std::string_view text, const std::string& source,
+            int (*precheck)(const OrderedJson&, int, const std::string&) = nullptr) {
+    try {
+        OrderedJson doc = ParseJson(text, source);
+        if (precheck) precheck(doc, 0, source);
+        R record;
+        json::ReadTree(table, doc, source, record);
+        return record;
+    } catch (const JsonParseError& e) {
+        throw BundleError(e.what());
+    } catch (const json::RecordError& e) {
+        throw BundleError(e.what());
     }
+}
+
+struct TemplateBuilder {
+    const std::string& source;
+    const AssetRefs& refs;
+    std::map<std::string, std::shared_ptr<Texture2D>> textures;
+    size_t nodes = 0;
+
+    GameObjectPtr Node(const TemplateNode& n, const std::string& defaultName) {
+        if (++nodes > kMaxTemplateNodes) Bad(source, "too many objects");
+        // Outside the scene: no engine, so it is neither a root nor updated.
+        auto obj = std::make_shared<GameObject>(n.name.value_or(defaultName), nullptr);
+        const std::string at = "object \"" + obj->name + "\": ";
+        if (n.tag) obj->tag = *n.tag;
+        if (n.layer) obj->layer = *n.layer;
+        if (n.active) obj->SetActive(*n.active);
+        auto& t = obj->transform();
+        t.localPosition = n.position;
+        t.localRotation = glm::quat(glm::radians(n.rotation));
+        t.localScale = n.scale;
+        if (const auto& s = n.spriteRenderer) {
+            auto r = obj->AddComponent<SpriteRenderer>();
+            if (s->texture) r->texture = TextureRef(*s->texture, source, at + "texture", refs, &textures);
+            if (s->material) {
+                if (!refs.other) Bad(source, at + "material \"" + *s->material + "\" cannot be resolved here");
+                r->sharedMaterial = ReadMaterial(refs.other(*s->material), *s->material, *s->material, refs);
+            }
+            r->color = s->color;
+            r->size = s->size;
+            r->sortingOrder = s->sortingOrder;
+        }
+        if (const auto& b = n.boxCollider) {
+            auto c = obj->AddComponent<BoxCollider>();
+            c->center = b->center;
+            c->size = b->size;
+        }
+        for (const auto& c : n.children) Node(c, "GameObject")->transform().SetParent(&t, false);
+        return obj;
+    }
+};
+}  // namespace
+
+std::shared_ptr<Material> ReadMaterial(std::string_view text, const std::string& name, const std::string& source,
+                                       const AssetRefs& refs) {
+    MaterialRecord r = ReadAsset(MaterialTable(), text, source);
+    auto m = std::make_shared<Material>(static_cast<const Material&>(r));
+    m->name = name;
+    if (r.mainTextureRef) m->mainTexture = TextureRef(*r.mainTextureRef, source, "mainTexture", refs, nullptr);
     return m;
 }
 
-std::shared_ptr<SoundBank> ReadSoundBank(std::string_view json, const std::string& name, const std::string& source,
+std::shared_ptr<SoundBank> ReadSoundBank(std::string_view text, const std::string& name, const std::string& source,
                                          const AssetRefs& refs) {
-    OrderedJson doc = ParseObject(json, source);
-    OnlyKeys(doc,
-             {"audioClips", "isSpatial", "maxDistance", "minDistance", "volumeScale", "isLooping", "audioMixerGroup"},
-             source, "");
-    auto b = std::make_shared<SoundBank>();
+    SoundBankRecord r = ReadAsset(SoundBankTable(), text, source);
+    auto b = std::make_shared<SoundBank>(static_cast<const SoundBank&>(r));
     b->name = name;
-    if (!doc.contains("audioClips") || !doc["audioClips"].is_array() || doc["audioClips"].empty())
-        Bad(source, "\"audioClips\" must list at least one clip");
-    if (doc.contains("isSpatial")) b->isSpatial = Bool(doc["isSpatial"], source, "\"isSpatial\"");
-    if (doc.contains("maxDistance")) b->maxDistance = Number(doc["maxDistance"], source, "\"maxDistance\"");
-    if (doc.contains("minDistance")) b->minDistance = Number(doc["minDistance"], source, "\"minDistance\"");
-    if (doc.contains("volumeScale")) b->volumeScale = Number(doc["volumeScale"], source, "\"volumeScale\"");
-    if (doc.contains("isLooping")) b->isLooping = Bool(doc["isLooping"], source, "\"isLooping\"");
-    if (doc.contains("audioMixerGroup")) b->audioMixerGroup = String(doc["audioMixerGroup"], source, "\"audioMixerGroup\"");
-    for (const auto& c : doc["audioClips"]) {
-        std::string ref = String(c, source, "a clip");
+    for (const auto& ref : r.clipRefs) {
         if (!refs.sameBundle) Bad(source, "clip \"" + ref + "\" cannot be resolved here");
         auto clip = std::make_shared<AudioClip>();
         auto slash = ref.rfind('/');
@@ -244,28 +421,12 @@ std::shared_ptr<SoundBank> ReadSoundBank(std::string_view json, const std::strin
     return b;
 }
 
-std::shared_ptr<SpriteAtlas> ReadSpriteAtlas(std::string_view json, const std::string& name, const std::string& source,
+std::shared_ptr<SpriteAtlas> ReadSpriteAtlas(std::string_view text, const std::string& name, const std::string& source,
                                              const AssetRefs& refs) {
-    OrderedJson doc = ParseObject(json, source);
-    OnlyKeys(doc, {"texture", "sprites"}, source, "");
-    if (!doc.contains("texture")) Bad(source, "no \"texture\"");
-    if (!doc.contains("sprites") || !doc["sprites"].is_array()) Bad(source, "\"sprites\" must be an array");
-    auto a = std::make_shared<SpriteAtlas>();
+    SpriteAtlasRecord r = ReadAsset(SpriteAtlasTable(), text, source);
+    auto a = std::make_shared<SpriteAtlas>(static_cast<const SpriteAtlas&>(r));
     a->name = name;
-    std::set<std::string> seen;
-    for (const auto& s : doc["sprites"]) {
-        if (!s.is_object()) Bad(source, "a sprite is not an object");
-        OnlyKeys(s, {"name", "rect", "pivot"}, source, "sprite: ");
-        Sprite sp;
-        if (!s.contains("name")) Bad(source, "a sprite has no \"name\"");
-        sp.name = String(s["name"], source, "sprite name");
-        if (!seen.insert(sp.name).second) Bad(source, "sprite \"" + sp.name + "\" is listed twice");
-        if (!s.contains("rect")) Bad(source, "sprite \"" + sp.name + "\" has no \"rect\"");
-        sp.rect = Vec<4>(s["rect"], source, "rect of " + sp.name);
-        if (s.contains("pivot")) sp.pivot = Vec<2>(s["pivot"], source, "pivot of " + sp.name);
-        a->sprites.push_back(std::move(sp));
-    }
-    a->texture = TextureRef(doc["texture"], source, "\"texture\"", refs, nullptr);
+    a->texture = TextureRef(r.textureRef, source, "texture", refs, nullptr);
     for (const auto& sp : a->sprites)
         if (sp.rect.x < 0 || sp.rect.y < 0 || sp.rect.z <= 0 || sp.rect.w <= 0 ||
             sp.rect.x + sp.rect.z > float(a->texture->width) || sp.rect.y + sp.rect.w > float(a->texture->height))
@@ -274,62 +435,6 @@ std::shared_ptr<SpriteAtlas> ReadSpriteAtlas(std::string_view json, const std::s
 }
 
 namespace {
-struct TemplateReader {
-    const std::string& source;
-    const AssetRefs& refs;
-    std::map<std::string, std::shared_ptr<Texture2D>> textures;
-    size_t nodes = 0;
-
-    GameObjectPtr Node(const OrderedJson& n, const std::string& defaultName, int depth) {
-        if (depth > kMaxTemplateDepth) Bad(source, "objects nest too deeply");
-        if (++nodes > kMaxTemplateNodes) Bad(source, "too many objects");
-        if (!n.is_object()) Bad(source, "an object description is not a JSON object");
-        OnlyKeys(n, {"name", "tag", "layer", "active", "position", "rotation", "scale", "spriteRenderer", "boxCollider",
-                     "children"},
-                 source, "");
-        // Outside the scene: no engine, so it is neither a root nor updated.
-        auto obj = std::make_shared<GameObject>(
-            n.contains("name") ? String(n["name"], source, "\"name\"") : defaultName, nullptr);
-        const std::string at = "object \"" + obj->name + "\": ";
-        if (n.contains("tag")) obj->tag = String(n["tag"], source, at + "\"tag\"");
-        if (n.contains("layer")) obj->layer = Int(n["layer"], source, at + "\"layer\"", 0, 31);
-        if (n.contains("active")) obj->SetActive(Bool(n["active"], source, at + "\"active\""));
-        auto& t = obj->transform();
-        if (n.contains("position")) t.localPosition = Vec<3>(n["position"], source, at + "\"position\"");
-        if (n.contains("rotation"))
-            t.localRotation = glm::quat(glm::radians(Vec<3>(n["rotation"], source, at + "\"rotation\"")));
-        if (n.contains("scale")) t.localScale = Vec<3>(n["scale"], source, at + "\"scale\"", 1.0f);
-        if (n.contains("spriteRenderer")) {
-            const auto& s = n["spriteRenderer"];
-            if (!s.is_object()) Bad(source, at + "\"spriteRenderer\" is not an object");
-            OnlyKeys(s, {"texture", "material", "color", "size", "sortingOrder"}, source, at + "spriteRenderer: ");
-            auto r = obj->AddComponent<SpriteRenderer>();
-            if (s.contains("texture")) r->texture = TextureRef(s["texture"], source, at + "texture", refs, &textures);
-            if (s.contains("material")) {
-                std::string ref = String(s["material"], source, at + "material");
-                if (!refs.other) Bad(source, at + "material \"" + ref + "\" cannot be resolved here");
-                r->sharedMaterial = ReadMaterial(refs.other(ref), ref, ref, refs);
-            }
-            if (s.contains("color")) r->color = Vec<4>(s["color"], source, at + "sprite colour");
-            if (s.contains("size")) r->size = Vec<2>(s["size"], source, at + "sprite size");
-            if (s.contains("sortingOrder")) r->sortingOrder = Int(s["sortingOrder"], source, at + "sortingOrder", -32768, 32767);
-        }
-        if (n.contains("boxCollider")) {
-            const auto& b = n["boxCollider"];
-            if (!b.is_object()) Bad(source, at + "\"boxCollider\" is not an object");
-            OnlyKeys(b, {"center", "size"}, source, at + "boxCollider: ");
-            auto c = obj->AddComponent<BoxCollider>();
-            if (b.contains("center")) c->center = Vec<3>(b["center"], source, at + "collider centre");
-            if (b.contains("size")) c->size = Vec<3>(b["size"], source, at + "collider size", 1.0f);
-        }
-        if (n.contains("children")) {
-            if (!n["children"].is_array()) Bad(source, at + "\"children\" is not an array");
-            for (const auto& c : n["children"]) Node(c, "GameObject", depth + 1)->transform().SetParent(&t, false);
-        }
-        return obj;
-    }
-};
-
 void CollectTemplateRefs(const OrderedJson& n, AssetReferences& out, int depth, const std::string& source) {
     if (depth > kMaxTemplateDepth) Bad(source, "objects nest too deeply");
     if (!n.is_object()) return;
@@ -343,17 +448,23 @@ void CollectTemplateRefs(const OrderedJson& n, AssetReferences& out, int depth, 
 }
 }  // namespace
 
-GameObjectPtr ReadTemplate(std::string_view json, const std::string& name, const std::string& source,
+GameObjectPtr ReadTemplate(std::string_view text, const std::string& name, const std::string& source,
                            const AssetRefs& refs) {
-    OrderedJson doc = ParseObject(json, source);
-    TemplateReader reader{source, refs, {}, 0};
-    return reader.Node(doc, name, 0);
+    TemplateNode root = ReadAsset(TemplateTable(), text, source, &Depth);
+    TemplateBuilder builder{source, refs, {}, 0};
+    return builder.Node(root, name);
 }
 
 AssetReferences ReferencesOf(std::string_view json, const std::string& extension, const std::string& source) {
     AssetReferences out;
     if (extension == ".png" || extension == ".bytes") return out;
-    OrderedJson doc = ParseObject(json, source);
+    OrderedJson doc;
+    try {
+        doc = ParseJson(json, source);
+    } catch (const JsonParseError& e) {
+        throw BundleError(e.what());
+    }
+    if (!doc.is_object()) Bad(source, "document: expected an object");
     auto str = [&](const char* key) {
         if (doc.contains(key) && doc[key].is_string()) out.other.push_back(doc[key].get<std::string>());
     };

@@ -1,3 +1,4 @@
+// The bundle manifest: its field table, its rules and the look-ups the loaders use.
 #include "platform/bundle/BundleManifest.h"
 
 #include "platform/bundle/Archive.h"
@@ -5,36 +6,50 @@
 #include "platform/bundle/BundleError.h"
 #include "platform/bundle/BundleOffset.h"
 #include "platform/json/Json.h"
+#include "platform/json/Record.h"
 
 namespace platform {
 
+namespace {
+namespace json = platform::json;
+
+struct ManifestRecord {
+    std::vector<BundleInfo> bundles;
+};
+
+const json::Table<BundleInfo>& BundleInfoTable() {
+    using F = json::Fields<BundleInfo>;
+    static const json::Table<BundleInfo> table{{
+        F::Member("name", &BundleInfo::name).Required(),
+        F::Member("hash", &BundleInfo::hash).Required(),
+        F::Member("dependencies", &BundleInfo::dependencies),
+    }};
+    return table;
+}
+
+const json::Table<ManifestRecord>& ManifestTable() {
+    using F = json::Fields<ManifestRecord>;
+    static const json::Table<ManifestRecord> table{{
+        F::Records("bundles", &ManifestRecord::bundles, BundleInfoTable(), /*required=*/true),
+    }};
+    return table;
+}
+}  // namespace
+
 BundleManifest BundleManifest::FromJson(std::string_view text, const std::string& source) {
-    OrderedJson doc;
+    ManifestRecord record;
     try {
-        doc = ParseJson(text, source);
+        json::ReadRecord(ManifestTable(), text, source, record);
     } catch (const JsonParseError& e) {
         throw BundleError(e.what());
+    } catch (const json::RecordError& e) {
+        throw BundleError(source + ": bad manifest: " + (e.path.empty() ? "document" : e.path) + ": " + e.reason);
     }
     auto bad = [&](const std::string& why) { return BundleError(source + ": bad manifest: " + why); };
-    if (!doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array())
-        throw bad("expected an object with a \"bundles\" array");
     BundleManifest m;
     size_t i = 0;
-    for (const auto& b : doc["bundles"]) {
-        std::string at = "bundle " + std::to_string(i++);
-        if (!b.is_object()) throw bad(at + " is not an object");
-        if (!b.contains("name") || !b["name"].is_string()) throw bad(at + " has no \"name\" string");
-        if (!b.contains("hash") || !b["hash"].is_string()) throw bad(at + " has no \"hash\" string");
-        BundleInfo info;
-        info.name = b["name"].get<std::string>();
-        info.hash = b["hash"].get<std::string>();
-        if (b.contains("dependencies")) {
-            if (!b["dependencies"].is_array()) throw bad(at + ": \"dependencies\" is not an array");
-            for (const auto& d : b["dependencies"]) {
-                if (!d.is_string()) throw bad(at + ": a dependency is not a string");
-                info.dependencies.push_back(d.get<std::string>());
-            }
-        }
+    for (auto& info : record.bundles) {
+        std::string at = "bundles[" + std::to_string(i++) + "]";
         try {
             m.Add(std::move(info));
         } catch (const BundleError& e) {
@@ -70,17 +85,7 @@ BundleManifest BundleManifest::LoadFile(const std::string& path) {
 }
 
 std::string BundleManifest::ToJson() const {
-    OrderedJson list = OrderedJson::array();
-    for (const auto& b : bundles_) {
-        OrderedJson e = OrderedJson::object();
-        e["name"] = b.name;
-        e["hash"] = b.hash;
-        e["dependencies"] = b.dependencies;
-        list.push_back(std::move(e));
-    }
-    OrderedJson doc = OrderedJson::object();
-    doc["bundles"] = std::move(list);
-    return DumpIndented(doc, 2) + "\n";
+    return DumpIndented(ManifestTable().Write(ManifestRecord{bundles_}), 2) + "\n";
 }
 
 std::string BundleManifest::ToArchive() const { return WriteArchive({{kEntryName, ToJson()}}); }

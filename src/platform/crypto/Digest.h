@@ -19,6 +19,10 @@ Bytes HmacSha1(std::string_view key, std::string_view data);
 std::string ToHex(const Bytes& digest);
 inline std::string Md5Hex(std::string_view data) { return ToHex(Md5(data)); }
 
+// The MD5 digest of a whole file in lower-case hex, read in small pieces. Throws std::system_error
+// whose code is the reason the file could not be opened or read.
+std::string Md5FileHex(const std::string& path);
+
 // Incremental MD5 for data that arrives in pieces (files, downloads).
 class Md5Stream {
 public:

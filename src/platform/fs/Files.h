@@ -24,4 +24,8 @@ std::string ReadAll(const std::string& path);
 // `mode` is the new file's permission bits (before the umask).
 void WriteAtomic(const std::string& path, std::string_view bytes, bool createFolders = true, unsigned mode = 0644);
 
+// A name beside `target` that is hidden, unique to this process and not yet taken:
+// ".<target's name>.<process id>-<counter><suffix>". For files written under a temporary name first.
+std::string FreshHiddenSibling(const std::string& target, std::string_view suffix);
+
 }  // namespace platform::fs

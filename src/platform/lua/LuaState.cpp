@@ -132,6 +132,8 @@ void CallRegistryFunction(lua_State* L, int refId) {
     lua_pop(L, 1);
 }
 
+void CollectGarbage(lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); }
+
 State::State() : core_(std::make_shared<StateCore>()) {
     core_->L = luaL_newstate();
     if (!core_->L) throw std::runtime_error("cannot create the Lua environment");

@@ -76,4 +76,7 @@ bool IsCallable(lua_State* L, int index);
 // path, with no lookups beyond the slot. Errors become ScriptError.
 void CallRegistryFunction(lua_State* L, int refId);
 
+// Runs a full garbage-collection cycle.
+void CollectGarbage(lua_State* L);
+
 }  // namespace platform::lua
