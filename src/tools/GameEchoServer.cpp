@@ -30,6 +30,7 @@ public:
         std::error_code ec;
         auto ep = socket_.remote_endpoint(ec);
         peer_ = ec ? std::string("?") : fmt::format("{0}:{1}", ep.address().to_string(), ep.port());
+        if (server_->options.handlerFactory) handler_ = server_->options.handlerFactory();
         ++server_->clients;
     }
     ~EchoSession() { --server_->clients; }
@@ -92,7 +93,7 @@ private:
                 self->Drop(ec == asio::error::eof ? "vanished inside a frame" : ec.message());
                 return;
             }
-            self->Echo();
+            self->Answer();
             self->ReadHeader();
         });
     }
@@ -106,12 +107,34 @@ private:
         });
     }
 
-    void Echo() {
+    // Echoes the frame, or sends what the handler answers.
+    void Answer() {
+        if (!handler_) {
+            Send(header_, body_.data(), body_.size());
+            return;
+        }
+        std::optional<std::string> reply;
+        try {
+            reply = handler_(std::string(body_.begin(), body_.end()));
+        } catch (const std::exception& e) {
+            server_->loop.Log(fmt::format("game: {0} request failed: {1}", peer_, e.what()));
+            return;
+        }
+        if (!reply) return;
+        if (reply->size() > 0xffff) {
+            server_->loop.Log(fmt::format("game: {0} reply of {1} bytes does not fit a frame; not sent", peer_, reply->size()));
+            return;
+        }
+        const uint8_t header[2] = {uint8_t(reply->size() >> 8), uint8_t(reply->size())};
+        Send(header, reinterpret_cast<const uint8_t*>(reply->data()), reply->size());
+    }
+
+    void Send(const uint8_t header[2], const uint8_t* body, size_t size) {
         auto frame = std::make_shared<std::vector<uint8_t>>();
-        frame->reserve(body_.size() + 2);
-        frame->push_back(header_[0]);
-        frame->push_back(header_[1]);
-        frame->insert(frame->end(), body_.begin(), body_.end());
+        frame->reserve(size + 2);
+        frame->push_back(header[0]);
+        frame->push_back(header[1]);
+        frame->insert(frame->end(), body, body + size);
         backlog_ += frame->size();
         if (backlog_ > server_->options.maxBacklog) {
             Drop("does not read its echoes");
@@ -141,6 +164,7 @@ private:
     std::string peer_;
     uint8_t header_[2] = {0, 0};
     std::vector<uint8_t> body_;
+    GameFrameHandler handler_;
     std::deque<std::shared_ptr<std::vector<uint8_t>>> queue_;
     size_t backlog_ = 0;
     uint64_t frame_ = 0;  // frames completed

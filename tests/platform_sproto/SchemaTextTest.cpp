@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "WireBuilder.h"
+#include "SprotoWireBuilder.h"
 #include "platform/lua/LuaState.h"
 #include "platform/sproto/SchemaText.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "WireBuilder.h"
+#include "SprotoWireBuilder.h"
 #include "platform/lua/LuaState.h"
 #include "platform/lua/ScriptError.h"
 
