@@ -11,6 +11,7 @@ find_package(SDL2 CONFIG REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 # Debian builds cpp-httplib as a shared library; its flags (TLS, compression) change the class layout.
@@ -28,7 +29,7 @@ target_include_directories(larkmoor_deps INTERFACE ${ASIO_INCLUDE_DIR} ${HTTPLIB
 target_compile_definitions(larkmoor_deps INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(larkmoor_deps INTERFACE
   ${LUA_LPEG_STATIC} ${LUA_CJSON_STATIC} PkgConfig::LUA
-  PkgConfig::LIBZIP PkgConfig::GMP PkgConfig::HTTPLIB
+  PkgConfig::LIBZIP PkgConfig::GMP PkgConfig::PUGIXML PkgConfig::HTTPLIB
   PkgConfig::SDL2_IMAGE PkgConfig::SDL2_TTF SDL2::SDL2
   OpenSSL::Crypto OpenSSL::SSL CURL::libcurl
   nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm

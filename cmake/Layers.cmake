@@ -19,6 +19,7 @@ larkmoor_layer(platform/fs)
 larkmoor_layer(platform/crypto    SEES platform/fs)
 larkmoor_layer(platform/json      SEES platform/fs)
 larkmoor_layer(platform/math)
+larkmoor_layer(platform/xml       SEES platform/fs)
 larkmoor_layer(platform/net)
 larkmoor_layer(platform/render    SEES platform/fs)
 larkmoor_layer(platform/audio     SEES platform/fs)
@@ -35,7 +36,7 @@ larkmoor_layer(platform/services  SEES platform/engine platform/json platform/cr
 # ---- the system, bottom to top -----------------------------------------------------------------
 # The host configuration is the one host header every subsystem may read.
 larkmoor_layer(config       FILES host/CommonConfigs.h host/CommonConfigs.cpp SEES platform/engine)
-larkmoor_layer(util         SEES config platform/engine platform/lua platform/fs platform/math)
+larkmoor_layer(util         SEES config platform/engine platform/lua platform/fs platform/math platform/xml)
 larkmoor_layer(assets       SEES util platform/bundle platform/json)
 larkmoor_layer(net          SEES util platform/net platform/crypto)
 larkmoor_layer(launcher     SEES util platform/http platform/crypto platform/json)

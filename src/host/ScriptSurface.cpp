@@ -12,5 +12,6 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     Larkmoor::BindLaunchManager(state);
     Net::BindNetManager(state);
     BindUtils(state);
+    BindBaseTypes(state);
     BindAssetManager(state);
 }
