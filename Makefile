@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 300
 CLI_DEV     := build/dev/larkmoor
 CLI_REL     := build/release/larkmoor
 
-.PHONY: deps build run test test-tsan bench fuzz demo clean
+.PHONY: deps build run test test-tsan bench fuzz demo format lint clean
 
 deps:
 	@scripts/install-deps
@@ -42,6 +42,15 @@ fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/run-fuzzers build/fuzz/tests/fuzz $(FUZZ_SECONDS)
+
+# Lays out every C++ source by .clang-format.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# clang-tidy with the checks of .clang-tidy over the sources of the dev build's compile_commands.json.
+lint: deps
+	cmake --preset dev >/dev/null
+	scripts/lint build/dev $(JOBS)
 
 clean:
 	rm -rf build

@@ -20,7 +20,6 @@ public:
 
     const Bytes& Buffer() const { return buffer; }
     Bytes& Buffer() { return buffer; }
-    void SetBuffer(Bytes b) { buffer = std::move(b); }
     int Position() const { return pos; }
     int Capcity() const { return static_cast<int>(buffer.size()); }
 

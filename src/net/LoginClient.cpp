@@ -183,10 +183,6 @@ EventManager::EventManager(LoginAuthReq req, LoginCallBack loginCallBack, LoginC
     };
 }
 
-void EventManager::AddLoginCallBack(LoginCallBack cb) {
-    if (cb) OnLoginCallBack.push_back(std::move(cb));
-}
-void EventManager::ClearLoginCallBacks() { OnLoginCallBack.clear(); }
 
 void EventManager::InvokeCallBack(const Bytes& bytes) {
     std::string line = ToString(bytes);

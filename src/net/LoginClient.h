@@ -91,8 +91,6 @@ class EventManager {
 public:
     EventManager(LoginAuthReq req, LoginCallBack loginCallBack, LoginClient* c);
     void InvokeCallBack(const Bytes& bytes);
-    void AddLoginCallBack(LoginCallBack cb);
-    void ClearLoginCallBacks();
     void Dispose() {}
     LoginAuthState State() const { return _state; }
     static std::string EncodeToken(const LoginAuthReq& req);

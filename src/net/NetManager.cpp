@@ -57,11 +57,6 @@ void NetManager::NetFunc(std::stop_token token) {
     }
 }
 
-void NetManager::AddNetWorkStateListener(StateListener l) {
-    std::lock_guard lock(listenerMutex_);
-    OnNetWorkStateChangedEvent.push_back(std::move(l));
-}
-
 std::shared_ptr<LoginClient> NetManager::loginClient() const {
     std::lock_guard lock(mutex_);
     return loginClient_;

@@ -52,9 +52,6 @@ public:
     void ProcessGameMsg(const Bytes& data);
     void Dispose();
 
-    // Adding listeners beside the ones the constructor and connects assign.
-    void AddNetWorkStateListener(StateListener l);
-
     ConnectState connectState() const { return connectState_.load(); }
     std::shared_ptr<LoginClient> loginClient() const;
     std::shared_ptr<GameClient> gameClient() const;

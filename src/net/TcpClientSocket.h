@@ -83,7 +83,6 @@ private:
     void ReceiveThreadLoop(std::stop_token token);
     void SendThreadLoop(std::stop_token token);
     void Log(const std::string& msg);
-    std::string Prefix() const { return "[" + name() + "] "; }
 
     const int header_len_;
     const bool big_endian_;

@@ -99,15 +99,6 @@ void GameObject::Attach(const std::shared_ptr<Component>& c) {
     c->Awake();
 }
 
-void GameObject::RemoveComponent(const std::shared_ptr<Component>& c) {
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it == components_.end()) return;
-    c->destroyed_ = true;
-    c->OnDestroy();
-    c->owner_ = nullptr;
-    components_.erase(std::find(components_.begin(), components_.end(), c));
-}
-
 void GameObject::MarkDestroyed() {
     if (destroyed_) return;
     destroyed_ = true;

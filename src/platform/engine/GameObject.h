@@ -93,7 +93,6 @@ public:
         return nullptr;
     }
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
-    void RemoveComponent(const std::shared_ptr<Component>& c);
 
 private:
     friend class Transform;

@@ -153,11 +153,6 @@ bool ClassInfo::Reaches(const ClassInfo* target, void* p, void** out) const {
     return false;
 }
 
-Registry& Registry::For(lua_State*) {
-    static Registry registry;
-    return registry;
-}
-
 std::shared_ptr<StateCore> Registry::CoreOf(lua_State* L) {
     lua_State* main = L;
     StateCore* core = *static_cast<StateCore**>(lua_getextraspace(main));

@@ -74,7 +74,6 @@ struct ObjectHandle {
 // The binding's record of the state it publishes into (the `Host` table, class metatables).
 class Registry {
 public:
-    static Registry& For(lua_State* L);
     static std::shared_ptr<StateCore> CoreOf(lua_State* L);
 
     template <class T>

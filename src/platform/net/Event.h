@@ -23,10 +23,6 @@ public:
         std::lock_guard lock(mutex_);
         set_ = false;
     }
-    bool IsSet() const {
-        std::lock_guard lock(mutex_);
-        return set_;
-    }
     // True when the event was set before `milliseconds` passed.
     bool Wait(int milliseconds) {
         std::unique_lock lock(mutex_);

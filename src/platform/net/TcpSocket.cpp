@@ -31,8 +31,6 @@ struct TcpSocket::Impl {
     std::shared_ptr<asio::ip::tcp::resolver> resolver;
 };
 
-int TcpSocket::CompletionThreads() { return kCompletionThreads; }
-
 TcpSocket::TcpSocket() : impl_(std::make_unique<Impl>()) {}
 TcpSocket::~TcpSocket() = default;
 

@@ -49,9 +49,6 @@ public:
     bool CloseUnlessConnected();
     bool IsClosed() const { return closed_.load(); }
 
-    // Number of completion threads (for diagnostics and benchmarks).
-    static int CompletionThreads();
-
 private:
     TcpSocket();
     struct Impl;

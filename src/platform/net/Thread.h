@@ -28,7 +28,6 @@ public:
         return *this;
     }
 
-    void RequestStop() { thread_.request_stop(); }
     // Requests a stop and waits for the body to end. Called from the thread itself it only detaches,
     // since a thread cannot wait for itself.
     void Stop();

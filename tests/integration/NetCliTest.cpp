@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "NetTestSupport.h"
+#include "net/NetTestSupport.h"
 #include "TestSupport.h"
 #include "tools/GameEchoServer.h"
 #include "tools/LoginServer.h"

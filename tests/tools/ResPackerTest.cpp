@@ -1,7 +1,7 @@
 // Packing the resource tree: names, dependencies, lead-ins recomputed, determinism, bad trees.
 #include <filesystem>
 
-#include "AssetFixture.h"
+#include "assets/AssetFixture.h"
 #include "platform/bundle/AssetBundle.h"
 #include "platform/bundle/BundleManifest.h"
 #include "platform/bundle/BundleOffset.h"
