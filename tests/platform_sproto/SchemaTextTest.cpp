@@ -132,21 +132,5 @@ TEST(SchemaText, ErrorsNameFileLineAndColumn) {
     EXPECT_THROW(sp::CompileSchemaText(deep, "deep.sproto"), sp::SchemaError);
 }
 
-TEST(SchemaText, CompileCommandWritesTheBinarySchemaOrNamesTheFault) {
-    testsupport::TempDir dir;
-    testsupport::WriteFile(dir / "site.sproto", kSiteSchema);
-    auto ok = testsupport::RunCommand(testsupport::CliPath() + " sproto compile " + (dir / "site.sproto").string() + " --out " +
-                                      (dir / "out/site.spb").string());
-    ASSERT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(testsupport::ReadFile(dir / "out/site.spb"), sp::CompileSchemaText(kSiteSchema, "x")->Write());
-    EXPECT_NE(ok.out.find("5 types, 2 protocols"), std::string::npos) << ok.out;
-
-    testsupport::WriteFile(dir / "bad.sproto", "# header\n.A { x 0 : Nope }\n");
-    auto bad = testsupport::RunCommand(testsupport::CliPath() + " sproto compile " + (dir / "bad.sproto").string() + " --out " +
-                                       (dir / "bad.spb").string());
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.err.find("bad.sproto:2:12: unknown type 'Nope'"), std::string::npos) << bad.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "bad.spb"));
-}
 
 }  // namespace

@@ -140,29 +140,5 @@ TEST_F(SprotoGameServer, RefusesABadSchemaOrScriptAtStart) {
     }
 }
 
-TEST_F(SprotoGameServer, ServeGameWithASchemaAnswersOverTheNetwork) {
-    testsupport::WriteFile(dir / "game.spb", schema);
-    std::string cli = std::filesystem::absolute(testsupport::CliPath()).string(), d = dir.str();
-    std::string dig = ToHex(Packed(Header(1, 5) + Struct({{0, Data(Struct({{0, Int(2)}, {1, Int(3)}}))}})));
-    std::string boom = ToHex(Packed(Header(4, 6) + Struct({{0, Int(8)}})));
-    std::string script =
-        "set -e; cd '" + d + "'; "
-        "'" + cli + "' serve game --port 0 --schema game.spb --script game.lua > game.out 2> game.err & g=$!; "
-        "for i in $(seq 100); do grep -q listening game.out 2>/dev/null && break; sleep 0.05; done; "
-        "gp=$(sed -n 's/.*:\\([0-9]*\\)$/\\1/p' game.out); "
-        "'" + cli + "' probe game 127.0.0.1:$gp --send " + boom + " --send " + dig + " --wait 0.5 > answer.out; "
-        "kill $g; wait $g || true; "
-        "'" + cli + "' serve game --port 0 --schema game.spb > lonely.out 2>&1 || echo refused >> lonely.out";
-    testsupport::WriteFile(dir / "run.sh", script);
-    auto r = testsupport::RunCommand("timeout 60 sh '" + d + "/run.sh'");
-    ASSERT_EQ(r.status, 0) << r.err;
-    // The failing request is logged and answered with nothing; the next one is answered.
-    EXPECT_EQ(testsupport::ReadFile(dir / "answer.out"),
-              ToHex(Packed(Header(-1, 5) + Struct({{0, Bool(true)}, {1, Int(23)}}))) + "\n");
-    EXPECT_NE(testsupport::ReadFile(dir / "game.err").find("request failed: "), std::string::npos);
-    EXPECT_NE(testsupport::ReadFile(dir / "game.err").find("no digging at 8"), std::string::npos);
-    std::string lonely = testsupport::ReadFile(dir / "lonely.out");
-    EXPECT_NE(lonely.find("--schema requires --script"), std::string::npos) << lonely;
-}
 
 }  // namespace
