@@ -28,9 +28,9 @@ larkmoor_layer(platform/sproto)
 larkmoor_layer(platform/lua       SEES platform/engine platform/sproto)
 larkmoor_layer(platform/http      SEES platform/engine platform/fs)
 larkmoor_layer(platform/bundle    SEES platform/engine platform/crypto platform/json platform/fs)
-larkmoor_layer(platform/tween     SEES platform/engine)
+larkmoor_layer(platform/tween     SEES platform/engine platform/lua)
 larkmoor_layer(platform/ui        SEES platform/engine platform/render platform/tween platform/json
-                                       platform/bundle platform/fs)
+                                       platform/bundle platform/fs platform/lua)
 larkmoor_layer(platform/services  SEES platform/engine platform/json platform/crypto platform/fs)
 
 # ---- the system, bottom to top -----------------------------------------------------------------

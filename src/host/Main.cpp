@@ -4,6 +4,8 @@
 #include "host/LuaManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIStage.h"
 #include "platform/ui/UiSetup.h"
 #include "util/PoolManager.h"
 
@@ -21,7 +23,13 @@ void Main::Start() {
     }
 }
 
-void Main::SetupUI() { platform::ui::SetupGameFonts(); }
+void Main::SetupUI() {
+    platform::ui::SetupGameFonts();
+    // Every button click reaches the scripts' click hook, after the click sound and before the
+    // button's own selection logic.
+    platform::ui::UIButton::clickNotification = [](platform::ui::UIButton&) { LuaManager::Click(); };
+    platform::ui::UIStage::Attach();
+}
 
 void Main::Update() {
     LuaManager::CloseReleased();

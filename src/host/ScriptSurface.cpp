@@ -6,6 +6,7 @@
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 #include "net/NetManagerBinding.h"
+#include "platform/ui/UiBinding.h"
 #include "util/DataBaseManagerBinding.h"
 #include "util/PoolManagerBinding.h"
 
@@ -17,6 +18,7 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindUtils(state);
     BindBaseTypes(state);
     BindAssetManager(state);
+    platform::ui::BindUiTypes(state);
     BindPoolManager(state);
     BindDataBaseManager(state);
     BindADCOM(state);

@@ -43,6 +43,7 @@ function Main()
     local lpeg = require "lpeg"
     print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
     require("game/assets").show(container)
+    require("game/start_screen").show()
     services.start()
     print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
 end

@@ -1,0 +1,19 @@
+// The stage's answers to the scene input's two UI questions.
+#include "platform/ui/StageHitTest.h"
+
+#include "platform/ui/UIRoot.h"
+
+namespace platform::ui {
+
+bool IsPointerOverUI(glm::vec2 screenPoint) {
+    UIRoot* r = UIRoot::Current();
+    if (!r) return false;
+    return r->IsPointerOver({screenPoint.x, r->height() - screenPoint.y});
+}
+
+bool IsTouchOnUI() {
+    UIRoot* r = UIRoot::Current();
+    return r && r->touchOnUI();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,26 @@
+// Driving the stage from the engine's frame.
+#include "platform/ui/UIStage.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/UIRoot.h"
+
+namespace platform::ui {
+
+void UIStage::Update() {
+    Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    if (!e) return;
+    UIRoot& root = UIRoot::Instance();
+    root.ProcessInput(e->input(), static_cast<float>(e->screenHeight));
+    root.Update(static_cast<float>(e->deltaTime()));
+}
+
+std::shared_ptr<UIStage> UIStage::Attach() {
+    Engine* e = Engine::Current();
+    if (!e) return nullptr;
+    if (auto existing = e->Find("[UI]"))
+        if (auto s = existing->GetComponent<UIStage>()) return s;
+    auto obj = GameObject::Create("[UI]");
+    return obj->AddComponent<UIStage>();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,531 @@
+// Text layout and rasterising through SDL2_ttf, text fields, and the editing of text inputs.
+#include "platform/ui/UIText.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <tuple>
+
+#include "platform/engine/EngineLog.h"
+#include "platform/ui/FontRegistry.h"
+#include "platform/ui/UIGraph.h"
+
+namespace platform::ui {
+
+// --- UTF-8
+
+std::vector<std::string> SplitCodePoints(const std::string& s) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (i + n > s.size()) n = s.size() - i;
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+int CodePointCount(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+static std::string Join(const std::vector<std::string>& cps, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to && i < cps.size(); ++i) out += cps[i];
+    return out;
+}
+
+// --- fonts
+
+namespace {
+
+struct FontKey {
+    std::string path;
+    int face, size;
+    bool operator<(const FontKey& o) const { return std::tie(path, face, size) < std::tie(o.path, o.face, o.size); }
+};
+
+// Open fonts, closed (and SDL_ttf shut down) when the process ends.
+struct FontCache {
+    std::map<FontKey, TTF_Font*> fonts;
+    ~FontCache() {
+        for (auto& [k, f] : fonts)
+            if (f) TTF_CloseFont(f);
+        if (TTF_WasInit()) TTF_Quit();
+    }
+};
+
+std::map<FontKey, TTF_Font*>& OpenFonts() {
+    static FontCache cache;
+    return cache.fonts;
+}
+
+std::optional<FontFile> ResolveFont(const std::string& name) {
+    if (!name.empty())
+        if (auto f = FontRegistry::GetFont(name)) return f->file;
+    if (auto f = FontRegistry::GetDefaultFont()) return f->file;
+    // Nothing registered (tools, tests): the stand-in of the game's default font.
+    return BuiltinResources::LoadFont("Font/HarmonyOS_Sans_SC_Black");
+}
+
+TTF_Font* FontFor(const TextFormat& fmt, int size) {
+    auto& fonts = OpenFonts();  // made before SDL_ttf starts, so it closes after everything else
+    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    auto file = ResolveFont(fmt.font);
+    if (!file) {
+        static bool warned = false;
+        if (!warned) EngineLog::Warning("no font for UI texts (font \"" + fmt.font + "\")");
+        warned = true;
+        return nullptr;
+    }
+    size = std::clamp(size, 1, 512);
+    FontKey key{file->path, file->faceIndex, size};
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    TTF_Font* f = TTF_OpenFontIndex(file->path.c_str(), size, file->faceIndex);
+    if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + TTF_GetError());
+    fonts[key] = f;
+    return f;
+}
+
+bool IsBreakable(const std::string& cp) {
+    if (cp == " ") return true;
+    return static_cast<unsigned char>(cp[0]) >= 0xE2;  // CJK and other wide scripts break anywhere
+}
+
+}  // namespace
+
+bool TextEngine::HasFont(const TextFormat& fmt) { return FontFor(fmt, fmt.size) != nullptr; }
+
+void TextEngine::CloseFonts() {
+    for (auto& [k, f] : OpenFonts())
+        if (f) TTF_CloseFont(f);
+    OpenFonts().clear();
+}
+
+int TextEngine::MeasureLine(const TextFormat& fmt, const std::string& utf8, int fontSize) {
+    TTF_Font* f = FontFor(fmt, fontSize);
+    if (!f || utf8.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+int TextEngine::LineHeight(const TextFormat& fmt, int fontSize) {
+    TTF_Font* f = FontFor(fmt, fontSize);
+    return f ? TTF_FontHeight(f) : fontSize;
+}
+
+TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, int fontSize, float maxWidth, bool wrap,
+                              bool ellipsis, bool singleLine) {
+    TextLayout out;
+    out.fontSize = fontSize;
+    out.lineHeight = LineHeight(fmt, fontSize);
+    std::vector<std::string> paragraphs;
+    if (singleLine) {
+        std::string one = utf8;
+        std::replace(one.begin(), one.end(), '\n', ' ');
+        paragraphs.push_back(one);
+    } else {
+        size_t start = 0;
+        for (size_t i = 0; i <= utf8.size(); ++i)
+            if (i == utf8.size() || utf8[i] == '\n') {
+                std::string p = utf8.substr(start, i - start);
+                if (!p.empty() && p.back() == '\r') p.pop_back();
+                paragraphs.push_back(p);
+                start = i + 1;
+            }
+    }
+    const int limit = static_cast<int>(std::floor(maxWidth));
+    for (const std::string& para : paragraphs) {
+        auto cps = SplitCodePoints(para);
+        size_t at = 0;
+        if (cps.empty()) out.lines.push_back("");
+        while (at < cps.size()) {
+            std::string rest = Join(cps, at, cps.size());
+            const int w = MeasureLine(fmt, rest, fontSize);
+            if (!wrap || limit <= 0 || w <= limit || singleLine) {
+                out.lines.push_back(rest);
+                break;
+            }
+            // The longest prefix that fits, backed off to a break opportunity.
+            size_t lo = at + 1, hi = cps.size(), fit = at + 1;
+            while (lo <= hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (MeasureLine(fmt, Join(cps, at, mid), fontSize) <= limit) {
+                    fit = mid;
+                    lo = mid + 1;
+                } else {
+                    if (mid == 0) break;
+                    hi = mid - 1;
+                }
+            }
+            size_t cut = fit;
+            if (cut < cps.size() && !IsBreakable(cps[cut]) && !IsBreakable(cps[cut - 1])) {
+                for (size_t k = fit; k > at + 1; --k)
+                    if (IsBreakable(cps[k - 1]) || IsBreakable(cps[k])) {
+                        cut = k;
+                        break;
+                    }
+            }
+            std::string line = Join(cps, at, cut);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out.lines.push_back(line);
+            at = cut;
+            while (at < cps.size() && cps[at] == " ") ++at;
+        }
+    }
+    if (ellipsis && limit > 0) {
+        static const std::string dots = "\xE2\x80\xA6";  // …
+        for (auto& line : out.lines) {
+            if (MeasureLine(fmt, line, fontSize) <= limit) continue;
+            auto cps = SplitCodePoints(line);
+            while (!cps.empty() && MeasureLine(fmt, Join(cps, 0, cps.size()) + dots, fontSize) > limit) cps.pop_back();
+            line = Join(cps, 0, cps.size()) + dots;
+        }
+    }
+    for (auto& line : out.lines) {
+        out.lineWidths.push_back(MeasureLine(fmt, line, fontSize));
+        out.width = std::max(out.width, out.lineWidths.back());
+    }
+    const int n = static_cast<int>(out.lines.size());
+    out.height = n * out.lineHeight + std::max(0, n - 1) * fmt.lineSpacing;
+    return out;
+}
+
+std::shared_ptr<render::Image> TextEngine::Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth) {
+    auto img = std::make_shared<render::Image>();
+    img->width = std::max(layout.width, boxWidth);
+    img->height = layout.height;
+    if (img->width <= 0 || img->height <= 0) return img;
+    img->rgba.assign(static_cast<size_t>(img->width) * img->height * 4, 0);
+    TTF_Font* f = FontFor(fmt, layout.fontSize);
+    if (!f) return img;
+    const SDL_Color white{255, 255, 255, 255};
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        if (layout.lines[i].empty()) continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, layout.lines[i].c_str(), white);
+        if (!s) continue;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!rgba) continue;
+        int x0 = 0;
+        if (fmt.align == AlignType::Center) x0 = (img->width - layout.lineWidths[i]) / 2;
+        if (fmt.align == AlignType::Right) x0 = img->width - layout.lineWidths[i];
+        const int y0 = static_cast<int>(i) * (layout.lineHeight + fmt.lineSpacing);
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < rgba->h && y0 + y < img->height; ++y) {
+            const auto* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+            for (int x = 0; x < rgba->w; ++x) {
+                const int dx = x0 + x;
+                if (dx < 0 || dx >= img->width) continue;
+                uint8_t* d = &img->rgba[(static_cast<size_t>(y0 + y) * img->width + dx) * 4];
+                const uint8_t a = src[x * 4 + 3];
+                if (a > d[3]) {
+                    d[0] = d[1] = d[2] = 255;
+                    d[3] = a;
+                }
+            }
+        }
+        SDL_UnlockSurface(rgba);
+        SDL_FreeSurface(rgba);
+    }
+    return img;
+}
+
+// --- UIText
+
+void UIText::SetText(const std::string& t) {
+    if (t == text_) return;
+    text_ = t;
+    MarkDirty();
+    UpdateLayout();
+}
+
+void UIText::SetTextFormat(const TextFormat& f) {
+    const bool relayout = f.font != format_.font || f.size != format_.size || f.lineSpacing != format_.lineSpacing ||
+                          f.align != format_.align;
+    format_ = f;
+    if (relayout) {
+        MarkDirty();
+        UpdateLayout();
+    }
+}
+
+void UIText::SetFontSize(int size) {
+    TextFormat f = format_;
+    f.size = size;
+    SetTextFormat(f);
+}
+void UIText::SetFont(const std::string& font) {
+    TextFormat f = format_;
+    f.font = font;
+    SetTextFormat(f);
+}
+void UIText::SetAlign(AlignType a) {
+    TextFormat f = format_;
+    f.align = a;
+    SetTextFormat(f);
+}
+void UIText::SetVerticalAlign(VertAlignType a) { format_.valign = a; }
+void UIText::SetAutoSize(AutoSizeType a) {
+    autoSize_ = a;
+    MarkDirty();
+    UpdateLayout();
+}
+void UIText::SetSingleLine(bool s) {
+    singleLine_ = s;
+    MarkDirty();
+    UpdateLayout();
+}
+void UIText::SetEllipsis(bool e) {
+    ellipsis_ = e;
+    MarkDirty();
+    UpdateLayout();
+}
+
+glm::vec2 UIText::textSize() {
+    UpdateLayout();
+    return {static_cast<float>(layout_.width), static_cast<float>(layout_.height)};
+}
+
+const TextLayout& UIText::layout() {
+    UpdateLayout();
+    return layout_;
+}
+
+void UIText::OnSizeChanged(float, float) {
+    if (resizing_) return;
+    if (autoSize_ != AutoSizeType::Both) MarkDirty();
+}
+
+void UIText::UpdateLayout() {
+    if (!layoutDirty_) return;
+    layoutDirty_ = false;
+    imageDirty_ = true;
+    const TextFormat fmt = DisplayFormat();
+    const std::string shown = DisplayText();
+    const bool wrap = !singleLine_ && autoSize_ != AutoSizeType::Both;
+    const float maxW = autoSize_ == AutoSizeType::Both ? 0 : size_.x;
+    layout_ = TextEngine::Layout(fmt, shown, fmt.size, maxW, wrap, ellipsis_ && autoSize_ != AutoSizeType::Both, singleLine_);
+    if (autoSize_ == AutoSizeType::Shrink) {
+        int s = fmt.size;
+        while (s > 6 && (layout_.width > size_.x || layout_.height > size_.y)) {
+            s = std::max(6, s - std::max(1, s / 10));
+            layout_ = TextEngine::Layout(fmt, shown, s, maxW, wrap, ellipsis_, singleLine_);
+        }
+    }
+    resizing_ = true;
+    if (autoSize_ == AutoSizeType::Both) SetSize(static_cast<float>(layout_.width), static_cast<float>(layout_.height));
+    if (autoSize_ == AutoSizeType::Height) SetSize(size_.x, static_cast<float>(layout_.height));
+    resizing_ = false;
+}
+
+void UIText::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
+    UpdateLayout();
+    if (layout_.lines.empty() || layout_.width <= 0) return;
+    if (imageDirty_ || !image_) {
+        const int box = autoSize_ == AutoSizeType::Both ? 0 : static_cast<int>(size_.x);
+        if (!image_) image_ = std::make_shared<UiImage>();
+        image_->pixels = TextEngine::Rasterise(DisplayFormat(), layout_, box);
+        ++image_->version;
+        imageDirty_ = false;
+    }
+    const float w = static_cast<float>(image_->pixels->width), h = static_cast<float>(image_->pixels->height);
+    float y = 0;
+    if (format_.valign == VertAlignType::Middle) y = std::floor((size_.y - h) / 2);
+    if (format_.valign == VertAlignType::Bottom) y = size_.y - h;
+    glm::vec4 c = ToVec4(DisplayFormat().color);
+    c.a *= alpha;
+    if (grayed_) c = GrayedColor(c);
+    dc.DrawTexture(m, *image_, {0, y, w, h}, {0, 0, 1, 1}, c);
+}
+
+// --- UIInput
+
+UIInput::UIInput() : UIText(ObjectType::Input) {
+    autoSize_ = AutoSizeType::None;
+    singleLine_ = true;
+    touchable_ = true;
+}
+
+void UIInput::SetText(const std::string& t) {
+    std::string v = t;
+    if (maxLength > 0 && CodePointCount(v) > maxLength) {
+        auto cps = SplitCodePoints(v);
+        v = Join(cps, 0, static_cast<size_t>(maxLength));
+    }
+    UIText::SetText(v);
+    caret_ = std::min(caret_, CodePointCount(text_));
+    selStart_ = selEnd_ = caret_;
+}
+
+void UIInput::SetCaretPosition(int pos) {
+    caret_ = std::clamp(pos, 0, CodePointCount(text_));
+    selStart_ = selEnd_ = caret_;
+}
+
+void UIInput::SetSelection(int start, int length) {
+    const int n = CodePointCount(text_);
+    selStart_ = std::clamp(start, 0, n);
+    selEnd_ = length < 0 ? n : std::clamp(start + length, 0, n);
+    caret_ = selEnd_;
+}
+
+std::string UIInput::selectedText() const {
+    auto cps = SplitCodePoints(text_);
+    return Join(cps, std::min(selStart_, selEnd_), std::max(selStart_, selEnd_));
+}
+
+std::string UIInput::Filtered(const std::string& utf8) const {
+    std::string out;
+    static std::map<std::string, std::regex> compiled;
+    const std::regex* re = nullptr;
+    if (!restrict.empty()) {
+        auto it = compiled.find(restrict);
+        if (it == compiled.end()) {
+            try {
+                it = compiled.emplace(restrict, std::regex(restrict)).first;
+            } catch (const std::regex_error&) {
+                EngineLog::Warning("text input " + name + ": restrict pattern is not a regular expression: " + restrict);
+                return utf8;
+            }
+        }
+        re = &it->second;
+    }
+    for (auto& cp : SplitCodePoints(utf8)) {
+        if (cp == "\r" || (cp == "\n" && singleLine_)) continue;
+        if (re && !std::regex_match(cp, *re)) continue;
+        out += cp;
+    }
+    return out;
+}
+
+void UIInput::ReplaceSelection(const std::string& utf8) {
+    auto cps = SplitCodePoints(text_);
+    const int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
+    std::string add = Filtered(utf8);
+    if (maxLength > 0) {
+        const int room = maxLength - (static_cast<int>(cps.size()) - (b - a));
+        auto addCps = SplitCodePoints(add);
+        if (room < static_cast<int>(addCps.size())) add = Join(addCps, 0, static_cast<size_t>(std::max(0, room)));
+    }
+    const std::string before = text_;
+    text_ = Join(cps, 0, a) + add + Join(cps, b, cps.size());
+    caret_ = selStart_ = selEnd_ = a + CodePointCount(add);
+    if (text_ != before) {
+        MarkDirty();
+        UpdateLayout();
+        DispatchEvent(EventType::Changed);
+    }
+}
+
+void UIInput::OnFocusIn() {
+    focused_ = true;
+    blink_ = 0;
+    caret_ = selStart_ = selEnd_ = CodePointCount(text_);
+    MarkDirty();
+}
+
+void UIInput::OnFocusOut() {
+    focused_ = false;
+    MarkDirty();
+}
+
+void UIInput::OnTypedText(const std::string& utf8) {
+    if (!editable) return;
+    ReplaceSelection(utf8);
+}
+
+bool UIInput::OnKey(int keyCode, bool shift) {
+    if (!editable) return false;
+    const int n = CodePointCount(text_);
+    auto move = [&](int to) {
+        to = std::clamp(to, 0, n);
+        if (shift) {
+            selEnd_ = to;
+        } else {
+            selStart_ = selEnd_ = to;
+        }
+        caret_ = to;
+        blink_ = 0;
+    };
+    switch (keyCode) {
+        case SDLK_BACKSPACE:
+            if (selStart_ == selEnd_ && caret_ > 0) selStart_ = caret_ - 1, selEnd_ = caret_;
+            ReplaceSelection("");
+            return true;
+        case SDLK_DELETE:
+            if (selStart_ == selEnd_ && caret_ < n) selStart_ = caret_, selEnd_ = caret_ + 1;
+            ReplaceSelection("");
+            return true;
+        case SDLK_LEFT: move(caret_ - 1); return true;
+        case SDLK_RIGHT: move(caret_ + 1); return true;
+        case SDLK_HOME: move(0); return true;
+        case SDLK_END: move(n); return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (singleLine_) {
+                DispatchEvent(EventType::Submit);
+            } else {
+                ReplaceSelection("\n");
+            }
+            return true;
+        default: return false;
+    }
+}
+
+std::string UIInput::DisplayText() const {
+    if (text_.empty() && !focused_) return promptText;
+    if (password) return std::string(static_cast<size_t>(CodePointCount(text_)), '*');
+    return text_;
+}
+
+TextFormat UIInput::DisplayFormat() const {
+    TextFormat f = format_;
+    if (text_.empty() && !focused_) f.color = promptColor;
+    return f;
+}
+
+UIObject* UIInput::HitTest(glm::vec2 local) { return UIObject::HitTest(local); }
+
+void UIInput::Tick(float dt) {
+    if (focused_) blink_ += dt;
+}
+
+void UIInput::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
+    UpdateLayout();
+    if (focused_) {
+        // Selection and caret on the last line (inputs are mostly single-line).
+        const std::string shown = password ? std::string(static_cast<size_t>(CodePointCount(text_)), '*') : text_;
+        auto cps = SplitCodePoints(shown);
+        const TextFormat f = DisplayFormat();
+        auto xAt = [&](int i) { return static_cast<float>(TextEngine::MeasureLine(f, Join(cps, 0, static_cast<size_t>(i)), layout_.fontSize)); };
+        const float lh = static_cast<float>(layout_.lineHeight);
+        float y = 0;
+        if (format_.valign == VertAlignType::Middle) y = std::floor((size_.y - lh) / 2);
+        if (format_.valign == VertAlignType::Bottom) y = size_.y - lh;
+        if (selStart_ != selEnd_) {
+            const float a = xAt(std::min(selStart_, selEnd_)), b = xAt(std::max(selStart_, selEnd_));
+            dc.FillRect(m, {a, y, b - a, lh}, {0.3f, 0.5f, 1.0f, 0.4f * alpha});
+        }
+        UIText::Draw(dc, m, alpha);
+        if (std::fmod(blink_, 1.0f) < 0.5f) {
+            glm::vec4 c = ToVec4(format_.color);
+            c.a *= alpha;
+            dc.FillRect(m, {xAt(caret_), y, 2, lh}, c);
+        }
+        return;
+    }
+    UIText::Draw(dc, m, alpha);
+}
+
+}  // namespace platform::ui

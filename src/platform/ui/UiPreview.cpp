@@ -1,0 +1,38 @@
+// A component built alone on a fresh stage and drawn into a render target.
+#include "platform/ui/UiPreview.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/ui/UIPackage.h"
+#include "platform/ui/UIRoot.h"
+
+namespace platform::ui {
+
+render::Image RenderComponent(render::Renderer& renderer, const std::string& packageFolder, const std::string& component,
+                              const PreviewOptions& options) {
+    UIPackage* pkg = UIPackage::AddPackage(packageFolder);
+    std::shared_ptr<UIObject> obj = component.rfind("ui://", 0) == 0 ? UIPackage::CreateObjectFromURL(component)
+                                                                     : UIPackage::CreateObject(pkg->name(), component);
+    if (!obj) throw std::runtime_error("package " + pkg->name() + " has no component \"" + component + "\"");
+    const int w = options.width > 0 ? options.width : std::max(1, static_cast<int>(std::ceil(obj->width())));
+    const int h = options.height > 0 ? options.height : std::max(1, static_cast<int>(std::ceil(obj->height())));
+    UIRoot::Reset();
+    UIRoot& root = UIRoot::Instance();
+    root.SetStageSize(static_cast<float>(w), static_cast<float>(h));
+    // The component fills the stage, as a screen does; its anchors follow.
+    root.AddChild(obj);
+    if (options.width > 0 || options.height > 0) obj->SetSize(static_cast<float>(w), static_cast<float>(h));
+    for (float t = 0; t < options.settleSeconds; t += 1 / 60.0f) root.Update(1 / 60.0f);
+    render::TexturePtr target = renderer.CreateTarget(w, h);
+    renderer.SetTarget(target);
+    const auto& bg = options.background;
+    renderer.Clear({bg[0], bg[1], bg[2], bg[3]});
+    root.Draw(renderer, target);
+    render::Image out = renderer.ReadPixels({0, 0, w, h});
+    renderer.SetTarget(nullptr);
+    UIRoot::Reset();
+    return out;
+}
+
+}  // namespace platform::ui
