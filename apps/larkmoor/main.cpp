@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     RegisterProbeCommand(app);
     RegisterLevelCommand(app);
     RegisterSprotoCommand(app);
+    RegisterDocsCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
