@@ -36,13 +36,13 @@ larkmoor_layer(platform/services  SEES platform/engine platform/json platform/cr
 # ---- the system, bottom to top -----------------------------------------------------------------
 # The host configuration is the one host header every subsystem may read.
 larkmoor_layer(config       FILES host/CommonConfigs.h host/CommonConfigs.cpp SEES platform/engine)
-larkmoor_layer(util         SEES config platform/engine platform/lua platform/fs platform/math platform/xml)
+larkmoor_layer(util         SEES config platform/engine platform/lua platform/fs platform/math platform/crypto platform/xml)
 larkmoor_layer(assets       SEES util platform/bundle platform/json)
 larkmoor_layer(net          SEES util platform/net platform/crypto)
 larkmoor_layer(launcher     SEES util platform/http platform/crypto platform/json)
 larkmoor_layer(audio        SEES assets platform/audio)
 larkmoor_layer(camera       SEES util platform/render)
-larkmoor_layer(bridges      SEES util platform/services)
+larkmoor_layer(bridges      SEES util platform/services platform/http)
 larkmoor_layer(level_editor SEES assets platform/ui)
 larkmoor_layer(host         SEES assets net launcher audio camera bridges level_editor platform/ui)
 # The packer and the development servers: desktop programs over the subsystems, never the script

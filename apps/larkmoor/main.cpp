@@ -3,10 +3,13 @@
 #include <exception>
 
 #include "Commands.h"
+#include "platform/services/desktop/DesktopGameServices.h"
 
 int g_exitStatus = 0;
 
 int main(int argc, char** argv) {
+    // The desktop relaunch executes the program again with the same arguments.
+    platform::services::SetProcessArguments(argc, argv);
     CLI::App app{"Larkmoor: the game host, its level editor, packer and development servers"};
     app.require_subcommand(1);
     RegisterRunCommand(app);
@@ -17,6 +20,7 @@ int main(int argc, char** argv) {
     RegisterLevelCommand(app);
     RegisterSprotoCommand(app);
     RegisterDocsCommand(app);
+    RegisterNotificationsCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,8 +1,13 @@
 #include "host/GameScene.h"
 
 #include "assets/AssetManager.h"
+#include "bridges/ADCOM_Base.h"
+#include "bridges/AdNativePlugins.h"
+#include "bridges/GooglePlayGameServicePlugins.h"
+#include "bridges/NotificationCOM.h"
 #include "host/Main.h"
 #include "launcher/LaunchManager.h"
+#include "util/DataBaseManager.h"
 
 namespace Larkmoor {
 
@@ -11,6 +16,14 @@ platform::GameObjectPtr BuildGameScene(platform::Engine&) {
     // the scripts' Main runs; the scripts choose its mode and cache times with initMode.
     platform::GameObject::Create("AssetManager")->AddComponent<AssetManager>();
     auto entry = platform::GameObject::Create("Main");
+    // The phone's service bridges and the cipher sit on the entry object ahead of Main, so that they
+    // have started (and subscribed their SDKs) before the scripts' Main runs. Scripts reach them with
+    // HostEntry.gameObject:GetComponent("ADCOMTradplus") and the like.
+    entry->AddComponent<DataBaseManager>();
+    entry->AddComponent<ADCOMTradplus>();
+    entry->AddComponent<AdNativePlugins>();
+    entry->AddComponent<NotificationCOM>();
+    entry->AddComponent<GooglePlayGameServicePlugins>();
     entry->AddComponent<Main>();
     // The launcher publishes itself as LaunchManager.instance for the scripts.
     entry->AddComponent<LaunchManager>();

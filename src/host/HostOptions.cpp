@@ -11,6 +11,7 @@
 #include "host/Main.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/services/desktop/DesktopServices.h"
 #include "util/Log.h"
 
 namespace Larkmoor {
@@ -44,6 +45,11 @@ void ApplyHostOptions(const HostOptions& o) {
 int RunGame(const HostOptions& o) {
     ApplyHostOptions(o);
     Main::bootError.clear();
+    // The phone's services are the desktop stand-ins on the data folder.
+    platform::services::DesktopOptions services;
+    services.dataFolder = o.data;
+    services.headless = o.headless;
+    platform::services::InstallServices(platform::services::MakeDesktopServices(services));
     platform::Engine engine({o.headless, o.fps});
     engine.screenWidth = o.width;
     engine.screenHeight = o.height;

@@ -25,7 +25,10 @@ void BindLuaManager(lua::State& state) {
     lua::Bind<platform::AssetBundle>(state, "AssetBundle")
         .Getter("name", [](platform::AssetBundle* b) { return b->name(); });
     lua::Bind<Larkmoor::Main>(state, "Larkmoor.Main")
-        .StaticGetter("Instance", [] { return Larkmoor::Main::Instance; });
+        .StaticGetter("Instance", [] { return Larkmoor::Main::Instance; })
+        .Getter("gameObject", [](Larkmoor::Main* m) {
+            return m->gameObject() ? m->gameObject()->shared_from_this() : nullptr;
+        });
 
     lua::Bind<LuaManagerTag>(state, "LuaManager")
         .Static("InitLuaBundles", &LuaManager::InitLuaBundles)

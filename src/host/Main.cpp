@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/ui/UiSetup.h"
+#include "util/PoolManager.h"
 
 namespace Larkmoor {
 
@@ -24,8 +25,9 @@ void Main::SetupUI() { platform::ui::SetupGameFonts(); }
 
 void Main::Update() {
     LuaManager::CloseReleased();
+    // A failing frame hook ends the frame's host work here: the pool ticks again next frame.
     LuaManager::Update();
-    // The object pool's tick follows the scripts' frame hook once the pool exists.
+    Hearthwick::PoolManager::Instance().Update();
 }
 
 void Main::OnApplicationPause(bool pauseStatus) {
@@ -40,6 +42,8 @@ void Main::OnApplicationQuit() {
 
 void Main::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    // The pools hold clones of this scene's templates; a new scene starts with none.
+    Hearthwick::PoolManager::DestroyInstance();
 }
 
 }  // namespace Larkmoor

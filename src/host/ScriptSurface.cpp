@@ -2,9 +2,12 @@
 #include "host/ScriptSurface.h"
 
 #include "assets/AssetManagerBinding.h"
+#include "bridges/BridgesBinding.h"
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 #include "net/NetManagerBinding.h"
+#include "util/DataBaseManagerBinding.h"
+#include "util/PoolManagerBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
@@ -14,4 +17,10 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindUtils(state);
     BindBaseTypes(state);
     BindAssetManager(state);
+    BindPoolManager(state);
+    BindDataBaseManager(state);
+    BindADCOM(state);
+    BindAdNativePlugins(state);
+    BindNotificationCOM(state);
+    BindGooglePlayGameServicePlugins(state);
 }

@@ -1,10 +1,12 @@
 -- The demo's main module: the hooks, Main() and GetContainer, printing what the host asks of it.
 local counter = require "game/counter"
+local services = require "game/services"
 
 local container
 
 function MainUpdate()
     local n = counter.tick()
+    services.tick(Host.Time.frameCount)
     if n % 100 == 0 then
         print(string.format("frame %d: %d frames counted, game time %.2f s", Host.Time.frameCount, n, Host.Time.time))
     end
@@ -41,5 +43,6 @@ function Main()
     local lpeg = require "lpeg"
     print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
     require("game/assets").show(container)
+    services.start()
     print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
 end

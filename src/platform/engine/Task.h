@@ -158,7 +158,10 @@ public:
             fn(*state_->value);
             return;
         }
-        state_->continuations.push_back([s = state_, fn = std::move(fn)] { fn(*s->value); });
+        // Weak: an op that never completes must not keep itself (and what `fn` holds) alive.
+        state_->continuations.push_back([w = std::weak_ptr<State>(state_), fn = std::move(fn)] {
+            if (auto s = w.lock()) fn(*s->value);
+        });
     }
 
     bool await_ready() const noexcept { return state_->done; }

@@ -5,7 +5,49 @@
 #include "platform/engine/Engine.h"
 
 namespace platform::lua {
+
+// A component found by class name, pushed as its own published class so that its members are reachable.
+struct FoundComponent {
+    std::shared_ptr<Component> component;
+    const ClassInfo* info = nullptr;
+};
+template <>
+struct Convert<FoundComponent> {
+    static bool Is(lua_State*, int) { return false; }
+    static FoundComponent Get(lua_State*, int) { throw BindingError("a component cannot be passed here"); }
+    static void Push(lua_State* L, const FoundComponent& f) {
+        if (!f.component || !f.info) {
+            lua_pushnil(L);
+            return;
+        }
+        ObjectHandle h;
+        h.cls = f.info;
+        h.raw = dynamic_cast<void*>(f.component.get());
+        h.weak = f.component;
+        h.weakHeld = true;
+        PushHandle(L, f.info, std::move(h));
+    }
+};
+
 namespace {
+bool NamedAs(const ClassInfo* info, const std::string& name) {
+    if (info->qualifiedName == name) return true;
+    for (auto& b : info->bases)
+        if (NamedAs(b.info, name)) return true;
+    return false;
+}
+
+// The first component of `g` whose published class, or one of its bases, is called `name`.
+FoundComponent FindComponent(GameObject* g, const std::string& name) {
+    for (auto& c : g->components()) {
+        if (c->destroyed()) continue;
+        const Component& object = *c;
+        const ClassInfo* info = Registry::InfoByType(typeid(object));
+        if (info && NamedAs(info, name)) return {c, info};
+    }
+    return {};
+}
+
 Engine& CurrentEngine() {
     Engine* e = Engine::Current();
     if (!e) throw BindingError("no engine is running");
@@ -39,6 +81,7 @@ void BindEngineTypes(State& state) {
         .Getter("activeInHierarchy", [](GameObject* g) { return g->activeInHierarchy(); })
         .Method("SetActive", [](GameObject* g, bool active) { g->SetActive(active); })
         .Getter("transform", [](GameObject* g) { return TransformHandle(&g->transform()); })
+        .Method("GetComponent", [](GameObject* g, std::string name) { return FindComponent(g, name); })
         .Static("Find", [](std::string name) { return GameObject::Find(name); })
         .Static("Destroy", [](GameObjectPtr g) { GameObject::Destroy(g); })
         .Static("DestroyImmediate", [](GameObjectPtr g) { GameObject::DestroyImmediate(g); });

@@ -1,0 +1,26 @@
+// What a desktop rewarded ad shows while it plays: a full-screen overlay with a countdown. The
+// stand-in drives it; a drawn overlay (through the UI toolkit) and the headless log overlay share
+// this interface.
+#pragma once
+
+#include <string>
+
+namespace platform::services {
+
+class AdOverlay {
+public:
+    virtual ~AdOverlay() = default;
+    virtual void Begin(const std::string& adUnit, const std::string& sceneId, int seconds) = 0;
+    virtual void Countdown(int secondsLeft) = 0;
+    virtual void End() = 0;
+};
+
+// Headless: the overlay is a few log lines.
+class LogAdOverlay : public AdOverlay {
+public:
+    void Begin(const std::string& adUnit, const std::string& sceneId, int seconds) override;
+    void Countdown(int secondsLeft) override;
+    void End() override;
+};
+
+}  // namespace platform::services

@@ -1,0 +1,6 @@
+// Publishes DataBaseManager under Host.
+#pragma once
+
+#include "platform/lua/LuaState.h"
+
+void BindDataBaseManager(platform::lua::State& state);

@@ -1,0 +1,152 @@
+// The phone's services in whole runs of the host: the demo's use of each, the files the desktop
+// stand-ins leave, the notification listing, the pool's frames and the relaunch.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "platform/json/Json.h"
+#include "util/DataBaseManager.h"
+
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+class ServicesRunTest : public ::testing::Test {
+protected:
+    void PackDemo() {
+        auto pack = RunCommand(cli + " pack --scripts " LARKMOOR_SOURCE_DIR "/examples/demo/scripts --res " LARKMOOR_SOURCE_DIR
+                               "/examples/demo/res --out " + (tmp / "pk").string());
+        ASSERT_EQ(pack.status, 0) << pack.err;
+    }
+    void PackMain(const std::string& main) {
+        WriteFile(tmp / "src/main.lua", main);
+        auto pack = RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "pk").string());
+        ASSERT_EQ(pack.status, 0) << pack.err;
+    }
+    testsupport::ProcessResult Run(const std::string& env, const std::string& args) {
+        return RunCommand(env + " " + cli + " run --headless --packaged " + (tmp / "pk").string() + " --data " +
+                          data() + " --app-data " LARKMOOR_SOURCE_DIR "/examples/demo/app-data " + args);
+    }
+    std::string data() const { return (tmp / "data").string(); }
+    static bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+    TempDir tmp;
+    std::string cli = testsupport::CliPath();
+    const std::string env = "LARKMOOR_NOW='2026-12-23 21:00:00' LARKMOOR_PLAYER=tester LARKMOOR_ADS=delay:0.2,duration:1";
+};
+
+TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
+    PackDemo();
+    auto r = Run(env, "--frames 240");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"services: spark 5 spawned", "services: sparks back in the pool", "services: signed in as tester",
+                             "services: ad says ADAvailability|True", "services: ad says AdRewarded|1",
+                             "services: bonus granted, 50 gems", "services: cloud save read back, level 2"})
+        EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
+    EXPECT_TRUE(Has(r.err, "ads: 1 s left")) << r.err;
+
+    std::ifstream journal(tmp / "data/analytics.jsonl");
+    std::vector<std::string> events;
+    for (std::string l; std::getline(journal, l);) {
+        auto j = platform::ParseJson(l, "analytics.jsonl");
+        EXPECT_EQ(j["time"], "2026-12-23 21:00:00");
+        events.push_back(j["sdk"].get<std::string>() + " " + j["event"].get<std::string>());
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"analytics demo_boot", "attribution demo_token", "attribution demo_purchase"}));
+
+    auto list = RunCommand(cli + " notifications list --data " + data());
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "2026-12-23 22:00:00\t10000\tfossil_notice\tYour dig is ready\tCome back to see what you found\n"
+              "2026-12-24 20:00:00\t20000\tfossil_notice\tFossils are waiting\tA new day of digging\n"
+              "2026-12-25 20:00:00\t20001\tfossil_notice\tFossils are waiting\tA new day of digging\n"
+              "2026-12-26 20:00:00\t20002\tfossil_notice\tFossils are waiting\tA new day of digging\n");
+
+    // The cloud save and the local progress are the cipher's strings under the player's key.
+    std::string key = ReadFile(tmp / "data/demo-key");
+    auto cloud = platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/saved-games/fossildb"), key), "cloud");
+    EXPECT_EQ(cloud["level"], 2);
+    auto local = platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/progress.sav"), key), "local");
+    EXPECT_EQ(local["gems"], 50);
+    EXPECT_FALSE(Has(r.out + r.err, key));  // the key is never shown
+
+    // A second run finds its progress, and the same notification ids replace the first run's.
+    auto again = Run(env, "--frames 30");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Has(again.out, "services: progress restored, level 2, 50 gems")) << again.out;
+    auto schedule = platform::ParseJson(ReadFile(tmp / "data/notifications.json"), "notifications.json");
+    EXPECT_EQ(schedule["notifications"].size(), 4u);
+}
+
+TEST_F(ServicesRunTest, AdQaSwitchesAndBadSettingsAreHonoured) {
+    PackDemo();
+    auto r = Run("LARKMOOR_PLAYER=tester LARKMOOR_ADS=fail:load,delay:0.1,retry:0.5", "--frames 90");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(Has(r.out, "AdRewarded|1"));
+    EXPECT_TRUE(Has(r.err, "into ADCOMTradplus OnLoadFailed Failed---- "));
+
+    auto bad = Run("LARKMOOR_ADS=fill:3", "--frames 5");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(Has(bad.err, "ad QA setting 'fill:3'")) << bad.err;
+
+    WriteFile(tmp / "data/services.json", R"({"ads": {"appId": "0123456789ABCDEF0123456789ABCDEF",
+        "rewardId": "FEDCBA9876543210FEDCBA9876543210", "qa": "fail:show,delay:0.1"}})");
+    auto fromFile = Run("LARKMOOR_PLAYER=tester", "--frames 60");
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_TRUE(Has(fromFile.err, "ads: desktop stand-in, application 0123456789ABCDEF0123456789ABCDEF"));
+    EXPECT_TRUE(Has(fromFile.err, "into ADCOMTradplus OnShowFailed Failed---- ")) << fromFile.err;
+}
+
+// Scripts warm, spawn and release and count the frames in which clones arrive.
+TEST_F(ServicesRunTest, ThePoolTicksAfterTheFrameHook) {
+    PackMain(R"(
+local pool = Host.Hearthwick.PoolManager.Instance
+local t, got = nil, {}
+local function note(tag) return function(c) got[#got + 1] = tag .. "@" .. Host.Time.frameCount end end
+function MainUpdate()
+    local f = Host.Time.frameCount
+    if f == 1 then
+        t = Host.GameObject("Template")
+        pool:WarmPool(t, 2)
+    elseif f == 4 then
+        pool:SpawnObjectAsync(t, note("a")); pool:SpawnObjectAsync(t, note("b")); pool:SpawnObjectAsync(t, note("c"))
+    elseif f == 12 then
+        print(table.concat(got, " "))
+        Host.Application.Quit()
+    end
+end
+function GetContainer() return nil end
+function Main() end
+)");
+    auto r = Run("", "--frames 50");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Clones on frames 1 and 2 (the pool ticks after the hook of the same frame), none on 4;
+    // a and b complete at once, c waits for the clone made on frame 5.
+    EXPECT_EQ(r.out, "a@4 b@4 c@5\n");
+}
+
+TEST_F(ServicesRunTest, RestartRunsTheProgramAgainWithTheSameArguments) {
+    PackMain(R"(
+function GetContainer() return nil end
+function Main()
+    local marker = Host.Application.persistentDataPath .. "/restarted"
+    if Host.Utils.FileReadAllText(marker) == nil then
+        print("first boot")
+        Host.Utils.FileWriteAllText(marker, "yes")
+        Host.GooglePlayGameServicePlugins.Instance:Restart()
+    else
+        print("second boot")
+    end
+end
+)");
+    auto r = Run("", "--frames 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "first boot\nsecond boot\n");
+}
+
+}  // namespace
