@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     RegisterProbeCommand(app);
     RegisterLevelCommand(app);
     RegisterSprotoCommand(app);
+    RegisterDocsCommand(app);
     RegisterNotificationsCommand(app);
     try {
         app.parse(argc, argv);

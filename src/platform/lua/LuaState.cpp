@@ -206,6 +206,7 @@ void State::AddLoader(ModuleLoader loader) {
 }
 
 void State::Preload(const char* name, lua_CFunction open) {
+    catalogue_.modules.emplace_back(name);
     lua_State* L = core_->L;
     luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
     lua_pushcfunction(L, open);

@@ -5,6 +5,8 @@
 
 #include <lua.hpp>
 
+#include "platform/lua/Catalogue.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -56,8 +58,12 @@ public:
     // Registers a native module for `require`.
     void Preload(const char* name, lua_CFunction open);
 
+    // Everything published into this state (the binding and Preload fill it).
+    Catalogue& catalogue() { return catalogue_; }
+
 private:
     std::shared_ptr<StateCore> core_;
+    Catalogue catalogue_;
     std::vector<std::unique_ptr<ModuleLoader>> loaders_;
 };
 
