@@ -6,12 +6,14 @@
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 #include "net/NetManagerBinding.h"
+#include "platform/lua/SceneTypes.h"
 #include "platform/ui/UiBinding.h"
 #include "util/DataBaseManagerBinding.h"
 #include "util/PoolManagerBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
+    platform::lua::BindSceneTypes(state);
     BindLuaManager(state);
     Larkmoor::BindLaunchManager(state);
     Net::BindNetManager(state);
