@@ -44,7 +44,7 @@ void ApplyHostOptions(const HostOptions& o) {
 
 int RunGame(const HostOptions& o) {
     ApplyHostOptions(o);
-    Main::bootError.clear();
+    Main::bootError_.clear();
     // The phone's services are the desktop stand-ins on the data folder.
     platform::services::DesktopOptions services;
     services.dataFolder = o.data;
@@ -58,7 +58,7 @@ int RunGame(const HostOptions& o) {
     // The first frame boots the scripts; a failed boot ends the run with a message.
     bool bootFailed = false;
     engine.Run(o.frames, [&](long frame) {
-        if (frame == 2 && !Main::bootError.empty()) {
+        if (frame == 2 && !Main::bootError_.empty()) {
             bootFailed = true;
             engine.RequestQuit();
             return;
@@ -66,12 +66,12 @@ int RunGame(const HostOptions& o) {
         if (frame == o.pauseAt) engine.SendPause(true);
         if (frame == o.resumeAt) engine.SendPause(false);
     });
-    if (!bootFailed && !Main::bootError.empty()) bootFailed = true;
+    if (!bootFailed && !Main::bootError_.empty()) bootFailed = true;
     // The environment closes while the engine and the published classes still exist, so finalizers
     // of script-held host objects run against live statics.
     LuaManager::Shutdown();
     if (bootFailed) {
-        std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError.c_str());
+        std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError_.c_str());
         return 1;
     }
     return 0;

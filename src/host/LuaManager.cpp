@@ -148,11 +148,11 @@ std::optional<std::string> LuaManager::CustomLoader(std::string& filePath) {
 void LuaManager::Initialize() {
     // One environment per process: a second call, also one made by the scripts while the first is
     // still running or after it failed, does nothing.
-    if (isInitialzed || envCreated) return;
-    envCreated = true;
+    if (isInitialzed || envCreated_) return;
+    envCreated_ = true;
     Env = std::make_unique<lua::State>();
     lua_State* L = Env->L();
-    Utils::luaStateProvider = [] { return Env ? Env->L() : nullptr; };
+    Utils::luaStateProvider_ = [] { return Env ? Env->L() : nullptr; };
     PublishScriptSurface(*Env);
 
     lua_newtable(L);
@@ -229,10 +229,10 @@ void LuaManager::Click() { CallHook(luaClick); }
 void LuaManager::Release() {
     // A script may call this from inside the environment: the state is closed once no script code
     // runs (CloseReleased), while Env reads as empty at once. Bundles keep no reference into it.
-    if (Env) released.push_back(std::move(Env));
+    if (Env) released_.push_back(std::move(Env));
 }
 
-void LuaManager::CloseReleased() { released.clear(); }
+void LuaManager::CloseReleased() { released_.clear(); }
 
 void LuaManager::Shutdown() {
     Release();
@@ -248,5 +248,5 @@ void LuaManager::ResetForTests() {
     Env.reset();
     CloseReleased();
     isInitialzed = false;
-    envCreated = false;
+    envCreated_ = false;
 }

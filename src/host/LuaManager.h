@@ -64,8 +64,8 @@ public:
     static void ResetForTests();
 
 private:
-    static inline bool envCreated = false;
-    static inline std::vector<std::unique_ptr<platform::lua::State>> released;
+    static inline bool envCreated_ = false;
+    static inline std::vector<std::unique_ptr<platform::lua::State>> released_;
     static std::string ScriptFilePath(const std::string& fileName);
     static platform::BundleManifest LoadManifest(bool packagedOnly);
 };

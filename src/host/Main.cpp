@@ -13,12 +13,12 @@ namespace Larkmoor {
 
 void Main::Start() {
     Instance = this;
-    if (auto* engine = gameObject()->engine()) engine->sleepTimeout = platform::Engine::NeverSleep;
+    if (auto* engine = gameObject()->engine()) engine->sleepTimeout = platform::Engine::kNeverSleep;
     SetupUI();
     try {
         LuaManager::Initialize();
     } catch (const std::exception& e) {
-        bootError = e.what();
+        bootError_ = e.what();
         platform::EngineLog::Error(std::string("boot failed: ") + e.what());
     }
 }

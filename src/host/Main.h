@@ -18,7 +18,7 @@ public:
     void OnDestroy() override;
 
     // Set when the boot failed: what failed, with the script's message and traceback.
-    static inline std::string bootError;
+    static inline std::string bootError_;
 
 private:
     void SetupUI();

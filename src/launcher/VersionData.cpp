@@ -37,29 +37,29 @@ std::vector<json::Field<R>> BaseFields() {
 }
 
 const json::Table<VersionData>& BaseTable() {
-    static const json::Table<VersionData> table{BaseFields<VersionData>()};
-    return table;
+    static const json::Table<VersionData> kTable{BaseFields<VersionData>()};
+    return kTable;
 }
 
 const json::Table<ResVersionData>& ResTable() {
     using F = json::Fields<ResVersionData>;
-    static const json::Table<ResVersionData> table = [] {
+    static const json::Table<ResVersionData> kTable = [] {
         auto fields = BaseFields<ResVersionData>();
         fields.push_back(F::Member("packageVersion", &ResVersionData::packageVersion).Default(0));
         fields.push_back(F::Member("resVersion", &ResVersionData::resVersion).Default(0));
         return json::Table<ResVersionData>(std::move(fields));
     }();
-    return table;
+    return kTable;
 }
 
 const json::Table<ScriptVersionData>& ScriptTable() {
     using F = json::Fields<ScriptVersionData>;
-    static const json::Table<ScriptVersionData> table = [] {
+    static const json::Table<ScriptVersionData> kTable = [] {
         auto fields = BaseFields<ScriptVersionData>();
         fields.push_back(F::Member("patchVersion", &ScriptVersionData::patchVersion).Default(0));
         return json::Table<ScriptVersionData>(std::move(fields));
     }();
-    return table;
+    return kTable;
 }
 
 // Records read from a tree that came without a name.

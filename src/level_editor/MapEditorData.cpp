@@ -16,7 +16,7 @@ constexpr json::TableOptions kLenient{.unknown = json::Unknown::Ignore, .null = 
 const json::Table<MapEdJSONItemData>& ItemTable() {
     using F = json::Fields<MapEdJSONItemData>;
     using R = MapEdJSONItemData;
-    static const json::Table<R> table{{
+    static const json::Table<R> kTable{{
                                           F::Member("key", &R::key),
                                           F::Member("x", &R::x),
                                           F::Member("y", &R::y),
@@ -26,13 +26,13 @@ const json::Table<MapEdJSONItemData>& ItemTable() {
                                           F::Member("exData", &R::exData),
                                       },
                                       kLenient};
-    return table;
+    return kTable;
 }
 
 const json::Table<FossilData>& FossilTable() {
     using F = json::Fields<FossilData>;
     using R = FossilData;
-    static const json::Table<R> table{{
+    static const json::Table<R> kTable{{
                                           F::Member("key", &R::key),
                                           F::Member("x", &R::x),
                                           F::Member("y", &R::y),
@@ -42,25 +42,25 @@ const json::Table<FossilData>& FossilTable() {
                                           F::Member("groupId", &R::groupId),
                                       },
                                       kLenient};
-    return table;
+    return kTable;
 }
 
 const json::Table<BigBoomExData>& BigBoomTable() {
     using F = json::Fields<BigBoomExData>;
     using R = BigBoomExData;
-    static const json::Table<R> table{{
+    static const json::Table<R> kTable{{
                                           F::Member("key", &R::key),
                                           F::Member("effKeys", &R::effKeys),
                                           F::Member("price", &R::price),
                                       },
                                       kLenient};
-    return table;
+    return kTable;
 }
 
 const json::Table<MapEdJSONData>& LevelTable() {
     using F = json::Fields<MapEdJSONData>;
     using R = MapEdJSONData;
-    static const json::Table<R> table{{
+    static const json::Table<R> kTable{{
                                           F::Member("mapId", &R::mapId),
                                           F::Member("bgName", &R::bgName),
                                           F::Member("bgHeight", &R::bgHeight),
@@ -70,19 +70,19 @@ const json::Table<MapEdJSONData>& LevelTable() {
                                           F::Records("bigBoomExList", &R::bigBoomExList, BigBoomTable()),
                                       },
                                       kLenient};
-    return table;
+    return kTable;
 }
 
 const json::Table<MapEditorData>& EditorStateTable() {
     using F = json::Fields<MapEditorData>;
-    static const json::Table<MapEditorData> table{{F::Member("mapId", &MapEditorData::mapId)}, kLenient};
-    return table;
+    static const json::Table<MapEditorData> kTable{{F::Member("mapId", &MapEditorData::mapId)}, kLenient};
+    return kTable;
 }
 
 const json::Table<SceneObjCFG>& SceneObjTable() {
     using F = json::Fields<SceneObjCFG>;
     using R = SceneObjCFG;
-    static const json::Table<R> table{{
+    static const json::Table<R> kTable{{
                                           F::Member("ID", &R::ID),
                                           F::Member("Type", &R::Type),
                                           F::Member("SubType", &R::SubType),
@@ -94,13 +94,13 @@ const json::Table<SceneObjCFG>& SceneObjTable() {
                                           F::Member("Proportion", &R::Proportion),
                                       },
                                       kLenient};
-    return table;
+    return kTable;
 }
 
 const json::Table<SubFossilCFG>& SubFossilTable() {
     using F = json::Fields<SubFossilCFG>;
     using R = SubFossilCFG;
-    static const json::Table<R> table{{
+    static const json::Table<R> kTable{{
                                           F::Member("ID", &R::ID),
                                           F::Member("Model", &R::Model),
                                           F::Member("FossilId", &R::FossilId),
@@ -109,35 +109,35 @@ const json::Table<SubFossilCFG>& SubFossilTable() {
                                           F::Member("ClientName", &R::ClientName),
                                       },
                                       kLenient};
-    return table;
+    return kTable;
 }
 
 const json::Table<StageThemeCFG>& StageThemeTable() {
     using F = json::Fields<StageThemeCFG>;
     using R = StageThemeCFG;
-    static const json::Table<R> table{{F::Member("ID", &R::ID), F::Member("MapBg", &R::MapBg)}, kLenient};
-    return table;
+    static const json::Table<R> kTable{{F::Member("ID", &R::ID), F::Member("MapBg", &R::MapBg)}, kLenient};
+    return kTable;
 }
 
 const json::Table<EditorMsgCFG>& EditorMsgTable() {
     using F = json::Fields<EditorMsgCFG>;
     using R = EditorMsgCFG;
-    static const json::Table<R> table{
+    static const json::Table<R> kTable{
         {F::Member("Type", &R::Type), F::Member("SubType", &R::SubType), F::Member("Des", &R::Des)}, kLenient};
-    return table;
+    return kTable;
 }
 
 const json::Table<EditorCFG>& EditorCfgTable() {
     using F = json::Fields<EditorCFG>;
     using R = EditorCFG;
-    static const json::Table<R> table{{
+    static const json::Table<R> kTable{{
                                           F::Records("SceneObjectConfig", &R::SceneObjectConfig, SceneObjTable()),
                                           F::Records("SubFossilConfig", &R::SubFossilConfig, SubFossilTable()),
                                           F::Records("StageThemeConfig", &R::StageThemeConfig, StageThemeTable()),
                                           F::Records("EditorMsgConfig", &R::EditorMsgConfig, EditorMsgTable()),
                                       },
                                       kLenient};
-    return table;
+    return kTable;
 }
 
 template <class T>

@@ -39,11 +39,11 @@ void read64(const Bytes& x, const Bytes& y, uint32_t xx[2], uint32_t yy[2]) {
 
 uint32_t LEFTROTATE(uint32_t x, int c) { return (x << c) | (x >> (32 - c)); }
 
-const int r[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 5, 9,  14, 20, 5, 9,
+const int kRotations[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 5, 9,  14, 20, 5, 9,
                    14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
                    4, 11, 16, 23, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
-const uint32_t k[64] = {
+const uint32_t kSines[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
     0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
     0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
@@ -76,7 +76,7 @@ void digest_md5(const uint32_t w[16], uint32_t result[4]) {
         uint32_t tmp = d;
         d = c;
         c = b;
-        b = b + LEFTROTATE(a + f + k[i] + w[g], r[i]);
+        b = b + LEFTROTATE(a + f + kSines[i] + w[g], kRotations[i]);
         a = tmp;
     }
     result[0] = a;
@@ -273,12 +273,12 @@ std::string Crypt::Base64Encode(const Bytes& data) {
 }
 
 Bytes Crypt::Base64Decode(std::string_view s) {
-    static const FormatError bad("The input is not a valid Base-64 string");
+    static const FormatError kBadBase64("The input is not a valid Base-64 string");
     std::string clean;
     clean.reserve(s.size());
     for (char c : s)
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') clean += c;
-    if (clean.size() % 4 != 0) throw bad;
+    if (clean.size() % 4 != 0) throw kBadBase64;
     size_t pad = 0;
     if (!clean.empty() && clean.back() == '=') pad = (clean.size() >= 2 && clean[clean.size() - 2] == '=') ? 2 : 1;
     Bytes out;
@@ -300,7 +300,7 @@ Bytes Crypt::Base64Decode(std::string_view s) {
         else if (c == '=' && i >= clean.size() - pad)
             v = 0;
         else
-            throw bad;
+            throw kBadBase64;
         acc = acc << 6 | v;
         if (i % 4 == 3) {
             out.push_back(static_cast<uint8_t>(acc >> 16));
@@ -314,12 +314,12 @@ Bytes Crypt::Base64Decode(std::string_view s) {
 }
 
 std::string Crypt::HexEncode(const Bytes& text) {
-    static const char hex[] = "0123456789abcdef";
+    static const char kHexDigits[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size() * 2 > size_t(SMALL_CHUNK) ? text.size() * 2 : size_t(SMALL_CHUNK));
     for (uint8_t b : text) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
+        out += kHexDigits[b >> 4];
+        out += kHexDigits[b & 15];
     }
     return out;
 }

@@ -9,7 +9,7 @@
 namespace Net {
 namespace {
 
-constexpr uint8_t S[8][64] = {
+constexpr uint8_t kSBoxes[8][64] = {
     {14, 4, 13, 1, 2, 15, 11, 8, 3, 10, 6, 12, 5, 9, 0, 7, 0, 15, 7, 4, 14, 2, 13, 1, 10, 6, 12, 11,
      9, 5, 3, 8, 4, 1, 14, 8, 13, 6, 2, 11, 15, 12, 9, 7, 3, 10, 5, 0, 15, 12, 8, 2, 4, 9, 1, 7, 5, 11,
      3, 14, 10, 0, 6, 13},
@@ -35,36 +35,36 @@ constexpr uint8_t S[8][64] = {
      14, 9, 2, 7, 11, 4, 1, 9, 12, 14, 2, 0, 6, 10, 13, 15, 3, 5, 8, 2, 1, 14, 7, 4, 10, 8, 13, 15, 12,
      9, 0, 3, 5, 6, 11}};
 
-constexpr uint8_t PERM_P[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+constexpr uint8_t kPermP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
                                 2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
-constexpr uint8_t PC1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43,
+constexpr uint8_t kPc1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43,
                              35, 27, 19, 11, 3,  60, 52, 44, 36, 63, 55, 47, 39, 31, 23, 15, 7,  62, 54,
                              46, 38, 30, 22, 14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
-constexpr uint8_t PC2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
+constexpr uint8_t kPc2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
                              26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
                              51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
-constexpr int SHIFTS[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
+constexpr int kShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
 constexpr uint32_t Rotl(uint32_t x, int c) { return (x << c) | (x >> (32 - c)); }
 
-// SB[j][x]: S-box j+1 of the six input bits x (row from the outer bits), its nibble put in place,
+// kSpBoxes[j][x]: S-box j+1 of the six input bits x (row from the outer bits), its nibble put in place,
 // passed through P and rotated left by one to match the rotated halves.
-constexpr std::array<std::array<uint32_t, 64>, 8> MakeSB() {
+constexpr std::array<std::array<uint32_t, 64>, 8> MakeSpBoxes() {
     std::array<std::array<uint32_t, 64>, 8> sb{};
     for (int j = 0; j < 8; ++j)
         for (int x = 0; x < 64; ++x) {
             int row = ((x >> 4) & 2) | (x & 1);
             int col = (x >> 1) & 15;
-            uint32_t nibble = S[j][row * 16 + col];
+            uint32_t nibble = kSBoxes[j][row * 16 + col];
             uint32_t in = nibble << (28 - 4 * j);  // bit 1 (MSB) is position 1
             uint32_t out = 0;
             for (int i = 0; i < 32; ++i)
-                if (in & (0x80000000u >> (PERM_P[i] - 1))) out |= 0x80000000u >> i;
+                if (in & (0x80000000u >> (kPermP[i] - 1))) out |= 0x80000000u >> i;
             sb[j][x] = Rotl(out, 1);
         }
     return sb;
 }
-constexpr auto SB = MakeSB();
+constexpr auto kSpBoxes = MakeSpBoxes();
 
 inline uint32_t GET_UINT32(const uint8_t* b) {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
@@ -84,17 +84,17 @@ struct KeySchedule {
 void des_main_ks(KeySchedule& ks, const uint8_t key[8]) {
     uint64_t k = 0;
     for (int i = 0; i < 8; ++i) k = k << 8 | key[i];
-    uint64_t cd = 0;  // 56 bits, PC1 bit 1 as the highest
-    for (int i = 0; i < 56; ++i) cd = cd << 1 | ((k >> (64 - PC1[i])) & 1);
+    uint64_t cd = 0;  // 56 bits, kPc1 bit 1 as the highest
+    for (int i = 0; i < 56; ++i) cd = cd << 1 | ((k >> (64 - kPc1[i])) & 1);
     uint32_t c = uint32_t(cd >> 28) & 0x0FFFFFFF, d = uint32_t(cd) & 0x0FFFFFFF;
     for (int round = 0; round < 16; ++round) {
-        for (int s = 0; s < SHIFTS[round]; ++s) {
+        for (int s = 0; s < kShifts[round]; ++s) {
             c = ((c << 1) | (c >> 27)) & 0x0FFFFFFF;
             d = ((d << 1) | (d >> 27)) & 0x0FFFFFFF;
         }
         uint64_t joined = uint64_t(c) << 28 | d;
         uint64_t sub = 0;  // 48 bits
-        for (int i = 0; i < 48; ++i) sub = sub << 1 | ((joined >> (56 - PC2[i])) & 1);
+        for (int i = 0; i < 48; ++i) sub = sub << 1 | ((joined >> (56 - kPc2[i])) & 1);
         uint32_t g[8];
         for (int j = 0; j < 8; ++j) g[j] = uint32_t(sub >> (42 - 6 * j)) & 0x3F;
         ks.sk[2 * round] = g[1] << 24 | g[3] << 16 | g[5] << 8 | g[7];
@@ -158,9 +158,9 @@ void des_key(KeySchedule& enc, KeySchedule* dec, const uint8_t key[8]) {
 #define DES_ROUND(X, Y)                                                                          \
     do {                                                                                         \
         uint32_t T = *SK++ ^ X;                                                                  \
-        Y ^= SB[7][T & 0x3F] ^ SB[5][(T >> 8) & 0x3F] ^ SB[3][(T >> 16) & 0x3F] ^ SB[1][(T >> 24) & 0x3F]; \
+        Y ^= kSpBoxes[7][T & 0x3F] ^ kSpBoxes[5][(T >> 8) & 0x3F] ^ kSpBoxes[3][(T >> 16) & 0x3F] ^ kSpBoxes[1][(T >> 24) & 0x3F]; \
         T = *SK++ ^ Rotl(X, 28);                                                                 \
-        Y ^= SB[6][T & 0x3F] ^ SB[4][(T >> 8) & 0x3F] ^ SB[2][(T >> 16) & 0x3F] ^ SB[0][(T >> 24) & 0x3F]; \
+        Y ^= kSpBoxes[6][T & 0x3F] ^ kSpBoxes[4][(T >> 8) & 0x3F] ^ kSpBoxes[2][(T >> 16) & 0x3F] ^ kSpBoxes[0][(T >> 24) & 0x3F]; \
     } while (0)
 
 inline void des_crypt(const KeySchedule& ks, const uint8_t in[8], uint8_t out[8]) {

@@ -126,8 +126,8 @@ struct LoginServer::Impl {
         if (!checkAccounts) return true;
         auto it = accounts.find(openId);
         // Unknown accounts still pay for a hash, so timing does not tell which ids exist.
-        static const Account dummy{kPbkdf2Iterations, Bytes(16, 1), Bytes(32, 0)};
-        const Account& a = it == accounts.end() ? dummy : it->second;
+        static const Account kDummy{kPbkdf2Iterations, Bytes(16, 1), Bytes(32, 0)};
+        const Account& a = it == accounts.end() ? kDummy : it->second;
         Bytes h = Pbkdf2(auth, a.salt, a.iterations);
         bool same = CRYPTO_memcmp(h.data(), a.hash.data(), 32) == 0;
         return it != accounts.end() && same;

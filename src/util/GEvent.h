@@ -60,7 +60,7 @@ inline std::uintptr_t NextListenerToken() {
     return next++;
 }
 // Receiver of the listeners made by Listener::Unique, so their keys never meet a Keyed one.
-inline const char uniqueReceiver = 0;
+inline const char kUniqueReceiver = 0;
 
 }  // namespace detail
 
@@ -92,7 +92,7 @@ public:
     template <class F>
     static Listener Unique(F&& fn) {
         auto token = detail::NextListenerToken();
-        return Listener(&detail::uniqueReceiver, reinterpret_cast<const void*>(token),
+        return Listener(&detail::kUniqueReceiver, reinterpret_cast<const void*>(token),
                         std::function<void(Args...)>(std::forward<F>(fn)));
     }
 

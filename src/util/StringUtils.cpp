@@ -12,10 +12,10 @@
 namespace utils {
 namespace {
 
-constexpr uint64_t TicksMask = 0x3FFF'FFFF'FFFF'FFFFull;
-constexpr uint64_t KindUtc = 0x4000'0000'0000'0000ull;
-constexpr uint64_t KindLocal = 0x8000'0000'0000'0000ull;
-constexpr int64_t TicksCeiling = 0x4000'0000'0000'0000ll;
+constexpr uint64_t kTicksMask = 0x3FFF'FFFF'FFFF'FFFFull;
+constexpr uint64_t kKindUtc = 0x4000'0000'0000'0000ull;
+constexpr uint64_t kKindLocal = 0x8000'0000'0000'0000ull;
+constexpr int64_t kTicksCeiling = 0x4000'0000'0000'0000ll;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -86,8 +86,8 @@ const Days kFirstDay = Days(std::chrono::year(1) / 1 / 1);
 
 // Offset of local time from UTC, in seconds, at the given UTC instant.
 int64_t LocalOffsetAtUtc(int64_t utcTicks) {
-    int64_t secs = utcTicks / DateTime::TicksPerSecond - DateTime::UnixEpochTicks / DateTime::TicksPerSecond;
-    if (utcTicks < 0 && utcTicks % DateTime::TicksPerSecond != 0) --secs;
+    int64_t secs = utcTicks / DateTime::kTicksPerSecond - DateTime::kUnixEpochTicks / DateTime::kTicksPerSecond;
+    if (utcTicks < 0 && utcTicks % DateTime::kTicksPerSecond != 0) --secs;
     std::time_t t = static_cast<std::time_t>(secs);
     std::tm out{};
     if (!localtime_r(&t, &out)) return 0;
@@ -97,11 +97,11 @@ int64_t LocalOffsetAtUtc(int64_t utcTicks) {
 // Offset in seconds for a local wall-clock time: the offset in force at the instant it names.
 int64_t LocalOffsetAtLocal(int64_t localTicks) {
     int64_t guess = LocalOffsetAtUtc(localTicks);
-    return LocalOffsetAtUtc(localTicks - guess * DateTime::TicksPerSecond);
+    return LocalOffsetAtUtc(localTicks - guess * DateTime::kTicksPerSecond);
 }
 
 void CheckRange(int64_t ticks) {
-    if (ticks < 0 || ticks > DateTime::MaxTicks) throw std::out_of_range("date-time out of range");
+    if (ticks < 0 || ticks > DateTime::kMaxTicks) throw std::out_of_range("date-time out of range");
 }
 
 }  // namespace
@@ -110,57 +110,57 @@ DateTime DateTime::FromCivil(const Civil& c, DateTimeKind kind) {
     using namespace std::chrono;
     year_month_day ymd{year(c.year), month(c.month), day(c.day)};
     if (!ymd.ok() || c.year < 1 || c.year > 9999 || c.hour < 0 || c.hour > 23 || c.minute < 0 || c.minute > 59 ||
-        c.second < 0 || c.second > 59 || c.subSecondTicks < 0 || c.subSecondTicks >= TicksPerSecond)
+        c.second < 0 || c.second > 59 || c.subSecondTicks < 0 || c.subSecondTicks >= kTicksPerSecond)
         throw std::out_of_range("date-time fields out of range");
     int64_t days = (Days(ymd) - kFirstDay).count();
     int64_t secs = days * 86'400 + c.hour * 3'600 + c.minute * 60 + c.second;
-    return {secs * TicksPerSecond + c.subSecondTicks, kind};
+    return {secs * kTicksPerSecond + c.subSecondTicks, kind};
 }
 
 DateTime::Civil DateTime::ToCivil() const {
     using namespace std::chrono;
     CheckRange(ticks);
-    int64_t days = ticks / TicksPerDay;
-    int64_t rest = ticks % TicksPerDay;
+    int64_t days = ticks / kTicksPerDay;
+    int64_t rest = ticks % kTicksPerDay;
     year_month_day ymd{kFirstDay + std::chrono::days(days)};
     Civil c;
     c.year = static_cast<int>(ymd.year());
     c.month = static_cast<unsigned>(ymd.month());
     c.day = static_cast<unsigned>(ymd.day());
-    int64_t secs = rest / TicksPerSecond;
+    int64_t secs = rest / kTicksPerSecond;
     c.hour = static_cast<int>(secs / 3'600);
     c.minute = static_cast<int>(secs / 60 % 60);
     c.second = static_cast<int>(secs % 60);
-    c.subSecondTicks = rest % TicksPerSecond;
+    c.subSecondTicks = rest % kTicksPerSecond;
     return c;
 }
 
 DateTime DateTime::FromBinary(int64_t data) {
     const uint64_t bits = static_cast<uint64_t>(data);
-    if (bits & KindLocal) {
+    if (bits & kKindLocal) {
         // Stored as UTC ticks, wrapped into the positive range when the UTC time fell before year 1.
-        int64_t ticks = static_cast<int64_t>(bits & TicksMask);
-        if (ticks > TicksCeiling - TicksPerDay) ticks -= TicksCeiling;
-        int64_t utc = ticks < 0 ? 0 : (ticks > MaxTicks ? MaxTicks : ticks);
-        ticks += LocalOffsetAtUtc(utc) * TicksPerSecond;
-        if (ticks < 0 || ticks > MaxTicks) throw std::invalid_argument("invalid serialized date-time");
+        int64_t ticks = static_cast<int64_t>(bits & kTicksMask);
+        if (ticks > kTicksCeiling - kTicksPerDay) ticks -= kTicksCeiling;
+        int64_t utc = ticks < 0 ? 0 : (ticks > kMaxTicks ? kMaxTicks : ticks);
+        ticks += LocalOffsetAtUtc(utc) * kTicksPerSecond;
+        if (ticks < 0 || ticks > kMaxTicks) throw std::invalid_argument("invalid serialized date-time");
         return {ticks, DateTimeKind::Local};
     }
-    int64_t ticks = static_cast<int64_t>(bits & TicksMask);
-    if (ticks > MaxTicks) throw std::invalid_argument("invalid serialized date-time");
-    return {ticks, (bits & KindUtc) ? DateTimeKind::Utc : DateTimeKind::Unspecified};
+    int64_t ticks = static_cast<int64_t>(bits & kTicksMask);
+    if (ticks > kMaxTicks) throw std::invalid_argument("invalid serialized date-time");
+    return {ticks, (bits & kKindUtc) ? DateTimeKind::Utc : DateTimeKind::Unspecified};
 }
 
 int64_t DateTime::ToBinary() const {
     CheckRange(ticks);
     switch (kind) {
         case DateTimeKind::Local: {
-            int64_t stored = ticks - LocalOffsetAtLocal(ticks) * TicksPerSecond;
-            if (stored < 0) stored += TicksCeiling;
-            return static_cast<int64_t>(static_cast<uint64_t>(stored) | KindLocal);
+            int64_t stored = ticks - LocalOffsetAtLocal(ticks) * kTicksPerSecond;
+            if (stored < 0) stored += kTicksCeiling;
+            return static_cast<int64_t>(static_cast<uint64_t>(stored) | kKindLocal);
         }
         case DateTimeKind::Utc:
-            return static_cast<int64_t>(static_cast<uint64_t>(ticks) | KindUtc);
+            return static_cast<int64_t>(static_cast<uint64_t>(ticks) | kKindUtc);
         case DateTimeKind::Unspecified:
             break;
     }
@@ -187,7 +187,7 @@ std::string StringUtils::ConvertDateTime2String(const DateTime& date) { return s
 
 DateTime StringUtils::ConvertSecond2DateTime(std::string_view str) {
     int32_t seconds = ParseInteger<int32_t>(str, "ConvertSecond2DateTime");
-    return {DateTime::UnixEpochTicks + int64_t{seconds} * DateTime::TicksPerSecond, DateTimeKind::Unspecified};
+    return {DateTime::kUnixEpochTicks + int64_t{seconds} * DateTime::kTicksPerSecond, DateTimeKind::Unspecified};
 }
 
 }  // namespace utils

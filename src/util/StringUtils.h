@@ -14,10 +14,10 @@ enum class DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 };
 // form holds the ticks in the low 62 bits and the kind in the top two; local date-times are stored as
 // their UTC ticks and turned back into local time when read.
 struct DateTime {
-    static constexpr int64_t TicksPerSecond = 10'000'000;
-    static constexpr int64_t TicksPerDay = 86'400 * TicksPerSecond;
-    static constexpr int64_t MaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
-    static constexpr int64_t UnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 00:00:00
+    static constexpr int64_t kTicksPerSecond = 10'000'000;
+    static constexpr int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
+    static constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
+    static constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 00:00:00
 
     int64_t ticks = 0;
     DateTimeKind kind = DateTimeKind::Unspecified;

@@ -30,8 +30,8 @@ std::chrono::steady_clock::time_point Now() {
 }
 
 void StripClone(std::string& name) {
-    static const std::string tag = "(Clone)";
-    for (auto pos = name.find(tag); pos != std::string::npos; pos = name.find(tag, pos)) name.erase(pos, tag.size());
+    static const std::string kCloneTag = "(Clone)";
+    for (auto pos = name.find(kCloneTag); pos != std::string::npos; pos = name.find(kCloneTag, pos)) name.erase(pos, kCloneTag.size());
 }
 
 void CheckPrefab(const GameObjectPtr& prefab) {
@@ -109,8 +109,8 @@ GameObjectPtr Utils::GetChildGameObject(const GameObjectPtr& fromGameObject, con
 }
 
 void Utils::CleanMemory() {
-    if (unloadUnusedAssets) unloadUnusedAssets();
-    lua_State* L = luaStateProvider ? luaStateProvider() : nullptr;
+    if (unloadUnusedAssets_) unloadUnusedAssets_();
+    lua_State* L = luaStateProvider_ ? luaStateProvider_() : nullptr;
     if (!L) throw std::runtime_error("CleanMemory: there is no Lua environment to collect");
     platform::lua::CollectGarbage(L);
 }

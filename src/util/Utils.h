@@ -50,9 +50,9 @@ public:
     static platform::math::BigInteger BigMultiNum(const platform::math::BigInteger& bigA, double num);
 
     // Set by the subsystem that owns loaded assets; CleanMemory calls it first.
-    static inline std::function<void()> unloadUnusedAssets;
+    static inline std::function<void()> unloadUnusedAssets_;
     // Set by LuaManager: the current Lua state, or null once it has been released.
-    static inline std::function<lua_State*()> luaStateProvider;
+    static inline std::function<lua_State*()> luaStateProvider_;
     // Clock of the slow-clone report; replaceable so the threshold can be checked without waiting.
     static inline std::function<std::chrono::steady_clock::time_point()> clock;
 };

@@ -42,7 +42,7 @@ function MainUpdate()
 end
 )"}});
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError << log;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_ << log;
     EXPECT_EQ(Eval("mode"), "1");
     EXPECT_EQ(Eval("board ~= nil"), "true");
     EXPECT_EQ(Eval("cached"), "board");

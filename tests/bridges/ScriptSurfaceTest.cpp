@@ -36,7 +36,7 @@ function GetContainer() return nil end
 function Main() end
 )"}});
     Boot();
-    ASSERT_EQ(Larkmoor::Main::bootError, "");
+    ASSERT_EQ(Larkmoor::Main::bootError_, "");
     EXPECT_EQ(Eval("ads == base"), "true");
     EXPECT_EQ(Eval("missing"), "nil");
     EXPECT_EQ(Eval("table.concat(got, ',')"), "ADAvailability|False");

@@ -29,7 +29,7 @@ protected:
         CommonConfigs::Initialize();
         LuaManager::ResetForTests();
         savedInitBundles = LuaManager::initBundles;
-        Larkmoor::Main::bootError.clear();
+        Larkmoor::Main::bootError_.clear();
         platform::EngineLog::SetSink([this](platform::LogLevel, std::string_view line) { log += std::string(line) + "\n"; });
         platform::EngineLog::SetEcho(false);
     }

@@ -17,12 +17,12 @@ protected:
 TEST_F(LuaManagerTest, BootRunsMainAndKeepsTheContainer) {
     Pack({{"main", kRecordingMain}});
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Events(), "main,update");
     EXPECT_EQ(LuaManager::Container.lock()->name, "Container");
     EXPECT_EQ(Eval("ANDROID_BUILD"), "true");
     EXPECT_EQ(Eval("HostEntry ~= nil"), "true");
-    EXPECT_EQ(engine->sleepTimeout, platform::Engine::NeverSleep);
+    EXPECT_EQ(engine->sleepTimeout, platform::Engine::kNeverSleep);
     EXPECT_TRUE(LuaManager::zipMap.count("l_main"));
 }
 
@@ -61,7 +61,7 @@ TEST_F(LuaManagerTest, GetContainerOnlyInTheScriptTableFailsAfterMain) {
     )"}});
     Boot();
     EXPECT_FALSE(LuaManager::isInitialzed);
-    EXPECT_NE(Larkmoor::Main::bootError.find("GetContainer"), std::string::npos) << Larkmoor::Main::bootError;
+    EXPECT_NE(Larkmoor::Main::bootError_.find("GetContainer"), std::string::npos) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Eval("ran"), "true");
     EXPECT_TRUE(LuaManager::Container.expired());
 }
@@ -80,7 +80,7 @@ TEST_F(LuaManagerTest, ErrorsInTheMainModuleAndInMainStopTheBootWithChunkLineAnd
         Pack({{"main", c.main}});
         Boot();
         EXPECT_FALSE(LuaManager::isInitialzed);
-        EXPECT_NE(Larkmoor::Main::bootError.find(c.expected), std::string::npos) << Larkmoor::Main::bootError;
+        EXPECT_NE(Larkmoor::Main::bootError_.find(c.expected), std::string::npos) << Larkmoor::Main::bootError_;
         engine.reset();
     }
 }
@@ -118,7 +118,7 @@ TEST_F(LuaManagerTest, ModulePathsMapToBundleKeysAndAssetNames) {
                    "ok, err = pcall(require, 'base.baseclass')"},
           {"UIGenCode/Loading/UI_LoadingPanel", "return 'panel'"}});
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Eval("panel"), "panel");
     EXPECT_EQ(Eval("ok"), "false");
     std::string err = Eval("err");
@@ -133,7 +133,7 @@ TEST_F(LuaManagerTest, TheWritableCopyWinsAndLocalModeKeepsThePackagedManifest) 
     Pack({{"main", main}, {"who", "return 'packaged'"}});
     Pack({{"main", main}, {"who", "return 'written'"}}, "data");
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Eval("who"), "written");
 
     // With lead-ins, local mode reads the writable bundle at the offset the packaged manifest's hash
@@ -146,7 +146,7 @@ TEST_F(LuaManagerTest, TheWritableCopyWinsAndLocalModeKeepsThePackagedManifest) 
     auto packaged = platform::BundleManifest::LoadFile((tmp / "packaged/Script/Script").string());
     ASSERT_NE(written.GetOffset("l_who.sc", true), packaged.GetOffset("l_who.sc", true)) << "pick other sources";
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Eval("ok"), "false");
     EXPECT_FALSE(LuaManager::zipMap.count("l_who"));
 
@@ -158,7 +158,7 @@ TEST_F(LuaManagerTest, TheWritableCopyWinsAndLocalModeKeepsThePackagedManifest) 
     Pack({{"main", main}, {"who", "return 'packaged'"}});
     Pack({{"main", main}, {"who", "return 'written' .. '!'"}}, "data");
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Eval("who"), "written!");
 }
 
@@ -168,7 +168,7 @@ TEST_F(LuaManagerTest, ListModeLoadsTheInitialBundlesThenUpdateLoadsAll) {
           {"global", "return 1"},
           {"extra/later", "return 'later'"}});
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_TRUE(LuaManager::zipMap.count("l_main"));
     EXPECT_TRUE(LuaManager::zipMap.count("l_global"));
     EXPECT_FALSE(LuaManager::zipMap.count("l_extra_later"));
@@ -186,7 +186,7 @@ TEST_F(LuaManagerTest, DamagedBundlesAreSkippedAndTheModuleIsReportedMissing) {
         testsupport::WriteFile(path, damaged);
         LuaManager::ResetForTests();
         Boot();
-        ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+        ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
         EXPECT_FALSE(LuaManager::zipMap.count("l_broken"));
         EXPECT_NE(Eval("err").find("l_broken"), std::string::npos) << Eval("err");
         engine.reset();
@@ -196,7 +196,7 @@ TEST_F(LuaManagerTest, DamagedBundlesAreSkippedAndTheModuleIsReportedMissing) {
 TEST_F(LuaManagerTest, NoScriptManifestFailsTheBoot) {
     Boot();
     EXPECT_FALSE(LuaManager::isInitialzed);
-    EXPECT_NE(Larkmoor::Main::bootError.find("\"Script\""), std::string::npos) << Larkmoor::Main::bootError;
+    EXPECT_NE(Larkmoor::Main::bootError_.find("\"Script\""), std::string::npos) << Larkmoor::Main::bootError_;
 }
 
 TEST_F(LuaManagerTest, AfterReleaseTheFramePathSkipsTheEnvironment) {
@@ -224,7 +224,7 @@ TEST_F(LuaManagerEdgeTest, ReleaseFromAHookKeepsTheHostRunning) {
         function Main() env = Host.LuaManager.Env end
     )"}});
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     engine->Step(1.0 / 60);  // the hook releases the environment it runs in
     EXPECT_EQ(LuaManager::Env, nullptr);
     engine->Step(1.0 / 60);  // closes it, then skips the hooks
@@ -239,7 +239,7 @@ TEST_F(LuaManagerEdgeTest, InitializeFromTheScriptsDoesNotRecurseOrRetry) {
         function GetContainer() return Host.GameObject("c") end
     )"}});
     Boot();
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Eval("calls"), "1");
 
     // After a failed boot a hook calling Initialize does not build a second environment.
@@ -263,8 +263,8 @@ TEST_F(LuaManagerEdgeTest, HookLookupsRunProtectedAndAcceptCallables) {
     )"}});
     Boot();
     EXPECT_FALSE(LuaManager::isInitialzed);
-    EXPECT_NE(Larkmoor::Main::bootError.find("undefined global MainUpdate"), std::string::npos)
-        << Larkmoor::Main::bootError;
+    EXPECT_NE(Larkmoor::Main::bootError_.find("undefined global MainUpdate"), std::string::npos)
+        << Larkmoor::Main::bootError_;
 
     // A callable table serves as a hook; a GetContainer that cannot be called fails after Main().
     TearDown();
@@ -278,8 +278,8 @@ TEST_F(LuaManagerEdgeTest, HookLookupsRunProtectedAndAcceptCallables) {
     Boot();
     EXPECT_FALSE(LuaManager::isInitialzed);
     EXPECT_EQ(Eval("ran"), "true");
-    EXPECT_NE(Larkmoor::Main::bootError.find("\"GetContainer\" is not a function"), std::string::npos)
-        << Larkmoor::Main::bootError;
+    EXPECT_NE(Larkmoor::Main::bootError_.find("\"GetContainer\" is not a function"), std::string::npos)
+        << Larkmoor::Main::bootError_;
     LuaManager::Click();
     EXPECT_EQ(Eval("clicks"), "1");
 }
@@ -289,7 +289,7 @@ TEST_F(LuaManagerEdgeTest, ModulesComeFromBundlesOnly) {
     Pack({{"main", "function GetContainer() end\nfunction Main() end\nok = pcall(require, 'larkmoor_loose_module')"}});
     Boot();
     std::filesystem::remove(std::filesystem::current_path() / "larkmoor_loose_module.lua");
-    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError;
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Eval("ok"), "false");
 }
 

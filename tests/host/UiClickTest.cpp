@@ -21,7 +21,7 @@ protected:
 TEST_F(UiClickTest, ButtonClicksCallMainClickBetweenTheSoundAndTheToggle) {
     Pack({{"main", kRecordingMain}});
     Boot();
-    ASSERT_TRUE(Larkmoor::Main::bootError.empty()) << Larkmoor::Main::bootError;
+    ASSERT_TRUE(Larkmoor::Main::bootError_.empty()) << Larkmoor::Main::bootError_;
     std::vector<std::string> order;
     UIButton::playSound = [&](const std::string& s, float) { order.push_back("sound " + s); };
     auto button = std::make_shared<UIButton>();

@@ -74,8 +74,8 @@ TEST(StringUtilsDates, CivilFieldsRoundTrip) {
         int64_t ticks;
     } cases[] = {
         {{1, 1, 1, 0, 0, 0, 0}, 0},
-        {{1970, 1, 1, 0, 0, 0, 0}, DateTime::UnixEpochTicks},
-        {{9999, 12, 31, 23, 59, 59, 9'999'999}, DateTime::MaxTicks},
+        {{1970, 1, 1, 0, 0, 0, 0}, DateTime::kUnixEpochTicks},
+        {{9999, 12, 31, 23, 59, 59, 9'999'999}, DateTime::kMaxTicks},
         {{2000, 2, 29, 12, 30, 15, 5}, 630'874'242'150'000'005},
     };
     for (auto& c : cases) {
@@ -126,7 +126,7 @@ private:
 
 TEST(StringUtilsDates, SerializedFormByKind) {
     ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");  // UTC+1, UTC+2 in summer
-    const int64_t hour = 3600 * DateTime::TicksPerSecond;
+    const int64_t hour = 3600 * DateTime::kTicksPerSecond;
     const int64_t winter = DateTime::FromCivil({2020, 1, 15, 12, 0, 0}).ticks;
     const int64_t summer = DateTime::FromCivil({2020, 7, 1, 12, 0, 0}).ticks;
     const auto localBit = static_cast<int64_t>(0x8000'0000'0000'0000ull);
@@ -149,7 +149,7 @@ TEST(StringUtilsDates, SerializedFormByKind) {
 
 TEST(StringUtilsDates, BadSerializedForms) {
     for (const std::string& bad : std::vector<std::string>{"", "abc", "12.5", "99999999999999999999",
-                                                          std::to_string(DateTime::MaxTicks + 1)})
+                                                          std::to_string(DateTime::kMaxTicks + 1)})
         EXPECT_ANY_THROW(StringUtils::ConvertStr2DateTime(bad)) << bad;
     EXPECT_ANY_THROW(StringUtils::ConvertDateTime2String({-1}));
 }

@@ -175,8 +175,8 @@ TEST(UtilsCleanMemory, UnloadsAssetsThenCollectsLua) {
     // Garbage for the collector: a large table nothing refers to.
     ASSERT_EQ(luaL_dostring(L, "local t = {} for i = 1, 20000 do t[i] = {i} end t = nil"), 0);
     std::vector<std::string> order;
-    Utils::unloadUnusedAssets = [&] { order.push_back("assets"); };
-    Utils::luaStateProvider = [&] {
+    Utils::unloadUnusedAssets_ = [&] { order.push_back("assets"); };
+    Utils::luaStateProvider_ = [&] {
         order.push_back("lua");
         return L;
     };
@@ -191,8 +191,8 @@ TEST(UtilsCleanMemory, UnloadsAssetsThenCollectsLua) {
     order.clear();
     EXPECT_THROW(Utils::CleanMemory(), std::runtime_error);
     EXPECT_EQ(order, (std::vector<std::string>{"assets", "lua"}));
-    Utils::unloadUnusedAssets = nullptr;
-    Utils::luaStateProvider = nullptr;
+    Utils::unloadUnusedAssets_ = nullptr;
+    Utils::luaStateProvider_ = nullptr;
     EXPECT_THROW(Utils::CleanMemory(), std::runtime_error);
 }
 

@@ -224,7 +224,7 @@ constexpr json::TableOptions kStrict{.unknown = json::Unknown::Refuse};
 
 const json::Table<MaterialRecord>& MaterialTable() {
     using F = json::Fields<MaterialRecord>;
-    static const json::Table<MaterialRecord> table{
+    static const json::Table<MaterialRecord> kTable{
         {
             F::Member("shader", &Material::shader),
             F::Member("color", &Material::color),
@@ -236,12 +236,12 @@ const json::Table<MaterialRecord>& MaterialTable() {
             }),
         },
         kStrict};
-    return table;
+    return kTable;
 }
 
 const json::Table<SoundBankRecord>& SoundBankTable() {
     using F = json::Fields<SoundBankRecord>;
-    static const json::Table<SoundBankRecord> table{
+    static const json::Table<SoundBankRecord> kTable{
         {
             F::Member("audioClips", &SoundBankRecord::clipRefs).Required().NotEmpty(),
             F::Member("isSpatial", &SoundBank::isSpatial),
@@ -252,24 +252,24 @@ const json::Table<SoundBankRecord>& SoundBankTable() {
             F::Member("audioMixerGroup", &SoundBank::audioMixerGroup),
         },
         kStrict};
-    return table;
+    return kTable;
 }
 
 const json::Table<Sprite>& SpriteTable() {
     using F = json::Fields<Sprite>;
-    static const json::Table<Sprite> table{
+    static const json::Table<Sprite> kTable{
         {
             F::Member("name", &Sprite::name).Required(),
             F::Member("rect", &Sprite::rect).Required(),
             F::Member("pivot", &Sprite::pivot),
         },
         kStrict};
-    return table;
+    return kTable;
 }
 
 const json::Table<SpriteAtlasRecord>& SpriteAtlasTable() {
     using F = json::Fields<SpriteAtlasRecord>;
-    static const json::Table<SpriteAtlasRecord> table = [] {
+    static const json::Table<SpriteAtlasRecord> kTable = [] {
         json::Table<SpriteAtlasRecord> t{
             {
                 F::Member("texture", &SpriteAtlasRecord::textureRef).Required(),
@@ -284,13 +284,13 @@ const json::Table<SpriteAtlasRecord>& SpriteAtlasTable() {
         });
         return t;
     }();
-    return table;
+    return kTable;
 }
 
 const json::Table<SpriteRendererRecord>& SpriteRendererTable() {
     using F = json::Fields<SpriteRendererRecord>;
     using R = SpriteRendererRecord;
-    static const json::Table<R> table{
+    static const json::Table<R> kTable{
         {
             F::Member("texture", &R::texture),
             F::Member("material", &R::material),
@@ -299,20 +299,20 @@ const json::Table<SpriteRendererRecord>& SpriteRendererTable() {
             F::Member("sortingOrder", &R::sortingOrder).Range(-32768, 32767),
         },
         kStrict};
-    return table;
+    return kTable;
 }
 
 const json::Table<BoxColliderRecord>& BoxColliderTable() {
     using F = json::Fields<BoxColliderRecord>;
-    static const json::Table<BoxColliderRecord> table{
+    static const json::Table<BoxColliderRecord> kTable{
         {F::Member("center", &BoxColliderRecord::center), F::Member("size", &BoxColliderRecord::size)}, kStrict};
-    return table;
+    return kTable;
 }
 
 const json::Table<TemplateNode>& TemplateTable() {
     using F = json::Fields<TemplateNode>;
     using R = TemplateNode;
-    static const json::Table<R> table{
+    static const json::Table<R> kTable{
         {
             F::Member("name", &R::name),
             F::Member("tag", &R::tag),
@@ -323,10 +323,10 @@ const json::Table<TemplateNode>& TemplateTable() {
             F::Member("scale", &R::scale),
             F::Record("spriteRenderer", &R::spriteRenderer, SpriteRendererTable()),
             F::Record("boxCollider", &R::boxCollider, BoxColliderTable()),
-            F::Records("children", &R::children, table),
+            F::Records("children", &R::children, kTable),
         },
         kStrict};
-    return table;
+    return kTable;
 }
 
 // Templates nest: the depth is checked before the tree is read, so a hostile file cannot exhaust the stack.
@@ -508,7 +508,7 @@ std::shared_ptr<TextAsset> TextKind(std::string_view b, const std::string& n, co
 }
 
 const std::vector<AssetKind>& Kinds() {
-    static const std::vector<AssetKind> kinds = [] {
+    static const std::vector<AssetKind> kKinds = [] {
         std::vector<AssetKind> k;
         k.push_back(Kind<Texture2D>(".png", &TextureKind));
         k.push_back(Kind<Material>(".mat", &ReadMaterial));
@@ -524,7 +524,7 @@ const std::vector<AssetKind>& Kinds() {
                               }});
         return k;
     }();
-    return kinds;
+    return kKinds;
 }
 }  // namespace
 

@@ -19,20 +19,20 @@ struct ManifestRecord {
 
 const json::Table<BundleInfo>& BundleInfoTable() {
     using F = json::Fields<BundleInfo>;
-    static const json::Table<BundleInfo> table{{
+    static const json::Table<BundleInfo> kTable{{
         F::Member("name", &BundleInfo::name).Required(),
         F::Member("hash", &BundleInfo::hash).Required(),
         F::Member("dependencies", &BundleInfo::dependencies),
     }};
-    return table;
+    return kTable;
 }
 
 const json::Table<ManifestRecord>& ManifestTable() {
     using F = json::Fields<ManifestRecord>;
-    static const json::Table<ManifestRecord> table{{
+    static const json::Table<ManifestRecord> kTable{{
         F::Records("bundles", &ManifestRecord::bundles, BundleInfoTable(), /*required=*/true),
     }};
-    return table;
+    return kTable;
 }
 }  // namespace
 

@@ -32,12 +32,12 @@ Bytes HmacMd5(std::string_view key, std::string_view data) { return Hmac(EVP_md5
 Bytes HmacSha1(std::string_view key, std::string_view data) { return Hmac(EVP_sha1(), key, data); }
 
 std::string ToHex(const Bytes& digest) {
-    static const char* hex = "0123456789abcdef";
+    static const char* kHexDigits = "0123456789abcdef";
     std::string s;
     s.reserve(digest.size() * 2);
     for (uint8_t b : digest) {
-        s.push_back(hex[b >> 4]);
-        s.push_back(hex[b & 15]);
+        s.push_back(kHexDigits[b >> 4]);
+        s.push_back(kHexDigits[b & 15]);
     }
     return s;
 }

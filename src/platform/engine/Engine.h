@@ -82,8 +82,8 @@ public:
     EngineBackend* backend() const { return backend_.get(); }
     const EngineOptions& options() const { return options_; }
 
-    // Screen sleep time-out in seconds; NeverSleep keeps the screen on.
-    static constexpr int NeverSleep = -1;
+    // Screen sleep time-out in seconds; kNeverSleep keeps the screen on.
+    static constexpr int kNeverSleep = -1;
     int sleepTimeout = 0;
     int screenWidth = 1080;
     int screenHeight = 1920;

@@ -15,7 +15,7 @@ struct BuiltinFont {
 // Noto Sans CJK (fonts-noto-cjk; the Black weight comes with fonts-noto-cjk-extra), face 2 is the
 // Simplified Chinese one. DejaVu Sans Bold (fonts-dejavu-core) stands in for the Latin display font.
 const std::vector<BuiltinFont>& BuiltinFonts() {
-    static const std::vector<BuiltinFont> fonts = {
+    static const std::vector<BuiltinFont> kBuiltins = {
         {"Font/HarmonyOS_Sans_SC_Black",
          {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc", 2},
           {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 2}}},
@@ -24,7 +24,7 @@ const std::vector<BuiltinFont>& BuiltinFonts() {
           {"/usr/share/fonts/truetype/noto/NotoSans-Black.ttf", 0},
           {"/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf", 0}}},
     };
-    return fonts;
+    return kBuiltins;
 }
 
 }  // namespace
