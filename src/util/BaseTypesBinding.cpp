@@ -25,11 +25,11 @@ std::shared_ptr<DateTime> Shared(const DateTime& d) { return std::make_shared<Da
 // The current time as UTC ticks.
 int64_t UtcNowTicks() {
     auto since = std::chrono::system_clock::now().time_since_epoch();
-    return DateTime::UnixEpochTicks + std::chrono::duration_cast<std::chrono::microseconds>(since).count() * 10;
+    return DateTime::kUnixEpochTicks + std::chrono::duration_cast<std::chrono::microseconds>(since).count() * 10;
 }
 
 int64_t LocalOffsetSeconds(int64_t utcTicks) {
-    time_t t = static_cast<time_t>((utcTicks - DateTime::UnixEpochTicks) / DateTime::TicksPerSecond);
+    time_t t = static_cast<time_t>((utcTicks - DateTime::kUnixEpochTicks) / DateTime::kTicksPerSecond);
     tm local{};
     if (!localtime_r(&t, &local)) return 0;
     return local.tm_gmtoff;
@@ -38,8 +38,8 @@ int64_t LocalOffsetSeconds(int64_t utcTicks) {
 DateTime Added(const DateTime& d, double amount, int64_t ticksPerUnit) {
     double delta = std::round(amount * static_cast<double>(ticksPerUnit));
     // Past the whole range either way is out; within it, the sum is checked exactly.
-    if (!(std::fabs(delta) <= static_cast<double>(DateTime::MaxTicks)) ||
-        d.ticks + static_cast<int64_t>(delta) < 0 || d.ticks + static_cast<int64_t>(delta) > DateTime::MaxTicks)
+    if (!(std::fabs(delta) <= static_cast<double>(DateTime::kMaxTicks)) ||
+        d.ticks + static_cast<int64_t>(delta) < 0 || d.ticks + static_cast<int64_t>(delta) > DateTime::kMaxTicks)
         throw lua::BindingError("DateTime: the result is outside 0001-01-01 .. 9999-12-31");
     return {d.ticks + static_cast<int64_t>(delta), d.kind};
 }
@@ -87,7 +87,7 @@ void BindBaseTypes(lua::State& state) {
         .StaticGetter("UtcNow", [] { return Shared({UtcNowTicks(), DateTimeKind::Utc}); })
         .StaticGetter("Now", [] {
             int64_t utc = UtcNowTicks();
-            return Shared({utc + LocalOffsetSeconds(utc) * DateTime::TicksPerSecond, DateTimeKind::Local});
+            return Shared({utc + LocalOffsetSeconds(utc) * DateTime::kTicksPerSecond, DateTimeKind::Local});
         })
         .Static("FromBinary", [](int64_t data) {
             try {
@@ -106,16 +106,16 @@ void BindBaseTypes(lua::State& state) {
         .Getter("Second", [](DateTime* d) { return d->ToCivil().second; })
         .Getter("Millisecond", [](DateTime* d) { return static_cast<int>(d->ToCivil().subSecondTicks / 10'000); })
         // 0 = Sunday; 0001-01-01 was a Monday.
-        .Getter("DayOfWeek", [](DateTime* d) { return static_cast<int>((d->ticks / DateTime::TicksPerDay + 1) % 7); })
+        .Getter("DayOfWeek", [](DateTime* d) { return static_cast<int>((d->ticks / DateTime::kTicksPerDay + 1) % 7); })
         .Method("AddMilliseconds", [](DateTime* d, double v) { return Shared(Added(*d, v, 10'000)); })
-        .Method("AddSeconds", [](DateTime* d, double v) { return Shared(Added(*d, v, DateTime::TicksPerSecond)); })
-        .Method("AddMinutes", [](DateTime* d, double v) { return Shared(Added(*d, v, 60 * DateTime::TicksPerSecond)); })
-        .Method("AddHours", [](DateTime* d, double v) { return Shared(Added(*d, v, 3600 * DateTime::TicksPerSecond)); })
-        .Method("AddDays", [](DateTime* d, double v) { return Shared(Added(*d, v, DateTime::TicksPerDay)); })
+        .Method("AddSeconds", [](DateTime* d, double v) { return Shared(Added(*d, v, DateTime::kTicksPerSecond)); })
+        .Method("AddMinutes", [](DateTime* d, double v) { return Shared(Added(*d, v, 60 * DateTime::kTicksPerSecond)); })
+        .Method("AddHours", [](DateTime* d, double v) { return Shared(Added(*d, v, 3600 * DateTime::kTicksPerSecond)); })
+        .Method("AddDays", [](DateTime* d, double v) { return Shared(Added(*d, v, DateTime::kTicksPerDay)); })
         // Seconds from `other` to this date-time.
         .Method("SecondsSince", [](DateTime* d, std::shared_ptr<DateTime> other) {
             if (!other) throw lua::BindingError("SecondsSince: DateTime expected");
-            return static_cast<double>(d->ticks - other->ticks) / static_cast<double>(DateTime::TicksPerSecond);
+            return static_cast<double>(d->ticks - other->ticks) / static_cast<double>(DateTime::kTicksPerSecond);
         })
         .Method("ToBinary", [](DateTime* d) { return d->ToBinary(); })
         .Method("ToString", [](DateTime* d) { return Format(*d); });
