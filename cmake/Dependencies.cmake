@@ -8,6 +8,8 @@ find_package(fmt REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(glm CONFIG REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
+# Header-only: Boost.Beast's HTTP parser for the development update server.
+find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
@@ -32,5 +34,5 @@ target_link_libraries(larkmoor_deps INTERFACE
   PkgConfig::LIBZIP PkgConfig::GMP PkgConfig::PUGIXML PkgConfig::HTTPLIB
   PkgConfig::SDL2_IMAGE PkgConfig::SDL2_TTF SDL2::SDL2
   OpenSSL::Crypto OpenSSL::SSL CURL::libcurl
-  nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm
+  nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm Boost::headers
   Threads::Threads)

@@ -26,7 +26,7 @@ larkmoor_layer(platform/audio     SEES platform/fs)
 larkmoor_layer(platform/engine    SEES platform/fs platform/render platform/audio)
 larkmoor_layer(platform/sproto)
 larkmoor_layer(platform/lua       SEES platform/engine platform/sproto)
-larkmoor_layer(platform/http      SEES platform/engine platform/fs)
+larkmoor_layer(platform/http      SEES platform/engine platform/fs platform/crypto)
 larkmoor_layer(platform/bundle    SEES platform/engine platform/crypto platform/json platform/fs)
 larkmoor_layer(platform/tween     SEES platform/engine platform/lua)
 larkmoor_layer(platform/ui        SEES platform/engine platform/render platform/tween platform/json

@@ -27,16 +27,3 @@ std::string DefaultPackagedFolder() {
     if (const char* env = std::getenv("LARKMOOR_PACKAGED"); env && *env) return env;
     return std::string(LARKMOOR_SOURCE_DIR) + "/build/demo";
 }
-
-bool SplitHostPort(const std::string& s, std::string& host, int& port) {
-    auto colon = s.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    host = s.substr(0, colon);
-    try {
-        size_t used = 0;
-        port = std::stoi(s.substr(colon + 1), &used);
-        return used == s.size() - colon - 1 && port >= 0 && port <= 65535;
-    } catch (const std::exception&) {
-        return false;
-    }
-}

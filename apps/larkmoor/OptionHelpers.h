@@ -11,7 +11,5 @@ CLI::Option* AddOnOffOption(CLI::App* cmd, const std::string& name, std::string&
 std::optional<bool> ParseOnOff(const std::string& value);
 // "WxH" -> width and height.
 void ParseSize(const std::string& value, int& width, int& height);
-// "HOST:PORT" -> host and port (0 to 65535); false when malformed.
-bool SplitHostPort(const std::string& s, std::string& host, int& port);
 // The demo's packed folder beside the build, the default packaged asset folder.
 std::string DefaultPackagedFolder();

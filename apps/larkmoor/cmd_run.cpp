@@ -71,12 +71,17 @@ void RegisterRunCommand(CLI::App& app) {
     cmd->add_option("--resume-at", o->resumeAt, "Send the resume event at frame F");
     cmd->add_option("--size", *size, "Screen size WxH")->capture_default_str();
     cmd->add_option("--log", o->logChannels, "Turn on log channels, e.g. i,d,w,e");
+    auto stall = std::make_shared<long>(0);
+    cmd->add_option("--http-stall-seconds", *stall,
+                    "Fail a download that averages under 1 KiB/s for N seconds (default 30)")
+        ->check(CLI::PositiveNumber);
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
     auto* scriptsOpt = cmd->add_option("--scripts", *scripts,
                                        "Development mode: pack this script folder at start and run on it (instead of --packaged)");
     cmd->add_option("--res", *res, "Development mode: the resource tree packed with --scripts")->needs(scriptsOpt);
-    cmd->callback([o, size, useLocal, abEncrypt, scripts, res] {
+    cmd->callback([o, size, useLocal, abEncrypt, stall, scripts, res] {
+        if (*stall > 0) o->httpStallSeconds = *stall;
         ParseSize(*size, o->width, o->height);
         o->useLocal = ParseOnOff(*useLocal);
         o->abEncrypt = ParseOnOff(*abEncrypt);

@@ -1,6 +1,4 @@
 // larkmoor serve: development servers, one sub-subcommand each, running until interrupted.
-#include <signal.h>
-
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -8,39 +6,25 @@
 
 #include "Commands.h"
 #include "OptionHelpers.h"
+#include "ServeUntilStopped.h"
 #include "tools/GameEchoServer.h"
 #include "tools/LoginServer.h"
-#include "tools/SprotoGameHandler.h"
 #include "platform/fs/Files.h"
+#include "tools/ServerLoop.h"
+#include "tools/SprotoGameHandler.h"
 
 namespace {
 
-// Blocks SIGINT and SIGTERM in every thread started after this call, so the servers' threads never
-// take them; WaitForStopSignal then receives them on the calling thread.
-void BlockStopSignals(sigset_t& set) {
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-}
-
-void WaitForStopSignal(const sigset_t& set) {
-    int sig = 0;
-    sigwait(&set, &sig);
-}
-
 // Starts a server, says where it listens, and runs it until SIGINT or SIGTERM.
 template <class Server, class Options>
-void ServeUntilStopped(const Options& o) {
-    sigset_t set;
-    BlockStopSignals(set);
+void Serve(const Options& o) {
     Server server(o);
-    int port = server.Start();
-    std::printf("listening on %s:%d\n", o.bind.c_str(), port);
-    std::fflush(stdout);
-    WaitForStopSignal(set);
-    server.Stop();
+    ServeUntilStopped([&] { return server.Start(); },
+                      [&](int port) {
+                          std::printf("listening on %s:%d\n", o.bind.c_str(), port);
+                          std::fflush(stdout);
+                      },
+                      [&] { server.Stop(); });
 }
 
 void RegisterServeLogin(CLI::App& serve) {
@@ -73,14 +57,14 @@ void RegisterServeLogin(CLI::App& serve) {
                 return;
             }
             Net::LoginServerOptions o;
-            if (args->gate.empty() || !SplitHostPort(args->gate, o.gateHost, o.gatePort))
+            if (args->gate.empty() || !Net::SplitHostPort(args->gate, o.gateHost, o.gatePort))
                 throw std::runtime_error("--gate HOST:PORT is required");
             o.port = args->port;
             o.bind = args->bind;
             o.accountsFile = args->accounts;
             o.timeZone = args->timezone;
             o.idleTimeoutMs = args->idleMs;
-            ServeUntilStopped<Net::LoginServer>(o);
+            Serve<Net::LoginServer>(o);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "larkmoor serve login: %s\n", e.what());
             g_exitStatus = 1;
@@ -94,6 +78,8 @@ void RegisterServeGame(CLI::App& serve) {
         std::string bind = "127.0.0.1";
         int stallMs = 5000;
         std::string schema, script;
+        int idleSeconds = 300;
+        double maxBufferedMb = 64;
     };
     auto args = std::make_shared<Args>();
     auto* cmd = serve.add_subcommand("game", "game server that echoes every frame, or answers sproto requests with a Lua script");
@@ -106,6 +92,13 @@ void RegisterServeGame(CLI::App& serve) {
                                    "Lua file returning handlers by protocol name: function(request, session) return response end");
     schema->needs(script);
     script->needs(schema);
+    cmd->add_option("--idle-seconds", args->idleSeconds, "seconds a client may send nothing before it is dropped")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    cmd->add_option("--max-buffered", args->maxBufferedMb,
+                    "MB of unread echoes for all clients together; past it, a client over its share is dropped")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     cmd->callback([args] {
         try {
             Net::GameEchoServerOptions o;
@@ -120,9 +113,11 @@ void RegisterServeGame(CLI::App& serve) {
                 };
             }
             o.stallTimeoutMs = args->stallMs;
+            o.idleSeconds = args->idleSeconds;
+            o.maxBuffered = static_cast<size_t>(args->maxBufferedMb * 1024 * 1024);
             o.port = args->port;
             o.bind = args->bind;
-            ServeUntilStopped<Net::GameEchoServer>(o);
+            Serve<Net::GameEchoServer>(o);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "larkmoor serve game: %s\n", e.what());
             g_exitStatus = 1;

@@ -1,53 +1,44 @@
 // larkmoor serve update DIR --port P: a static update server for development.
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <thread>
+#include <memory>
 
 #include "Commands.h"
+#include "ServeUntilStopped.h"
 #include "tools/UpdateServer.h"
 
 void RegisterServeUpdateCommand(CLI::App& serve) {
     auto* cmd = serve.add_subcommand("update", "serve a packed folder as an update server");
-    auto dir = std::make_shared<std::string>();
-    auto host = std::make_shared<std::string>("127.0.0.1");
-    auto port = std::make_shared<int>(8080);
-    cmd->add_option("dir", *dir, "folder to serve (the packer's output)")->required();
-    cmd->add_option("--port", *port, "port to listen on (0: any free port)");
-    cmd->add_option("--host", *host, "address to listen on");
-    cmd->callback([dir, host, port] {
-        if (!std::filesystem::is_directory(*dir)) {
-            std::fprintf(stderr, "larkmoor serve update: not a folder: %s\n", dir->c_str());
+    auto o = std::make_shared<tools::UpdateServerOptions>();
+    o->port = 8080;
+    auto deadline = std::make_shared<double>(10);
+    cmd->add_option("dir", o->root, "folder to serve (the packer's output)")->required();
+    cmd->add_option("--port", o->port, "port to listen on (0: any free port)")->capture_default_str();
+    cmd->add_option("--host", o->bind, "address to listen on")->capture_default_str();
+    cmd->add_option("--request-seconds", *deadline, "seconds a request may take to arrive whole")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    cmd->callback([o, deadline] {
+        if (!std::filesystem::is_directory(o->root)) {
+            std::fprintf(stderr, "larkmoor serve update: not a folder: %s\n", o->root.c_str());
             g_exitStatus = 1;
             return;
         }
-        // Interrupts are taken by a thread of ours, which stops the server cleanly.
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &set, nullptr);
-        tools::UpdateServer server(*dir, [](const std::string& line) {
-            std::fprintf(stderr, "%s\n", line.c_str());
-            std::fflush(stderr);
-        });
-        std::thread waiter([&server, set] {
-            int sig = 0;
-            sigwait(&set, &sig);
-            server.Stop();
-        });
+        o->requestDeadlineMs = static_cast<int>(*deadline * 1000);
         try {
-            server.Serve(*host, *port, [&](int bound) {
-                std::printf("serving %s on http://%s:%d\n", dir->c_str(), host->c_str(), bound);
-                std::fflush(stdout);
+            tools::UpdateServer server(*o, [](const std::string& line) {
+                std::fprintf(stderr, "%s\n", line.c_str());
+                std::fflush(stderr);
             });
+            ServeUntilStopped([&] { return server.Start(); },
+                              [&](int port) {
+                                  std::printf("serving %s on http://%s:%d\n", o->root.c_str(), o->bind.c_str(), port);
+                                  std::fflush(stdout);
+                              },
+                              [&] { server.Stop(); });
         } catch (const std::exception& e) {
             std::fprintf(stderr, "larkmoor serve update: %s\n", e.what());
             g_exitStatus = 1;
-            pthread_kill(waiter.native_handle(), SIGTERM);
         }
-        waiter.join();
     });
 }

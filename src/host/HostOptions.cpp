@@ -11,6 +11,7 @@
 #include "host/Main.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/http/Http.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "util/Log.h"
 
@@ -31,6 +32,10 @@ void ApplyHostOptions(const HostOptions& o) {
     if (ec) platform::EngineLog::Warning("cannot create the writable data folder " + o.data + ": " + ec.message());
     if (o.useLocal) CommonConfigs::isUseLocal = *o.useLocal;
     if (o.abEncrypt) CommonConfigs::isABEncrypt = *o.abEncrypt;
+    if (o.httpStallSeconds) {
+        if (*o.httpStallSeconds < 1) throw std::invalid_argument("the HTTP stall time must be at least 1 second");
+        platform::http::DefaultOptions().stallTimeoutSeconds = *o.httpStallSeconds;
+    }
     std::stringstream channels(o.logChannels);
     for (std::string c; std::getline(channels, c, ',');) {
         if (c == "i") GM::Log::isLogInfo = true;

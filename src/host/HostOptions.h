@@ -17,6 +17,8 @@ struct HostOptions {
     int width = 1080, height = 1920;
     std::string logChannels;  // "i,d,w,e" subset
     std::optional<bool> useLocal, abEncrypt;
+    // Seconds a download may average under its minimum speed before it fails (the HTTP default: 30).
+    std::optional<long> httpStallSeconds;
 };
 
 // The user's data home for Larkmoor ($XDG_DATA_HOME/larkmoor, else ~/.local/share/larkmoor).

@@ -113,6 +113,13 @@ void LaunchManager::CheckUpdate(std::string url, StatusCallback onUpadateCallbac
 
 platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, int patchVersion) {
     if (resVersionPath.empty()) SetPaths();
+    // Temp files of a process killed during its downloads would otherwise stay for ever.
+    for (const std::string& dir : {PlatformName(), std::string("Script")}) {
+        size_t removed = RemoveStaleDownloads(JoinPath(WritableRoot(), dir));
+        if (removed > 0)
+            platform::EngineLog::Info("removed " + std::to_string(removed) + " unfinished downloads of an earlier run");
+    }
+    const std::string shownUrl = platform::http::RedactUrl(url);
     struct Pass {
         const char* status;
         const char* recordName;
@@ -135,19 +142,21 @@ platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, 
         if (!(*pass.localVersion < pass.target || !pass.local->isDownloadAll)) continue;
         Report(downloadStatusCallback, pass.status);
         const std::string address = url + "/" + pass.recordName;
+        // What is logged and reported: a user name and password in the address never are.
+        const std::string shown = shownUrl + "/" + pass.recordName;
         platform::http::Response response = co_await platform::http::GetAsync(address);
         if (!response.ok()) {
-            platform::EngineLog::Error(address + ": " + response.error);
-            OnUpdateFailed(address);
+            platform::EngineLog::Error(shown + ": " + response.error);
+            OnUpdateFailed(shown);
             co_return;
         }
         VersionData& server = i == 0 ? static_cast<VersionData&>(serverRes) : serverScript;
         try {
-            ParseVersionRecord(response.text, address, server);
+            ParseVersionRecord(response.text, shown, server);
         } catch (const std::exception& e) {
             // A record we cannot read is as good as no record: the update cannot go on.
             platform::EngineLog::Error(e.what());
-            OnUpdateFailed(address);
+            OnUpdateFailed(shown);
             co_return;
         }
         server.isExtractAll = true;
@@ -167,10 +176,14 @@ platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, 
         }
         if (!why.empty()) {
             platform::EngineLog::Error(why);
-            OnUpdateFailed(address);
+            OnUpdateFailed(shown);
             co_return;
         }
-        *pass.localVersion = i == 0 ? serverRes.resVersion : serverScript.patchVersion;
+        // The records in memory now say what the working copies on disk say.
+        if (i == 0)
+            resVersionData = serverRes;
+        else
+            scriptVersionData = serverScript;
     }
     ThreadManager::Instance().Dispose();
     Report(downloadStatusCallback, "200");
@@ -180,9 +193,10 @@ platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, 
 platform::Task LaunchManager::UpdateFile(std::string url, std::string fileName, std::string md5,
                                          std::string dirName, bool& failed) {
     const std::string address = url + "/" + dirName + "/" + fileName;
+    const std::string shown = platform::http::RedactUrl(address);
     if (!IsSafeRecordFileName(fileName)) {
-        platform::EngineLog::Error("refused a file name that leaves its folder: " + address);
-        OnUpdateFailed(address);
+        platform::EngineLog::Error("refused a file name that leaves its folder: " + shown);
+        OnUpdateFailed(shown);
         failed = true;
         co_return;
     }
@@ -191,28 +205,38 @@ platform::Task LaunchManager::UpdateFile(std::string url, std::string fileName, 
     // The filesystem steps throw (a record naming both "a" and "a/b", a full disk, a read-only
     // folder); each such failure ends the update as failed rather than without any outcome.
     auto fail = [&](const std::string& why) {
-        platform::EngineLog::Error(address + ": " + why);
+        platform::EngineLog::Error(shown + ": " + why);
         if (!temp.empty()) {
             std::error_code ec;
             fs::remove(temp, ec);
         }
-        OnUpdateFailed(address);
+        OnUpdateFailed(shown);
         failed = true;
     };
-    std::string why;
-    bool current = false;
     // A stale copy stays where it is until the new one has been checked and renamed over it, so a
-    // failed download keeps what the current working record describes.
-    try {
-        current = fs::exists(local) && md5file(local) == md5;
-    } catch (const std::exception& e) {
-        why = e.what();
-    }
-    if (!why.empty()) {
-        fail(why);
+    // failed download keeps what the current working record describes. Hashing a file takes long:
+    // it happens on a transfer thread, never on the main thread.
+    struct LocalDigest {
+        std::string digest, error;  // digest empty: no such file
+    };
+    platform::AsyncOp<LocalDigest> hashed;
+    platform::http::RunOnTransferThread([hashed, local] {
+        LocalDigest d;
+        try {
+            std::error_code ec;
+            if (fs::exists(local, ec)) d.digest = md5file(local);
+        } catch (const std::exception& e) {
+            d.error = e.what();
+        }
+        hashed.CompleteOnMainThread(std::move(d));
+    });
+    const LocalDigest localDigest = co_await hashed;
+    if (!localDigest.error.empty()) {
+        fail(localDigest.error);
         co_return;
     }
-    if (current) co_return;
+    if (localDigest.digest == md5) co_return;
+    std::string why;
     Report(downloadStatusCallback, "Downloading：" + fileName);
     try {
         fs::create_directories(fs::path(local).parent_path());
@@ -241,14 +265,17 @@ platform::Task LaunchManager::UpdateFile(std::string url, std::string fileName, 
         co_await wf;
     }
     bool arrived;
+    std::string arrivedDigest;
     {
         std::lock_guard lock(book_->lock);
         arrived = book_->finished[local] > finishedBefore;
+        arrivedDigest = book_->digests[local];
     }
     try {
+        // The digest was taken as the bytes arrived, on the transfer thread.
         if (!arrived)
             why = "the download did not arrive";
-        else if (!fs::exists(temp) || md5file(temp) != md5)
+        else if (!fs::exists(temp) || arrivedDigest != md5)
             why = "the download does not match its digest";
         else
             fs::rename(temp, local);
@@ -279,6 +306,7 @@ void LaunchManager::HandleNotice(const std::shared_ptr<DownloadBook>& book, std:
             return;
         }
         book->files.push_back(path);
+        book->digests[path] = data.digest;
         ++book->finished[path];
     }
     platform::MainThreadDispatcher::Instance().Enqueue([self = std::move(self), path] {
@@ -310,11 +338,12 @@ void LaunchManager::NetPost(std::string url, StatusCallback onCallback) {
 
 platform::Task LaunchManager::CorNetPost(std::string url, StatusCallback onCallback) {
     platform::http::Response r = co_await platform::http::PostAsync(url);
+    const std::string shown = platform::http::RedactUrl(url);
     if (!r.ok()) {
-        platform::EngineLog::Info(url + " result:" + platform::http::ResultName(r.result));
+        platform::EngineLog::Info(shown + " result:" + platform::http::ResultName(r.result));
         if (onCallback) onCallback("error");
     } else {
-        platform::EngineLog::Info(url + " result:" + r.text);
+        platform::EngineLog::Info(shown + " result:" + r.text);
         if (onCallback) onCallback(r.text);
     }
 }

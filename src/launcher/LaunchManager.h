@@ -68,6 +68,7 @@ private:
         std::mutex lock;
         std::vector<std::string> files;
         std::map<std::string, size_t> finished;
+        std::map<std::string, std::string> digests;  // of the last finished download of each path
         std::map<std::string, size_t> failed;
     };
     static void HandleNotice(const std::shared_ptr<DownloadBook>& book, std::weak_ptr<Component> self,

@@ -12,10 +12,16 @@ namespace Larkmoor {
 std::mutex ThreadManager::m_lockObject;
 std::deque<ThreadEvent> ThreadManager::events;
 
-std::string DownloadTempPath(const std::string& file) {
-    // Hidden and not yet taken: any name is a legal record name, so a fixed pattern such as
-    // file + ".download" could be another record's file.
-    return platform::fs::FreshHiddenSibling(file, ".download");
+namespace {
+constexpr const char* kDownloadSuffix = ".download";
+}
+
+// Fresh and not yet taken: any name is a legal record name, so a fixed pattern such as
+// file + ".download" could be another record's file.
+std::string DownloadTempPath(const std::string& file) { return platform::fs::TempPathBeside(file, kDownloadSuffix); }
+
+size_t RemoveStaleDownloads(const std::string& folder) {
+    return platform::fs::RemoveStaleTempFiles(folder, kDownloadSuffix);
 }
 
 ThreadManager::ThreadManager() {
@@ -85,7 +91,6 @@ void ThreadManager::OnDownloadFile(const std::vector<std::string>& evParams) {
         swRunning_ = true;
     }
     platform::http::HttpClient client;
-    client.DownloadProgressChanged = [this](const platform::http::DownloadProgress& p) { ProgressChanged(p); };
     client.DownloadFileAsync(url, temp,
                              [this, url, file = currDownFile](const platform::http::Response& r) {
                                  double seconds = 0;
@@ -97,19 +102,19 @@ void ThreadManager::OnDownloadFile(const std::vector<std::string>& evParams) {
                                                        .count();
                                      swRunning_ = false;
                                  }
+                                 const std::string shown = platform::http::RedactUrl(url);
                                  if (r.ok()) {
-                                     GM::Log::d(fmt::format("downloaded {0} in {1:.3f} s", url, seconds));
-                                     m_SyncEvent(NotiData(NotiConst::UPDATE_DOWNLOAD, file));
+                                     // The one report of a finished download.
+                                     GM::Log::d(fmt::format("downloaded {0}: {1} bytes in {2:.3f} s", shown,
+                                                            r.received, seconds));
+                                     NotiData done(NotiConst::UPDATE_DOWNLOAD, file);
+                                     done.digest = r.md5;
+                                     m_SyncEvent(done);
                                  } else {
-                                     platform::EngineLog::Error(fmt::format("download {0} failed: {1}", url, r.error));
+                                     platform::EngineLog::Error(fmt::format("download {0} failed: {1}", shown, r.error));
                                      m_SyncEvent(NotiData(NotiConst::UPDATE_DOWNLOAD, file, r.error));
                                  }
                              });
-}
-
-void ThreadManager::ProgressChanged(const platform::http::DownloadProgress& progress) {
-    if (progress.percent == 100 && progress.received == progress.total)
-        GM::Log::d(fmt::format("download complete: {0} bytes", progress.received));
 }
 
 void ThreadManager::OnSyncEvent(const NotiData& data) {

@@ -36,14 +36,18 @@ struct NotiData {
     std::string evParam;
     // Empty when the work succeeded; otherwise why it failed (the download did not arrive).
     std::string error;
+    // A finished download: the MD5 digest of what arrived, taken on the transfer thread.
+    std::string digest;
 };
 
 using ThreadSyncEvent = std::function<void(const NotiData&)>;
 
 // A download is written beside its target under a name from here and renamed into place once its
-// digest has been checked, so the loaders never see half a file. Each call gives a hidden name,
-// ending in ".download", that no file in the folder has yet.
+// digest has been checked, so the loaders never see half a file. Each call gives a short hidden name,
+// derived from the target's and ending in ".download", that no file in the folder has yet.
 std::string DownloadTempPath(const std::string& file);
+// Removes the download temp files that killed processes left under `folder`; returns how many.
+size_t RemoveStaleDownloads(const std::string& folder);
 
 // The single instance is created, and its worker started, on first use (Instance(), main thread).
 class ThreadManager : public Singleton<ThreadManager> {
@@ -66,7 +70,6 @@ private:
     void Start();
     void OnUpdate();
     void OnDownloadFile(const std::vector<std::string>& evParams);
-    void ProgressChanged(const platform::http::DownloadProgress& progress);
     void OnSyncEvent(const NotiData& data);
 
     std::thread thread;

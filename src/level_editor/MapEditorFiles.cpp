@@ -10,17 +10,12 @@
 #include "level_editor/MapEditorUtils.h"
 #include "platform/engine/Application.h"
 #include "platform/fs/Files.h"
+#include "util/StringUtils.h"
 
 namespace MapEditor {
 
 namespace {
 
-// Digits only, and few enough that Lua reads the unquoted id as an integer, not a float that other
-// long ids would collide with.
-bool IsDecimalDigits(std::string_view s) {
-    return !s.empty() && s.size() <= 18 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 void AppendInt(std::string& out, int v) {
     char buf[16];
@@ -39,6 +34,13 @@ void AppendRecordLines(std::string& out, const std::vector<Record>& list) {
 }
 
 }  // namespace
+
+// Digits only, and few enough that Lua reads the unquoted id as an integer, not a float that other
+// long ids would collide with.
+bool IsLevelId(std::string_view s) {
+    return !s.empty() && s.size() <= 18 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string ReadWholeFile(const std::string& path) {
     try {
@@ -67,15 +69,17 @@ std::string LevelFileText(const MapEdJSONData& mapData) {
 }
 
 MapEdJSONData ReadLevelFile(const std::string& path) {
+    // Only a name that is not there at all is "missing"; a link that leads nowhere, a folder or a
+    // device is reported by the read with its real reason.
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw EditorFileError("文件不存在" + path);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) throw EditorFileError("文件不存在" + path);
     return ParseMapEdJSONData(ReadWholeFile(path), path);
 }
 
 std::string LuaConfigText(const MapEdJSONData& mapData, const std::vector<int>& walkableCells) {
     // The id stands unquoted as the table index and as a value: anything but digits would change the
     // chunk's code, so it is refused rather than written.
-    if (!IsDecimalDigits(mapData.mapId))
+    if (!IsLevelId(mapData.mapId))
         throw LuaExportError(fmt::format(
             "level id \"{}\" is not a decimal number of at most 18 digits; the Lua export writes it unquoted "
             "and is refused",
@@ -129,18 +133,25 @@ void FillItemKeys(MapEdJSONData& mapData) {
         if (item.key == 0) item.key = MapEditorUtils::GetTileKey(item.x, item.y);
 }
 
-std::vector<int> GridWalkableCells(const MapEdJSONData& mapData) {
-    std::vector<int> cells;
-    cells.reserve(mapData.tileDataList.size());
+GridCells SortGridWalkableCells(const MapEdJSONData& mapData) {
+    GridCells out;
+    out.cells.reserve(mapData.tileDataList.size());
     for (int key : mapData.tileDataList) {
         int x = MapEditorUtils::GetTileX(key), y = MapEditorUtils::GetTileY(key);
-        if (x >= 1 && x <= MapEditorCfg::lineNum && y >= 1 && y <= mapData.bgHeight) cells.push_back(key);
+        if (x >= 1 && x <= MapEditorCfg::lineNum && y >= 1 && y <= mapData.bgHeight)
+            out.cells.push_back(key);
+        else
+            out.outside.push_back(key);
     }
     // Inside the grid, ascending key order is the grid's row-by-row order.
-    std::sort(cells.begin(), cells.end());
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    return cells;
+    std::sort(out.cells.begin(), out.cells.end());
+    for (size_t i = 1; i < out.cells.size(); ++i)
+        if (out.cells[i] == out.cells[i - 1]) out.repeated.push_back(out.cells[i]);
+    out.cells.erase(std::unique(out.cells.begin(), out.cells.end()), out.cells.end());
+    return out;
 }
+
+std::vector<int> GridWalkableCells(const MapEdJSONData& mapData) { return SortGridWalkableCells(mapData).cells; }
 
 void SaveData(const std::string& openMapId, MapEdJSONData& mapData, const std::vector<int>& walkableCells) {
     if (openMapId.empty()) throw EditorFileError("no level is open: nothing to save");
@@ -177,16 +188,21 @@ void SaveLuaConfig(const std::string& openMapId, const MapEdJSONData& mapData,
     WriteWholeFile(luaPath, luaText);
 }
 
-void ExportLevel(const std::string& mapId) {
+GridCells ExportLevel(const std::string& mapId) {
+    // The id becomes part of file paths: "x/../../victim" or a line break must never reach them.
+    if (!IsLevelId(mapId))
+        throw EditorFileError("level id \"" + utils::EscapeForLog(mapId, 64) +
+                              "\" is not a decimal number of at most 18 digits; no file is read or written");
     MapEdJSONData mapData = ReadLevelFile(MapEditorUtils::GetMapJsonPath(mapId));
     FillItemKeys(mapData);
-    auto cells = GridWalkableCells(mapData);
+    GridCells grid = SortGridWalkableCells(mapData);
     // A fresh checkout may lack the export folder; the pipeline should not have to make it.
     std::filesystem::path luaDir = std::filesystem::path(MapEditorUtils::GetMapLuaPath(mapId)).parent_path();
     std::error_code ec;
     std::filesystem::create_directories(luaDir, ec);
     if (ec) throw EditorFileError(fmt::format("{}: cannot create the folder ({})", luaDir.string(), ec.message()));
-    SaveData(mapId, mapData, cells);
+    SaveData(mapId, mapData, grid.cells);
+    return grid;
 }
 
 std::string GetEditorStatePath() {

@@ -19,7 +19,8 @@ public:
 
 // The level file's text: the record as indented UTF-8 JSON, members in declared order.
 std::string LevelFileText(const MapEdJSONData& mapData);
-// Reads and parses a level file; a missing file throws "文件不存在" followed by the path.
+// Reads and parses a level file; a missing file throws "文件不存在" followed by the path, anything
+// else that cannot be read (a link that does not resolve, a FIFO, a file over 64 MiB) says why.
 MapEdJSONData ReadLevelFile(const std::string& path);
 
 // The Lua export's text for the record and its walkable cells (in grid order). Throws LuaExportError
@@ -32,6 +33,15 @@ void FillItemKeys(MapEdJSONData& mapData);
 // The walkable cells that the editor's grid keeps of a record: keys of tileDataList inside the
 // 15 x bgHeight grid, once each, in grid order (rows from 1 up, columns 1 to 15 within a row).
 std::vector<int> GridWalkableCells(const MapEdJSONData& mapData);
+// The same, with what the grid drops: keys outside it and repeats of a kept key (each in list order).
+struct GridCells {
+    std::vector<int> cells, outside, repeated;
+};
+GridCells SortGridWalkableCells(const MapEdJSONData& mapData);
+
+// Whether a level id may name level files: decimal digits, at most 18 of them (the Lua export writes
+// it unquoted, and it becomes part of file names).
+bool IsLevelId(std::string_view mapId);
 
 // Saves the level opened under `openMapId`: tileDataList becomes walkableCells, the items are sorted
 // by key, then the level file and the Lua export are written, in that order. Both texts are built
@@ -43,7 +53,8 @@ void SaveLuaConfig(const std::string& openMapId, const MapEdJSONData& mapData,
 
 // Opens the level file of `mapId` (item keys filled as on opening) and saves it again as the editor
 // does, creating the export's folder when it is missing. Used by the build pipeline's export command.
-void ExportLevel(const std::string& mapId);
+// An id that is not IsLevelId is refused before any path is built. Returns what the grid dropped.
+GridCells ExportLevel(const std::string& mapId);
 
 // Editor state file: data folder + "MapEditor/Config/editor.json".
 std::string GetEditorStatePath();

@@ -49,6 +49,11 @@ void TcpClientSocket::SetFrameListener(std::function<void()> listener) {
     frameListener_ = std::move(listener);
 }
 
+std::string TcpClientSocket::LastError() const {
+    std::lock_guard lock(nameMutex_);
+    return lastError_;
+}
+
 std::string TcpClientSocket::name() const {
     std::lock_guard lock(nameMutex_);
     return name_;
@@ -118,6 +123,8 @@ void TcpClientSocket::Connect(const std::string& host, int port) {
             });
         } catch (const std::exception& e) {
             Log(fmt::format("[{0}] op=ConnectError,error={1}", name(), e.what()));
+            std::lock_guard lock(nameMutex_);
+            lastError_ = e.what();
         }
         bool signalled = _timeoutEvent.Wait(_timeoutMSec.load());
         if (aborted_ || signalled) return;
@@ -131,6 +138,10 @@ void TcpClientSocket::Connect(const std::string& host, int port) {
             continue;
         }
         Log(fmt::format("[{0}] op=ConnectError,error=Connect Timeout", name()));
+        {
+            std::lock_guard lock(nameMutex_);
+            if (lastError_.empty()) lastError_ = fmt::format("no answer within {0} ms", _timeoutMSec.load());
+        }
         OnClose();
         return;
     }
@@ -150,9 +161,13 @@ void TcpClientSocket::OnConnect(const std::shared_ptr<TcpSocket>& attempt, std::
             ok = true;
         } catch (const std::exception& e) {
             Log(fmt::format("[{0}] op=,error={1}", name(), e.what()));
+            std::lock_guard lock(nameMutex_);
+            lastError_ = e.what();
         }
     } else {
         Log(fmt::format("[{0}] op=,error={1}", name(), ec.message()));
+        std::lock_guard lock(nameMutex_);
+        lastError_ = ec.message();
     }
     if (ok) {
         if (onconnect) onconnect(this);

@@ -57,6 +57,8 @@ public:
     size_t PendingSends() const;
 
     std::string name() const;
+    // Why the last connect attempt failed; empty when none has failed.
+    std::string LastError() const;
     int header_len() const { return header_len_; }
     bool big_endian() const { return big_endian_; }
     int timeout() const { return timeout_; }
@@ -91,6 +93,7 @@ private:
 
     mutable std::mutex nameMutex_;
     std::string name_;
+    std::string lastError_;  // guarded by nameMutex_
 
     mutable std::mutex callbackMutex_;
     OnConnectCallback onconnect_;

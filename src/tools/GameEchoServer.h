@@ -16,8 +16,12 @@ using GameFrameHandler = std::function<std::optional<std::string>(const std::str
 struct GameEchoServerOptions {
     std::string bind = "127.0.0.1";
     int port = 0;
-    int stallTimeoutMs = 5000;           // a frame begun but not finished in this time is garbage
-    size_t maxBacklog = 8u * 1024 * 1024;  // echoes a client does not read before it is dropped
+    int stallTimeoutMs = 5000;             // a frame begun but not finished in this time is garbage
+    int idleSeconds = 300;                 // a client that sends nothing this long is dropped
+    size_t maxBacklog = 8u * 1024 * 1024;  // echoes one client does not read before it is dropped
+    // Echoes waiting for all clients together; past it, a client holding more than its share
+    // (this over the number of clients) is dropped.
+    size_t maxBuffered = 64u * 1024 * 1024;
     int threads = 2;
     // Makes the handler of one connection when it is accepted (each connection has its own, and a
     // connection's frames are handled one at a time, so a handler needs no lock). Empty: echo.
@@ -35,6 +39,8 @@ public:
     void Stop();
     int port() const;
     size_t Clients() const;
+    // Bytes of echoes waiting to be sent, over all clients.
+    size_t Buffered() const;
     std::function<void(const std::string&)> log;
 
     struct Impl;

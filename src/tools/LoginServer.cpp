@@ -14,7 +14,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fmt/format.h>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "net/Crypt.h"
+#include "util/StringUtils.h"
 
 namespace Net {
 namespace {
@@ -43,22 +43,8 @@ Bytes Pbkdf2(const std::string& auth, const Bytes& salt, int iterations) {
     return out;
 }
 
-// A client-chosen text as it may appear in a log line: printable ASCII kept, everything else
-// (line breaks, escape sequences, bytes of other encodings) written as \xHH, and the length capped,
-// so a client cannot forge or flood lines.
-std::string ForLog(const std::string& text) {
-    constexpr size_t kMax = 64;
-    std::string out;
-    for (size_t i = 0; i < text.size() && i < kMax; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7f && c != '\\')
-            out += static_cast<char>(c);
-        else
-            out += fmt::format("\\x{0:02x}", c);
-    }
-    if (text.size() > kMax) out += fmt::format("... ({0} bytes)", text.size());
-    return out;
-}
+// A client-chosen text as it may appear in a log line: printable ASCII, the length capped.
+std::string ForLog(const std::string& text) { return utils::EscapeForLog(text, 64); }
 
 struct Account {
     int iterations = 0;
@@ -67,8 +53,14 @@ struct Account {
 
 // Accounts file: one "openId:pbkdf2-sha256:iterations:salt-hex:hash-hex" per line; '#' comments.
 std::map<std::string, Account> LoadAccounts(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error("cannot read the accounts file " + file);
+    // A regular file of bounded size only: a FIFO or a device here would hang or flood the start.
+    std::string text;
+    try {
+        text = platform::fs::ReadAll(file);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("cannot read the accounts file: ") + e.what());
+    }
+    std::istringstream in(text);
     std::map<std::string, Account> accounts;
     std::string line;
     int number = 0;
@@ -122,6 +114,49 @@ struct LoginServer::Impl {
         return std::to_string(uid);
     }
 
+    // Wrong credentials per address: how many in a row, and when the next check may run.
+    struct Penalty {
+        int failures = 0;
+        std::chrono::steady_clock::time_point next{}, last{};
+    };
+    std::mutex penaltyMutex;
+    std::map<std::string, Penalty> penalties;
+
+    std::chrono::milliseconds DelayAfter(int failures) const {
+        int64_t ms = options.failureDelayMs;
+        for (int i = 1; i < failures && ms < options.maxFailureDelayMs; ++i) ms *= 2;
+        return std::chrono::milliseconds(std::min<int64_t>(ms, options.maxFailureDelayMs));
+    }
+    // How long a check from `address` waits before it runs. Checks from one address that fails
+    // queue behind each other, each a delay apart, so parallel connections gain nothing.
+    std::chrono::milliseconds ReserveCheck(const std::string& address) {
+        std::lock_guard lock(penaltyMutex);
+        auto it = penalties.find(address);
+        if (it == penalties.end() || it->second.failures == 0) return std::chrono::milliseconds(0);
+        const auto now = std::chrono::steady_clock::now();
+        const auto start = std::max(now, it->second.next);
+        it->second.next = start + DelayAfter(it->second.failures);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(start - now);
+    }
+    // Returns the delay the next check from there will wait.
+    std::chrono::milliseconds CheckFailed(const std::string& address) {
+        std::lock_guard lock(penaltyMutex);
+        const auto now = std::chrono::steady_clock::now();
+        // Forgotten after a quiet quarter of an hour; the table stays small under a flood of addresses.
+        if (penalties.size() > 4096)
+            std::erase_if(penalties, [&](const auto& e) { return now - e.second.last > std::chrono::minutes(15); });
+        Penalty& p = penalties[address];
+        if (p.failures > 0 && now - p.last > std::chrono::minutes(15)) p = Penalty{};
+        ++p.failures;
+        p.last = now;
+        p.next = std::max(p.next, now + DelayAfter(p.failures));
+        return DelayAfter(p.failures);
+    }
+    void CheckPassed(const std::string& address) {
+        std::lock_guard lock(penaltyMutex);
+        penalties.erase(address);
+    }
+
     bool Admit(const std::string& openId, const std::string& auth) {
         if (!checkAccounts) return true;
         auto it = accounts.find(openId);
@@ -139,18 +174,15 @@ struct LoginServer::Impl {
 
 namespace {
 
-class LoginSession : public std::enable_shared_from_this<LoginSession> {
+class LoginSession : public ServerSession, public std::enable_shared_from_this<LoginSession> {
 public:
     // The server outlives every session: its io context, which holds them, goes last.
     LoginSession(LoginServer::Impl* server, asio::ip::tcp::socket socket)
-        : server_(server), socket_(std::move(socket)), timer_(socket_.get_executor()), buffer_(1024) {
-        std::error_code ec;
-        auto ep = socket_.remote_endpoint(ec);
-        peer_ = ec ? std::string("?") : fmt::format("{0}:{1}", ep.address().to_string(), ep.port());
-    }
+        : ServerSession(server->loop, std::move(socket)), server_(server), buffer_(1024) {}
     ~LoginSession() {
         OPENSSL_cleanse(secret_.data(), secret_.size());
         OPENSSL_cleanse(serverKey_.data(), serverKey_.size());
+        OPENSSL_cleanse(auth_.data(), auth_.size());
     }
 
     void Start() {
@@ -165,16 +197,6 @@ private:
             if (ec) return;
             self->Drop("silent for too long");
         });
-    }
-
-    void Drop(const std::string& why) {
-        if (done_) return;
-        done_ = true;
-        server_->loop.Log(fmt::format("login: {0} dropped: {1}", peer_, why));
-        std::error_code ignored;
-        timer_.cancel();
-        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-        socket_.close(ignored);
     }
 
     void WriteLine(std::string line, std::function<void()> next) {
@@ -193,7 +215,7 @@ private:
         Arm();
         asio::async_read_until(socket_, buffer_, '\n', [self = shared_from_this()](std::error_code ec, size_t n) {
             self->timer_.cancel();
-            if (self->done_) return;
+            if (self->closed()) return;
             if (ec) {
                 self->Drop(ec == asio::error::not_found ? "line too long" : ec == asio::error::eof ? "closed the connection" : ec.message());
                 return;
@@ -211,18 +233,10 @@ private:
 
     // A result line other than 200, then the connection is closed.
     void Fail(int code, const std::string& why) {
-        server_->loop.Log(fmt::format("login: {0} refused ({1}): {2}", peer_, code, why));
+        Log(fmt::format("refused ({0}): {1}", code, why));
         std::string text = code == 401 ? "unauthorized" : code == 403 ? "forbidden" : "bad request";
         WriteLine(fmt::format("{0} {1}", code, Crypt::Base64Encode(Bytes(text.begin(), text.end()))),
                   [self = shared_from_this()] { self->Close(); });
-    }
-
-    void Close() {
-        done_ = true;
-        std::error_code ignored;
-        timer_.cancel();
-        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-        socket_.close(ignored);
     }
 
     void OnLine(const std::string& line) {
@@ -267,19 +281,45 @@ private:
                     OPENSSL_cleanse(b.data(), b.size());
                     OPENSSL_cleanse(f.data(), f.size());
                 }
-                const std::string& openId = values[0];
-                bool admitted = server_->Admit(openId, values[1]);
-                for (auto& v : values)
-                    if (&v != &values[0]) OPENSSL_cleanse(v.data(), v.size());
-                if (!admitted) {
-                    Fail(403, fmt::format("open id {0} not admitted", ForLog(openId)));
-                    return;
-                }
-                Answer(openId);
+                openId_ = values[0];
+                auth_ = values[1];
+                for (auto& v : values) OPENSSL_cleanse(v.data(), v.size());
+                step_ = 3;
+                CheckCredential();
                 return;
             }
             default: throw std::invalid_argument("unexpected line after the token");
         }
+    }
+
+    // Repeated wrong credentials from one address make its later checks wait; the wait runs on this
+    // connection's timer, so other connections go on meanwhile.
+    void CheckCredential() {
+        const auto wait = server_->ReserveCheck(address_);
+        if (wait.count() == 0) {
+            FinishCheck();
+            return;
+        }
+        timer_.expires_after(wait);
+        timer_.async_wait([self = shared_from_this()](std::error_code ec) {
+            if (ec || self->closed()) return;
+            self->FinishCheck();
+        });
+    }
+
+    void FinishCheck() {
+        const bool admitted = server_->Admit(openId_, auth_);
+        OPENSSL_cleanse(auth_.data(), auth_.size());
+        if (!admitted) {
+            if (server_->checkAccounts) {
+                const auto next = server_->CheckFailed(address_);
+                Log(fmt::format("failed a credential check; the next from {0} waits {1} ms", address_, next.count()));
+            }
+            Fail(403, fmt::format("open id {0} not admitted", ForLog(openId_)));
+            return;
+        }
+        if (server_->checkAccounts) server_->CheckPassed(address_);
+        Answer(openId_);
     }
 
     void Answer(const std::string& openId) {
@@ -292,19 +332,16 @@ private:
         OPENSSL_cleanse(gameSecret.data(), gameSecret.size());
         std::string line = "200 " + Crypt::Base64Encode(Bytes(text.begin(), text.end()));
         OPENSSL_cleanse(text.data(), text.size());
-        step_ = 3;
-        server_->loop.Log(fmt::format("login: {0} admitted open id {1} as uid {2}, subid {3}", peer_, ForLog(openId), uid, subid));
+        step_ = 4;
+        Log(fmt::format("admitted open id {0} as uid {1}, subid {2}", ForLog(openId), uid, subid));
         WriteLine(std::move(line), [self = shared_from_this()] { self->Close(); });
     }
 
     LoginServer::Impl* server_;
-    asio::ip::tcp::socket socket_;
-    asio::steady_timer timer_;
     asio::streambuf buffer_;
-    std::string peer_;
     Bytes challenge_, serverKey_, secret_;
+    std::string openId_, auth_;  // held while a check waits its turn
     int step_ = 0;
-    bool done_ = false;
 };
 
 }  // namespace
@@ -343,10 +380,10 @@ void LoginServer::AddAccount(const std::string& file, const std::string& openId,
     if (openId.empty() || openId.find_first_of(":\r\n") != std::string::npos)
         throw std::invalid_argument("open id must be non-empty and free of ':' and line breaks");
     std::string existing;
-    if (std::filesystem::exists(file)) {
-        std::ifstream in(file, std::ios::binary);
-        existing.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
         LoadAccounts(file);  // refuse to extend a broken file
+        existing = platform::fs::ReadAll(file);
     }
     if (!existing.empty() && existing.back() != '\n') existing += '\n';
     Bytes salt = RandomBytes(16);

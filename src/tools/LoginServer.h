@@ -16,6 +16,10 @@ struct LoginServerOptions {
     std::string accountsFile;  // empty: every account is admitted
     std::string timeZone;      // empty: the server's UTC offset in hours
     int idleTimeoutMs = 10000; // a client silent this long is dropped
+    // After a wrong credential, the next check for the same address waits this long, doubled with
+    // each further failure up to the maximum; other addresses do not wait.
+    int failureDelayMs = 250;
+    int maxFailureDelayMs = 10000;
     int threads = 2;
 };
 

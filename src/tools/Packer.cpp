@@ -1,5 +1,6 @@
 #include "tools/Packer.h"
 
+#include "tools/SourceTree.h"
 #include "tools/VersionRecordWriter.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) { platform::fs::WriteAtomic(path, bytes); }
 
-std::string ReadWholeFile(const std::string& path) { return platform::fs::ReadAll(path); }
+std::string ReadWholeFile(const std::string& path, size_t maxBytes) { return platform::fs::ReadAll(path, maxBytes); }
 
 size_t Packer::PackScripts(const std::string& scriptsDir, const std::string& outScriptDir, bool abEncrypt) {
     std::error_code ec;
@@ -28,18 +29,15 @@ size_t Packer::PackScripts(const std::string& scriptsDir, const std::string& out
     // Keyed by bundle name, so the manifest's order does not depend on directory listing order.
     std::map<std::string, Module> modules;
     fs::path root(scriptsDir);
-    for (fs::recursive_directory_iterator it(root, fs::directory_options::follow_directory_symlink, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".lua") continue;
-        std::string rel = it->path().lexically_relative(root).generic_string();
+    for (const std::string& rel : tools::ListSourceTree(scriptsDir)) {
+        if (fs::path(rel).extension() != ".lua") continue;
         std::string modulePath = rel.substr(0, rel.size() - 4);
         std::string bundle = ScriptBundleName(modulePath);
-        auto [at, added] = modules.emplace(bundle, Module{it->path().string(), modulePath});
+        auto [at, added] = modules.emplace(bundle, Module{(root / rel).string(), modulePath});
         if (!added)
             throw std::runtime_error("modules " + at->second.modulePath + " and " + modulePath +
                                      " would share the bundle " + bundle);
     }
-    if (ec) throw std::runtime_error("cannot list " + scriptsDir + ": " + ec.message());
 
     platform::BundleManifest manifest;
     for (const auto& [bundle, mod] : modules) {

@@ -48,6 +48,7 @@ public:
                                 bool abEncrypt);
 };
 
-// platform::fs::WriteAtomic / ReadAll under the packer's names; both throw std::runtime_error.
+// platform::fs::WriteAtomic / ReadAll under the packer's names; both throw std::runtime_error. A read
+// takes only a regular file of at most `maxBytes`.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
-std::string ReadWholeFile(const std::string& path);
+std::string ReadWholeFile(const std::string& path, size_t maxBytes = size_t(64) << 20);

@@ -11,6 +11,7 @@
 #include "platform/bundle/BundleError.h"
 #include "platform/bundle/BundleManifest.h"
 #include "tools/Packer.h"
+#include "tools/SourceTree.h"
 
 namespace fs = std::filesystem;
 
@@ -26,28 +27,30 @@ bool AlreadyCompressed(const std::string& extension) {
 }
 
 std::string Join(const std::string& root, const std::string& rel) { return (fs::path(root) / rel).string(); }
+
+// Textures and sound clips are larger than texts, but still bounded: a file linked to a device or an
+// endless one must not take the machine's memory.
+constexpr size_t kMaxResourceFileBytes = size_t(256) << 20;
 }  // namespace
 
 size_t Packer::PackResources(const std::string& resDir, const std::string& outDir, const std::string& manifestName,
                              bool abEncrypt) {
     std::error_code ec;
     if (!fs::is_directory(resDir, ec)) throw std::runtime_error("no resource folder: " + resDir);
-    std::vector<std::string> files;
-    fs::path root(resDir);
-    for (fs::recursive_directory_iterator it(root, fs::directory_options::follow_directory_symlink, ec), end;
-         !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(it->path().lexically_relative(root).generic_string());
-    if (ec) throw std::runtime_error("cannot list " + resDir + ": " + ec.message());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = tools::ListSourceTree(resDir);
 
     // Assets refer to each other by their path in the tree; reading one during the pack checks it.
     platform::ReferenceReader fromTree = [&](const std::string& ref) -> std::string {
         if (ref.empty() || ref.find("..") != std::string::npos || ref[0] == '/')
             throw platform::BundleError("reference \"" + ref + "\" leaves the resource tree");
-        try {
-            return ReadWholeFile(Join(resDir, ref));
-        } catch (const std::exception&) {
+        const std::string path = Join(resDir, ref);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(path, ec)))
             throw platform::BundleError("reference \"" + ref + "\": no such file in " + resDir);
+        try {
+            return ReadWholeFile(path, kMaxResourceFileBytes);
+        } catch (const std::exception& e) {
+            throw platform::BundleError("reference \"" + ref + "\": " + e.what());
         }
     };
     const platform::AssetRefs treeRefs{fromTree, fromTree};
@@ -56,7 +59,7 @@ size_t Packer::PackResources(const std::string& resDir, const std::string& outDi
     for (const auto& rel : files) {
         const std::string bundle = ResourceBundleName(rel);
         if (bundle.empty()) continue;  // clips and other files travel with the asset that names them
-        const std::string bytes = ReadWholeFile(Join(resDir, rel));
+        const std::string bytes = ReadWholeFile(Join(resDir, rel), kMaxResourceFileBytes);
         if (rel.rfind("UI/", 0) == 0) {
             // A UI package: every file of its folder, named relative to it.
             auto& b = bundles[bundle];

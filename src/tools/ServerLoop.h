@@ -1,9 +1,12 @@
 // The skeleton the development servers share: an io context run by a few threads, one acceptor on
-// the configured address, the accept loop and the log sink.
+// the configured address, the accept loop with its back-off, the log sink, and the part of a
+// connection every server has (its socket, timer, peer name and the one way to drop it).
 #pragma once
 
 #include <asio.hpp>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,18 +26,23 @@ public:
     // Where lines go; standard error when empty. Declared first: sessions destroyed with the io
     // context may still log.
     std::function<void(const std::string&)> log;
+    // Writes one line. Control bytes are escaped here too, whatever the caller did, so no line built
+    // from a peer's bytes can become two.
     void Log(const std::string& line) const;
 
     // Binds and listens (port 0 picks a free one); returns the port.
     int Listen(const std::string& bind, int port);
     // Accepts on `threads` threads; `onAccept` gets each connection, and what it throws is logged
-    // under `name` without stopping the server.
+    // under `name` without stopping the server. A failing accept (no descriptors left) pauses
+    // accepting, longer each time up to a second, and is logged at most once a second.
     void Run(int threads, std::string name, Accepted onAccept);
     void Stop();
     int port() const { return port_; }
+    const std::string& name() const { return name_; }
 
 private:
     void Accept();
+    void AcceptFailed(const std::error_code& ec);
 
     std::string name_;
     Accepted onAccept_;
@@ -42,7 +50,42 @@ private:
     asio::io_context io_;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
     asio::ip::tcp::acceptor acceptor_{io_};
+    asio::steady_timer acceptPause_{io_};
+    std::chrono::milliseconds pause_{0};
+    std::chrono::steady_clock::time_point lastFailureLog_{};
+    size_t failuresUnlogged_ = 0;
     std::vector<std::thread> threads_;
 };
+
+// The connection state every server's session has. Handlers of one session run on its strand.
+class ServerSession {
+public:
+    ServerSession(const ServerSession&) = delete;
+    ServerSession& operator=(const ServerSession&) = delete;
+
+protected:
+    ServerSession(ServerLoop& loop, asio::ip::tcp::socket socket);
+    ~ServerSession() = default;
+
+    // Logs "<server>: <peer> dropped: <why>" the first time and closes the connection.
+    void Drop(const std::string& why);
+    // Closes the connection without a line (a finished exchange); later Drops say nothing.
+    void Close();
+    void Log(const std::string& what) const;  // "<server>: <peer> <what>"
+    bool closed() const { return closed_; }
+
+    ServerLoop& loop_;
+    asio::ip::tcp::socket socket_;
+    asio::steady_timer timer_;
+    std::string peer_;     // address:port, for the log
+    std::string address_;  // address alone, for limits per address
+
+private:
+    bool closed_ = false;
+};
+
+// "HOST:PORT" -> host and port (0 to 65535); false when malformed. The one parser of addresses the
+// servers and probes take.
+bool SplitHostPort(const std::string& s, std::string& host, int& port);
 
 }  // namespace Net

@@ -1,4 +1,4 @@
-// Parsing of number lists and date-times for the scripts.
+// Parsing of number lists and date-times for the scripts; texts made safe to print.
 #pragma once
 
 #include <cstdint>
@@ -54,5 +54,13 @@ public:
     // 1970-01-01 00:00:00 (no time zone) plus a 32-bit count of seconds.
     static DateTime ConvertSecond2DateTime(std::string_view str);
 };
+
+// A text from outside (a peer's request, a file name) as it may appear in a log line or a message:
+// control bytes and the backslash become \xHH, so a line break or an escape sequence inside cannot
+// forge a line or drive a terminal. `asciiOnly` escapes every byte outside printable ASCII too, for
+// peer input that need not be UTF-8. Longer than `maxBytes`: cut, with the length said.
+std::string EscapeForLog(std::string_view text, size_t maxBytes = 256, bool asciiOnly = true);
+// Whether a name holds a control byte (below 0x20, or 0x7f).
+bool HasControlBytes(std::string_view text);
 
 }  // namespace utils

@@ -55,6 +55,10 @@ TEST(LevelExportCli, SortsCellsAndItemsAndFillsKeys) {
               "    {key=204,x=4,y=2,id=2,type=1,dif=1,exData=\"\"},\n"
               "    {key=505,x=5,y=5,id=1,type=1,dif=1,exData=\"\"}\n"
               "},\nfossilList = {\n},\nbigBoomExList = {\n}\n}\n");
+    // What the grid dropped is said, on standard error; the export itself succeeded.
+    EXPECT_NE(r.err.find("level 7: dropped walkable keys outside the grid: 1601\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("level 7: dropped repeated walkable keys: 202\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, (data / "lua/Config/MapConfig/map_7.lua").string() + "\n");
     std::string level = ReadFile(data / "MapEditor/Config/map_7.json");
     EXPECT_NE(level.find("\"tileDataList\": [\n        101,\n        202\n    ],"), std::string::npos) << level;
     EXPECT_NE(level.find("\"fossilList\": [],\n    \"bigBoomExList\": []\n}"), std::string::npos) << level;

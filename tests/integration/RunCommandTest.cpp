@@ -121,3 +121,11 @@ TEST(RunCommandDevMode, PacksTheFoldersAtStartAndBootsFromThem) {
 }
 
 }  // namespace
+
+TEST_F(RunCommandTest, HttpStallSecondsIsTakenAndMustBePositive) {
+    auto r = PackAndRun(kMain, "--frames 1 --http-stall-seconds 5");
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto bad = PackAndRun(kMain, "--frames 1 --http-stall-seconds 0");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("--http-stall-seconds"), std::string::npos) << bad.err;
+}

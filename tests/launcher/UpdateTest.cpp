@@ -128,6 +128,12 @@ TEST_F(UpdateTest, DownloadsChangedFilesAndStoresServerRecords) {
     EXPECT_EQ(stored.files.size(), 2u);
     EXPECT_EQ(launcher->resVersionData.resVersion, 2);
     EXPECT_EQ(launcher->scriptVersionData.patchVersion, 2);
+    // The records in memory hold the new file lists too, not those of the extracted version.
+    ASSERT_EQ(launcher->resVersionData.files.size(), 2u);
+    EXPECT_EQ(launcher->resVersionData.files.find("fossils/bones.ab")->second, platform::crypto::Md5Hex("bones v2"));
+    ASSERT_EQ(launcher->scriptVersionData.files.size(), 3u);
+    EXPECT_EQ(launcher->scriptVersionData.files.find("l_new.sc")->second, platform::crypto::Md5Hex("new v2"));
+    EXPECT_TRUE(launcher->scriptVersionData.isDownloadAll);
 
     // Each finished path reaches the update callback on the main thread, after its "Downloading：".
     RunFrames(3);
@@ -261,12 +267,15 @@ TEST_F(UpdateTest, DownloadTempFilesNeverTakeARecordFilesPlace) {
     EXPECT_EQ(Downloading(), std::vector<std::string>{"Downloading：x"});
     EXPECT_EQ(ReadFile(data / "Script/x.download"), "temp-like v1");
     EXPECT_EQ(ReadFile(data / "Script/x"), "x v2");
-    // Temp names are hidden, fresh on each call and beside the target.
-    const std::string target = (data / "Script/x").string();
-    const std::string t1 = Larkmoor::DownloadTempPath(target), t2 = Larkmoor::DownloadTempPath(target);
-    EXPECT_NE(t1, t2);
-    EXPECT_EQ(fs::path(t1).parent_path(), fs::path(target).parent_path());
-    EXPECT_EQ(fs::path(t1).filename().string().rfind(".x.", 0), 0u) << t1;
+    // Temp names are hidden, fresh on each call, beside the target and short whatever its length.
+    for (std::string name : {std::string("x"), std::string(255, 'n')}) {
+        const std::string target = (data / "Script" / name).string();
+        const std::string t1 = Larkmoor::DownloadTempPath(target), t2 = Larkmoor::DownloadTempPath(target);
+        EXPECT_NE(t1, t2);
+        EXPECT_EQ(fs::path(t1).parent_path(), fs::path(target).parent_path());
+        EXPECT_EQ(fs::path(t1).filename().string()[0], '.') << t1;
+        EXPECT_LT(fs::path(t1).filename().string().size(), 64u) << t1;
+    }
 }
 
 TEST_F(UpdateTest, StalledServerEndsTheUpdate) {

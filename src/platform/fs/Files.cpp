@@ -1,12 +1,14 @@
 #include "platform/fs/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fmt/format.h>
 
 namespace platform::fs {
 namespace {
@@ -15,12 +17,49 @@ namespace {
     throw FileError(path + ": " + what + " (" + reason + ")");
 }
 
+// Why an open failed; a dangling link says where it points, since "no such file" alone misleads
+// when the name is right there in the folder.
+std::string OpenFailure(const std::string& path, int err) {
+    struct stat st {};
+    if (err == ENOENT && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        auto target = std::filesystem::read_symlink(path, ec);
+        return fmt::format("a symbolic link to {0}, which does not exist", ec ? std::string("?") : target.string());
+    }
+    return std::strerror(err);
+}
+
+
 }  // namespace
 
-std::string ReadAll(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail(path, "cannot read", std::strerror(errno));
+std::string DescribeSize(size_t bytes) {
+    if (bytes >= (size_t(1) << 30) && bytes % (size_t(1) << 30) == 0) return fmt::format("{0} GiB", bytes >> 30);
+    if (bytes >= (size_t(1) << 20) && bytes % (size_t(1) << 20) == 0) return fmt::format("{0} MiB", bytes >> 20);
+    if (bytes >= 1024 && bytes % 1024 == 0) return fmt::format("{0} KiB", bytes >> 10);
+    return fmt::format("{0} bytes", bytes);
+}
+
+std::string ReadAll(const std::string& path, size_t maxBytes) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer; regular files ignore it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) Fail(path, "cannot read", OpenFailure(path, errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        Fail(path, "cannot read", std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Fail(path, "cannot read", S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+    }
+    auto tooLong = [&] {
+        ::close(fd);
+        Fail(path, "cannot read", "longer than the limit of " + DescribeSize(maxBytes));
+    };
+    if (uint64_t(st.st_size) > maxBytes) tooLong();
     std::string text;
+    text.reserve(size_t(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -31,6 +70,8 @@ std::string ReadAll(const std::string& path) {
             Fail(path, "cannot read", std::strerror(err));
         }
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (size_t(n) > maxBytes - text.size()) tooLong();
         text.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -46,8 +87,7 @@ void WriteAtomic(const std::string& path, std::string_view bytes, bool createFol
         if (!dir.empty()) stdfs::create_directories(dir, ec);
         if (ec) Fail(path, "cannot write", "cannot create " + dir.string() + ": " + ec.message());
     }
-    static std::atomic<unsigned> counter{0};
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    std::string tmp = TempPathBeside(path, ".tmp");
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) Fail(path, "cannot write", std::strerror(errno));
     auto fail = [&](int err) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/crypto/Digest.h"
 #include "platform/engine/EngineLog.h"
 
 namespace platform::http {
@@ -89,6 +90,9 @@ struct Transfer {
     int fd = -1;
     bool writeFailed = false;
     int writeErrno = 0;
+    int64_t maxFile = 0;
+    bool fileTooLong = false;
+    crypto::Md5Stream md5;
     const ProgressFn* progress = nullptr;
     int64_t lastReported = -1;
     int64_t received = 0;
@@ -108,6 +112,10 @@ size_t WriteText(char* data, size_t size, size_t count, void* user) {
 size_t WriteFileData(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t total = size * count;
+    if (int64_t(total) > t->maxFile - t->received) {
+        t->fileTooLong = true;
+        return 0;
+    }
     size_t done = 0;
     while (done < total) {
         ssize_t n = ::write(t->fd, data + done, total - done);
@@ -119,6 +127,7 @@ size_t WriteFileData(char* data, size_t size, size_t count, void* user) {
         }
         done += size_t(n);
     }
+    t->md5.Update(data, total);
     t->received += int64_t(total);
     return total;
 }
@@ -165,13 +174,17 @@ Response Perform(const std::string& url, bool post, Transfer& t, const Options& 
     if (!options.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
     long stall = options.stallTimeoutSeconds > 0 ? options.stallTimeoutSeconds : 30;
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, stall);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // libcurl fails the transfer once its speed stays below the limit for the whole window.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.minBytesPerSecond > 0 ? options.minBytesPerSecond : 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, stall);
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     if (t.fd >= 0) {
+        t.maxFile = options.maxFileBytes;
+        // An announced length over the cap fails before any byte is written.
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxFileBytes));
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteFileData);
     } else {
         t.maxText = options.maxTextBytes;
@@ -190,6 +203,8 @@ Response Perform(const std::string& url, bool post, Transfer& t, const Options& 
         r.result = ResultKind::ConnectionError;
         if (t.writeFailed) {
             r.error = std::string("cannot write the download: ") + std::strerror(t.writeErrno);
+        } else if (t.fileTooLong || code == CURLE_FILESIZE_EXCEEDED) {
+            r.error = "the download is longer than " + std::to_string(t.maxFile) + " bytes";
         } else if (t.textTooLong) {
             r.error = "the answer is longer than " + std::to_string(t.maxText) + " bytes";
             t.body.clear();
@@ -248,6 +263,8 @@ Response GetFile(const std::string& url, const std::string& path, const Progress
         r.error = "cannot write " + path + ": " + std::strerror(errno);
     }
     r.text.clear();
+    r.received = t.received;
+    if (r.ok()) r.md5 = crypto::ToHex(t.md5.Final());
     if (!r.ok()) {
         ::unlink(path.c_str());
     } else if (progress) {
@@ -255,6 +272,20 @@ Response GetFile(const std::string& url, const std::string& path, const Progress
         progress(DownloadProgress{100, t.received, t.received});
     }
     return r;
+}
+
+void RunOnTransferThread(std::function<void()> job) { TransferPool::Instance().Run(std::move(job)); }
+
+std::string RedactUrl(const std::string& url) {
+    auto scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    size_t hostStart = scheme + 3;
+    size_t authorityEnd = url.find_first_of("/?#", hostStart);
+    if (authorityEnd == std::string::npos) authorityEnd = url.size();
+    if (authorityEnd == hostStart) return url;
+    auto at = url.rfind('@', authorityEnd - 1);
+    if (at == std::string::npos || at < hostStart) return url;
+    return url.substr(0, hostStart) + "***" + url.substr(at);
 }
 
 AsyncOp<Response> GetAsync(const std::string& url, const Options& options) {

@@ -3,8 +3,9 @@
 // and, for downloads, as a transfer whose progress and completion are reported on its own thread.
 //
 // Only http and https are spoken (redirects included; from an https address only to https); https
-// verifies the peer's certificate and host name. A transfer that makes no progress for
-// `stallTimeoutSeconds` fails, as does a text answer longer than `maxTextBytes`.
+// verifies the peer's certificate and host name. A transfer slower on average than
+// `minBytesPerSecond` over `stallTimeoutSeconds` fails, as does a text answer longer than
+// `maxTextBytes` and a download longer than `maxFileBytes`.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct Response {
     long status = 0;      // HTTP status, 0 when none arrived
     std::string text;     // the body, for text requests
     std::string error;    // what went wrong, empty on success
+    std::string md5;      // downloads: the MD5 digest of the body written, 32 lower-case hex digits
+    int64_t received = 0; // downloads: bytes written
     bool ok() const { return result == ResultKind::Success; }
 };
 
@@ -36,9 +39,13 @@ struct DownloadProgress {
 };
 
 struct Options {
-    long stallTimeoutSeconds = 30;  // also bounds the connect
-    std::string caFile;             // extra trust anchors (PEM); empty: the system's store only
-    size_t maxTextBytes = 16u << 20;  // the longest text body taken (downloads to files are not bounded)
+    // A transfer averaging less than `minBytesPerSecond` over this window fails; also bounds the
+    // connect. A body that trickles in cannot hold a transfer for ever.
+    long stallTimeoutSeconds = 30;
+    long minBytesPerSecond = 1024;
+    std::string caFile;               // extra trust anchors (PEM); empty: the system's store only
+    size_t maxTextBytes = 16u << 20;  // the longest text body taken
+    int64_t maxFileBytes = int64_t(1) << 30;  // the longest download written to a file
 };
 
 // Process-wide defaults used by every call that is given no options. Set them before transfers start.
@@ -50,9 +57,16 @@ using CompletionFn = std::function<void(const Response&)>;
 // Blocking forms (any thread).
 Response Get(const std::string& url, const Options& options = DefaultOptions());
 Response Post(const std::string& url, const Options& options = DefaultOptions());
-// Writes the body to `path` (created or truncated); on failure the partial file is removed.
+// Writes the body to `path` (created or truncated) and digests it as it arrives (Response::md5); on
+// failure the partial file is removed.
 Response GetFile(const std::string& url, const std::string& path, const ProgressFn& progress = {},
                  const Options& options = DefaultOptions());
+
+// Runs `job` on a transfer thread: work that must not hold up the main thread (hashing a file).
+void RunOnTransferThread(std::function<void()> job);
+
+// The address as it may be logged or shown: a user name and password in it become "***".
+std::string RedactUrl(const std::string& url);
 
 // For tasks: the request runs on a transfer thread and the op completes on the main thread.
 AsyncOp<Response> GetAsync(const std::string& url, const Options& options = DefaultOptions());
