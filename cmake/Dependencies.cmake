@@ -16,6 +16,8 @@ pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # Debian builds cpp-httplib as a shared library; its flags (TLS, compression) change the class layout.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
@@ -33,6 +35,7 @@ target_link_libraries(larkmoor_deps INTERFACE
   ${LUA_LPEG_STATIC} ${LUA_CJSON_STATIC} PkgConfig::LUA
   PkgConfig::LIBZIP PkgConfig::GMP PkgConfig::PUGIXML PkgConfig::HTTPLIB
   PkgConfig::SDL2_IMAGE PkgConfig::SDL2_TTF SDL2::SDL2
+  PkgConfig::OPENAL PkgConfig::SNDFILE
   OpenSSL::Crypto OpenSSL::SSL CURL::libcurl
   nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm Boost::headers
   Threads::Threads)

@@ -58,6 +58,7 @@ void RegisterRunCommand(CLI::App& app) {
     auto abEncrypt = std::make_shared<std::string>();
     auto scripts = std::make_shared<std::string>();
     auto res = std::make_shared<std::string>();
+    auto audio = std::make_shared<std::string>();
     o->packaged = DefaultPackagedFolder();
     o->data = Larkmoor::DefaultDataHome() + "/data";
     o->appData = Larkmoor::DefaultDataHome() + "/app-data";
@@ -77,14 +78,16 @@ void RegisterRunCommand(CLI::App& app) {
         ->check(CLI::PositiveNumber);
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
+    AddOnOffOption(cmd, "--audio", *audio, "Sound on the audio device (default on; off or no device: silent)");
     auto* scriptsOpt = cmd->add_option("--scripts", *scripts,
                                        "Development mode: pack this script folder at start and run on it (instead of --packaged)");
     cmd->add_option("--res", *res, "Development mode: the resource tree packed with --scripts")->needs(scriptsOpt);
-    cmd->callback([o, size, useLocal, abEncrypt, stall, scripts, res] {
+    cmd->callback([o, size, useLocal, abEncrypt, stall, audio, scripts, res] {
         if (*stall > 0) o->httpStallSeconds = *stall;
         ParseSize(*size, o->width, o->height);
         o->useLocal = ParseOnOff(*useLocal);
         o->abEncrypt = ParseOnOff(*abEncrypt);
+        o->audio = ParseOnOff(*audio).value_or(true);
         std::unique_ptr<DevPackage> dev;
         if (!scripts->empty()) {
             try {

@@ -9,6 +9,8 @@
 #include "host/GameScene.h"
 #include "host/LuaManager.h"
 #include "host/Main.h"
+#include "platform/audio/null/NullAudio.h"
+#include "platform/audio/openal/OpenALAudio.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/http/Http.h"
@@ -47,8 +49,22 @@ void ApplyHostOptions(const HostOptions& o) {
     CommonConfigs::Initialize();
 }
 
+// The audio device of the run: OpenAL's default output, or the null device (one log line says why).
+void OpenAudio(bool wanted) {
+    std::string why = "audio is off";
+    if (wanted) {
+        if (auto device = platform::audio::OpenALDevice::Open(&why)) {
+            platform::audio::SetCurrentDevice(device);
+            return;
+        }
+    }
+    platform::EngineLog::Info("audio: " + why + "; sound goes to the null device");
+    platform::audio::SetCurrentDevice(std::make_shared<platform::audio::NullDevice>());
+}
+
 int RunGame(const HostOptions& o) {
     ApplyHostOptions(o);
+    OpenAudio(o.audio);
     Main::bootError_.clear();
     // The phone's services are the desktop stand-ins on the data folder.
     platform::services::DesktopOptions services;
@@ -75,6 +91,7 @@ int RunGame(const HostOptions& o) {
     // The environment closes while the engine and the published classes still exist, so finalizers
     // of script-held host objects run against live statics.
     LuaManager::Shutdown();
+    platform::audio::SetCurrentDevice(nullptr);
     if (bootFailed) {
         std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError_.c_str());
         return 1;

@@ -17,6 +17,7 @@ struct HostOptions {
     int width = 1080, height = 1920;
     std::string logChannels;  // "i,d,w,e" subset
     std::optional<bool> useLocal, abEncrypt;
+    bool audio = true;  // false: the null audio device, whatever output there is
     // Seconds a download may average under its minimum speed before it fails (the HTTP default: 30).
     std::optional<long> httpStallSeconds;
 };

@@ -2,6 +2,7 @@
 #include "host/ScriptSurface.h"
 
 #include "assets/AssetManagerBinding.h"
+#include "audio/AudioManagerBinding.h"
 #include "bridges/BridgesBinding.h"
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
@@ -20,6 +21,7 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindUtils(state);
     BindBaseTypes(state);
     BindAssetManager(state);
+    BindAudioManager(state);
     platform::ui::BindUiTypes(state);
     BindPoolManager(state);
     BindDataBaseManager(state);

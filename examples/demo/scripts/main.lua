@@ -1,11 +1,13 @@
 -- The demo's main module: the hooks, Main() and GetContainer, printing what the host asks of it.
 local counter = require "game/counter"
+local sound = require "game/sound"
 local services = require "game/services"
 
 local container
 
 function MainUpdate()
     local n = counter.tick()
+    if n % 60 == 0 then sound.tap() end
     services.tick(Host.Time.frameCount)
     if n % 100 == 0 then
         print(string.format("frame %d: %d frames counted, game time %.2f s", Host.Time.frameCount, n, Host.Time.time))
@@ -26,6 +28,7 @@ end
 
 function MainClick()
     print("click")
+    sound.tap()
 end
 
 function GetContainer()
@@ -43,6 +46,7 @@ function Main()
     local lpeg = require "lpeg"
     print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
     require("game/assets").show(container)
+    sound.start()
     require("game/start_screen").show()
     services.start()
     print("container " .. container.name .. " has " .. container.transform.childCount .. " child")

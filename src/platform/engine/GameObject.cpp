@@ -99,6 +99,16 @@ void GameObject::Attach(const std::shared_ptr<Component>& c) {
     c->Awake();
 }
 
+void GameObject::RemoveComponent(const std::shared_ptr<Component>& c) {
+    auto it = std::find(components_.begin(), components_.end(), c);
+    if (it == components_.end()) return;
+    c->destroyed_ = true;
+    c->OnDestroy();
+    c->owner_ = nullptr;
+    // OnDestroy may have added or removed components: look it up again.
+    components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+}
+
 void GameObject::MarkDestroyed() {
     if (destroyed_) return;
     destroyed_ = true;

@@ -93,6 +93,9 @@ public:
         return nullptr;
     }
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    // Destroys one component now: its OnDestroy runs, then it leaves the object (an audio instance
+    // takes its source down this way).
+    void RemoveComponent(const std::shared_ptr<Component>& c);
 
 private:
     friend class Transform;

@@ -1,0 +1,96 @@
+// The audio seam: a device with one listener, clips and sources. Back ends: OpenAL Soft (openal/)
+// and a null device that records every call (null/).
+//
+// Clips are decoded with libsndfile. A short clip is decoded once into a buffer shared by every
+// source that plays it; a clip longer than kStreamAbove seconds keeps its encoded bytes and is
+// decoded while it plays, a few buffers ahead, off the main thread.
+//
+// Main thread only, except where a back end says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace platform::audio {
+
+// Clips longer than this many seconds are streamed.
+constexpr double kStreamAbove = 10.0;
+
+// A clip that cannot be decoded; the message says why.
+class DecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ClipInfo {
+    int channels = 0;
+    int sampleRate = 0;
+    int64_t frames = 0;
+    bool streamed = false;
+    double length() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0; }
+};
+
+// Sound data ready for sources. Created by the device; shared by every source that plays it.
+class Clip {
+public:
+    virtual ~Clip() = default;
+    const std::string& name() const { return name_; }
+    const ClipInfo& info() const { return info_; }
+    double length() const { return info_.length(); }
+
+protected:
+    Clip(std::string name, ClipInfo info) : name_(std::move(name)), info_(info) {}
+
+private:
+    std::string name_;
+    ClipInfo info_;
+};
+using ClipPtr = std::shared_ptr<const Clip>;
+
+// One voice. A disabled source is silent: disabling stops it and Play does nothing until it is
+// enabled again. Gain is volume times the gain of the source's mixer group.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual void SetClip(ClipPtr clip) = 0;
+    virtual void SetVolume(float volume) = 0;
+    virtual void SetLoop(bool loop) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    // Starts the clip from its beginning (also when already playing).
+    virtual void Play() = 0;
+    virtual void Stop() = 0;
+    virtual void Pause() = 0;
+    virtual bool IsPlaying() const = 0;
+    // Positional sound: with spatialize and a blend above 0 the source sits at its position and is
+    // heard with linear roll-off from full volume at minDistance to silence at maxDistance; otherwise
+    // it plays flat, at the listener.
+    virtual void SetSpatial(bool spatialize, float spatialBlend) = 0;
+    virtual void SetDistances(float minDistance, float maxDistance) = 0;
+    virtual void SetPosition(const glm::vec3& position) = 0;
+    // Output route: the named mixer group ("" is the default route).
+    virtual void SetGroup(const std::string& group) = 0;
+};
+
+class Device {
+public:
+    virtual ~Device() = default;
+    // "openal" or "null".
+    virtual const char* kind() const = 0;
+    // Decodes `encoded` (WAV, Ogg Vorbis, FLAC, MP3 where libsndfile reads it); throws DecodeError.
+    // A streamed clip keeps `encoded` alive and reads from it while it plays.
+    virtual ClipPtr LoadClip(std::shared_ptr<const std::string> encoded, const std::string& name) = 0;
+    virtual std::unique_ptr<Source> CreateSource() = 0;
+    virtual void SetListener(const glm::vec3& position, const glm::quat& rotation) = 0;
+    virtual void SetGroupVolume(const std::string& group, float volume) = 0;
+};
+
+// The device of this process. Without one set, a null device is made on first use.
+Device& CurrentDevice();
+std::shared_ptr<Device> CurrentDevicePtr();
+void SetCurrentDevice(std::shared_ptr<Device> device);
+
+}  // namespace platform::audio
