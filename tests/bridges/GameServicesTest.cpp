@@ -77,7 +77,7 @@ TEST_F(GameServicesTest, SaveAndReadBeforeTheOpenLogAndStoreTheReadCallback) {
 TEST_F(GameServicesTest, WritesAndReadsTheWholeTextIncludingTheEmptyOne) {
     gp->SignIn();
     gs().RunPending();
-    for (std::string content : {std::string("{\"gems\":12,\"名\":\"化石\"}"), std::string("")}) {
+    for (const std::string& content : {std::string("{\"gems\":12,\"名\":\"化石\"}"), std::string("")}) {
         log.clear();
         gp->mCurrentSavedGame = std::make_shared<ScriptedSavedGame>("fossildb", true);
         gp->SaveGame(content);

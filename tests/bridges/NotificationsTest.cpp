@@ -27,12 +27,12 @@ TEST_F(NotificationsTest, DailyPushSchedulesThreeDaysAheadFromTheLocalTimeOfDay)
         std::vector<long long> delays;
     };
     for (const Case& c : std::vector<Case>{
-             {"2026-12-23 21:00:00", 20, 0, 0, {23 * 3600, 47 * 3600, 71 * 3600}},
-             {"2026-12-23 08:00:00", 20, 0, 0, {12 * 3600, 36 * 3600, 60 * 3600}},
-             {"2026-12-23 20:00:00", 20, 0, 0, {86400, 2 * 86400, 3 * 86400}},  // exactly now counts as passed
+             {"2026-12-23 21:00:00", 20, 0, 0, {23LL * 3600, 47LL * 3600, 71LL * 3600}},
+             {"2026-12-23 08:00:00", 20, 0, 0, {12LL * 3600, 36LL * 3600, 60LL * 3600}},
+             {"2026-12-23 20:00:00", 20, 0, 0, {86400LL, 2LL * 86400, 3LL * 86400}},  // exactly now counts as passed
              {"2026-12-23 19:59:59", 20, 0, 0, {1, 86401, 172801}},
-             {"2026-12-23 00:00:00", 0, 0, 0, {86400, 2 * 86400, 3 * 86400}},
-             {"2026-12-23 10:00:00", 25, 0, 0, {15 * 3600, 15 * 3600 + 86400, 15 * 3600 + 2 * 86400}},  // not normalised
+             {"2026-12-23 00:00:00", 0, 0, 0, {86400LL, 2LL * 86400, 3LL * 86400}},
+             {"2026-12-23 10:00:00", 25, 0, 0, {15LL * 3600, 15LL * 3600 + 86400, 15LL * 3600 + 2LL * 86400}},  // not normalised
          }) {
         doubles.notifications->scheduled.clear();
         At(c.now);
@@ -58,7 +58,7 @@ TEST_F(NotificationsTest, OncePushUsesTheFirstDailyIdAndZeroDelaySchedulesNothin
     EXPECT_EQ(doubles.notifications->channels.count("fossil_notice"), 1u);  // the channel is made all the same
     com->SetEveryDayPush(3, 20, 0, 0);
     com->SetOncePush(3, 60);
-    EXPECT_EQ(Delays(), (std::map<int, long long>{{30000, 60}, {30001, 47 * 3600}, {30002, 71 * 3600}}));
+    EXPECT_EQ(Delays(), (std::map<int, long long>{{30000, 60}, {30001, 47LL * 3600}, {30002, 71LL * 3600}}));
 }
 
 TEST_F(NotificationsTest, TheChannelIsRegisteredOnceWithItsSettings) {

@@ -129,3 +129,53 @@ TEST_F(RunCommandTest, HttpStallSecondsIsTakenAndMustBePositive) {
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.err.find("--http-stall-seconds"), std::string::npos) << bad.err;
 }
+
+namespace {
+
+const char* kSoundMain = R"(
+function GetContainer() return nil end
+function Main()
+  Host.AssetManager.Instance:initMode(Host.AssetLoadMode.AssetBundler, -1, 100)
+  local am = Host.AudioManager.Instance
+  am:PlayMusic("Nothing")
+  am:PlaySound("Nothing")
+  print("audio manager " .. tostring(am ~= nil))
+end
+)";
+
+int Lines(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (size_t pos = 0; (pos = text.find(needle, pos)) != std::string::npos; ++pos) ++n;
+    return n;
+}
+
+TEST_F(RunCommandTest, AudioOffOrNoDeviceIsOneLineAndTheRunGoesOn) {
+    auto off = PackAndRun(kSoundMain, "--frames 3 --audio off");
+    EXPECT_EQ(off.status, 0) << off.err;
+    EXPECT_EQ(off.out, "audio manager true\n");
+    EXPECT_EQ(Lines(off.err, "sound goes to the null device"), 1) << off.err;
+    EXPECT_NE(off.err.find("audio: audio is off"), std::string::npos) << off.err;
+    // A device that does not open: OpenAL is pointed at a driver that is not there.
+    auto none = RunCommand("ALSOFT_DRIVERS=nosuchdriver " + cli + " run --headless --frames 3 --packaged " +
+                           (tmp / "out").string() + " --data " + (tmp / "data").string());
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(Lines(none.err, "sound goes to the null device"), 1) << none.err;
+    auto bad = PackAndRun(kSoundMain, "--frames 1 --audio maybe");
+    EXPECT_NE(bad.status, 0);
+}
+
+TEST_F(RunCommandTest, AudioIsOnWhenTheDeviceOpens) {
+    const std::string wav = (tmp / "mix.wav").string();
+    WriteFile(tmp / "alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n");
+    WriteFile(tmp / "src/main.lua", kSoundMain);
+    ASSERT_EQ(RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string()).status, 0);
+    auto r = RunCommand("ALSOFT_CONF=" + (tmp / "alsoft.conf").string() + " " + cli +
+                        " run --headless --fps 60 --frames 20 --packaged " + (tmp / "out").string() + " --data " +
+                        (tmp / "data").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.err, "null device"), 0) << r.err;
+    // The wave output has a header and the mix of the run's third of a second.
+    EXPECT_GT(testsupport::ReadFile(wav).size(), 44u + 10000u);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,7 @@ public:
 };
 
 void Frames(platform::Engine& e, double seconds) {
-    for (int i = 0; i < int(seconds * 60 + 0.5); ++i) e.Step(1.0 / 60);
+    for (long i = 0; i < std::lround(seconds * 60); ++i) e.Step(1.0 / 60);
 }
 
 TEST(AdQaSettings, ParsesTheDocumentedItemsAndRefusesOthers) {
@@ -256,7 +257,7 @@ TEST_F(SavedGamesTest, SavedGamesAreFilesWrittenWholeAndACommitClosesTheHandle) 
 
 TEST_F(SavedGamesTest, NamesThatAreNoPlainFileNamesAreBadInput) {
     SignIn();
-    for (std::string bad : std::vector<std::string>{"../escape", "a/b", ".hidden", "", std::string(101, 'a'), "sp ace"}) {
+    for (const std::string& bad : std::vector<std::string>{"../escape", "a/b", ".hidden", "", std::string(101, 'a'), "sp ace"}) {
         services::SavedGameRequestStatus st{};
         EXPECT_EQ(Open(bad, &st), nullptr) << bad;
         EXPECT_EQ(st, services::SavedGameRequestStatus::BadInputError) << bad;
@@ -353,18 +354,19 @@ TEST(ServiceSettings, ReadFromServicesJsonWithClearErrors) {
     }
 }
 
+// The variable is set and cleared on the test's own thread, before any service reads it.
 TEST(Clock, LarkmoorNowFixesTheClock) {
-    ::setenv("LARKMOOR_NOW", "2026-12-23 21:00:00", 1);
+    ::setenv("LARKMOOR_NOW", "2026-12-23 21:00:00", 1);  // NOLINT(concurrency-mt-unsafe)
     auto c = services::ClockFromEnvironment();
     EXPECT_EQ(services::FormatLocalDateTime(c->Now()), "2026-12-23 21:00:00");
     EXPECT_EQ(services::LocalSecondsOfDay(c->Now()), 21 * 3600);
-    ::setenv("LARKMOOR_NOW", "@86400", 1);
+    ::setenv("LARKMOOR_NOW", "@86400", 1);  // NOLINT(concurrency-mt-unsafe)
     EXPECT_EQ(services::UnixSeconds(services::ClockFromEnvironment()->Now()), 86400);
     for (std::string bad : {"tomorrow", "2026-13-01 00:00:00", "2026-12-23 21:00", "@", "@12x"}) {
-        ::setenv("LARKMOOR_NOW", bad.c_str(), 1);
+        ::setenv("LARKMOOR_NOW", bad.c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
         EXPECT_THROW(services::ClockFromEnvironment(), std::invalid_argument) << bad;
     }
-    ::unsetenv("LARKMOOR_NOW");
+    ::unsetenv("LARKMOOR_NOW");  // NOLINT(concurrency-mt-unsafe)
 }
 
 }  // namespace

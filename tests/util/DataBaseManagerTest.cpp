@@ -49,8 +49,8 @@ TEST(DataBaseManager, CiphertextLengthsFollowThePadding) {
 }
 
 TEST(DataBaseManager, RoundTripsAnyText) {
-    for (std::string text : {std::string(""), std::string("fossil"), std::string("化石 ✓ ünïcödé"),
-                             std::string("\0binary\xff\x01", 10), std::string(200, 'z')}) {
+    for (const std::string& text : {std::string(""), std::string("fossil"), std::string("化石 ✓ ünïcödé"),
+                             std::string("\0binary\xff\x01", 9), std::string(200, 'z')}) {
         for (std::string key : {"", "key", "钥匙"}) {
             EXPECT_EQ(DataBaseManager::DecryptString(DataBaseManager::EncryptString(text, key), key), text);
         }
@@ -86,7 +86,7 @@ TEST(DataBaseManager, WithTheErrorChannelOffFailuresAreSilent) {
 // The format is the one `openssl enc -des-ede-ecb` reads and writes with the MD5 of the key as -K.
 TEST(DataBaseManager, InteroperatesWithOpensslBothWays) {
     testsupport::TempDir tmp;
-    for (std::string text : {std::string("progress:{\"level\":12,\"gems\":340}"), std::string(""),
+    for (const std::string& text : {std::string("progress:{\"level\":12,\"gems\":340}"), std::string(""),
                              std::string("八个字节") /* 12 bytes */, std::string(8, 'a')}) {
         std::string key = "player-42-key";
         std::string ours = DataBaseManager::EncryptString(text, key);

@@ -1,7 +1,7 @@
 // The services' clocks and local date-time conversions.
 #include "platform/services/Clock.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -9,13 +9,19 @@
 namespace platform::services {
 
 TimePoint ParseLocalDateTime(const std::string& text) {
+    // Exactly "YYYY-MM-DD HH:MM:SS" (or with "T"): each field its digits, nothing around them.
+    auto field = [&](size_t at, size_t width, int& out) {
+        if (at + width > text.size()) return false;
+        for (size_t i = at; i < at + width; ++i)
+            if (text[i] < '0' || text[i] > '9') return false;
+        return std::from_chars(text.data() + at, text.data() + at + width, out).ec == std::errc{};
+    };
     std::tm tm{};
-    char sep = 0;
-    int consumed = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &sep,
-                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &consumed) != 7 ||
-        size_t(consumed) != text.size() || (sep != ' ' && sep != 'T') || tm.tm_mon < 1 || tm.tm_mon > 12 ||
-        tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59)
+    bool ok = text.size() == 19 && text[4] == '-' && text[7] == '-' && (text[10] == ' ' || text[10] == 'T') &&
+              text[13] == ':' && text[16] == ':' && field(0, 4, tm.tm_year) && field(5, 2, tm.tm_mon) &&
+              field(8, 2, tm.tm_mday) && field(11, 2, tm.tm_hour) && field(14, 2, tm.tm_min) && field(17, 2, tm.tm_sec);
+    if (!ok || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 ||
+        tm.tm_min > 59 || tm.tm_sec > 59)
         throw std::invalid_argument("not a local date and time (YYYY-MM-DD HH:MM:SS): '" + text + "'");
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
@@ -46,7 +52,7 @@ long long UnixSeconds(TimePoint t) {
 }
 
 std::shared_ptr<Clock> ClockFromEnvironment() {
-    const char* now = std::getenv("LARKMOOR_NOW");
+    const char* now = std::getenv("LARKMOOR_NOW");  // NOLINT(concurrency-mt-unsafe): set-up, main thread
     if (!now || !*now) return std::make_shared<SystemClock>();
     std::string text(now);
     if (text[0] == '@') {

@@ -7,19 +7,26 @@
 
 namespace platform::services {
 namespace {
-Task After(double seconds, std::function<void()> fn) {
-    if (seconds > 0)
+// Member coroutines: clang 14 with the fuzzing instrumentation cannot emit free or static coroutines
+// here ("cannot represent a difference across sections"), while member ones build everywhere.
+struct Waits {
+    Task AfterSeconds(double seconds, std::function<void()> fn) {
         co_await Seconds{seconds};
-    else
+        fn();
+    }
+    Task AfterNextFrame(std::function<void()> fn) {
         co_await NextFrame{};
-    fn();
-}
+        fn();
+    }
+};
+Waits waits;  // stateless: the coroutines never touch it
 
 void Start(double seconds, std::function<void()> fn, std::weak_ptr<const void> owner) {
     Engine* engine = Engine::Current();
     if (!engine) throw std::logic_error("the desktop services need a running engine");
     bool hasOwner = !owner.expired();
-    engine->StartTask(After(seconds, std::move(fn)), std::move(owner), hasOwner);
+    engine->StartTask(seconds > 0 ? waits.AfterSeconds(seconds, std::move(fn)) : waits.AfterNextFrame(std::move(fn)),
+                      std::move(owner), hasOwner);
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/engine/EngineLog.h"
 #include "platform/fs/Files.h"
@@ -71,8 +72,13 @@ bool IsSavedGameName(const std::string& name) {
 }
 
 std::string LoginName() {
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
-    if (const char* user = std::getenv("USER"); user && *user) return user;
+    passwd entry{};
+    passwd* pw = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &pw) == 0 && pw && pw->pw_name && *pw->pw_name)
+        return pw->pw_name;
+    // Read on the main thread while the services are set up.
+    if (const char* user = std::getenv("USER"); user && *user) return user;  // NOLINT(concurrency-mt-unsafe)
     return "player";
 }
 
@@ -192,7 +198,7 @@ void DesktopRestart::Restart() {
     EngineLog::Info("restarting");
     std::fflush(nullptr);
     execv("/proc/self/exe", argv.data());
-    throw std::runtime_error(std::string("Restart: cannot execute the program again: ") + std::strerror(errno));
+    throw std::runtime_error(std::string("Restart: cannot execute the program again: ") + std::system_category().message(errno));
 }
 
 }  // namespace platform::services

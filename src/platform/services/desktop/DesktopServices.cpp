@@ -17,7 +17,8 @@
 namespace platform::services {
 namespace {
 std::string Env(const char* name) {
-    const char* v = std::getenv(name);
+    // The environment is read once, on the main thread, while the services are set up.
+    const char* v = std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
     return v ? v : "";
 }
 

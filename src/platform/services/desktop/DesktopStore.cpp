@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,7 +27,7 @@ namespace {
 std::string FindOnPath(const std::string& program) {
     if (program.empty()) return "";
     if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : "";
-    const char* path = std::getenv("PATH");
+    const char* path = std::getenv("PATH");  // NOLINT(concurrency-mt-unsafe): main thread only
     std::stringstream dirs(path ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');) {
         if (dir.empty()) continue;
@@ -65,7 +66,7 @@ void DesktopUrlOpener::OpenUrl(const std::string& url) {
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        EngineLog::Warning("store: cannot start " + program + ": " + std::strerror(rc));
+        EngineLog::Warning("store: cannot start " + program + ": " + std::system_category().message(rc));
         return;
     }
     EngineLog::Info("store: opening " + url);

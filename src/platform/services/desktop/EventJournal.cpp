@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/engine/EngineLog.h"
 #include "platform/services/desktop/Deferred.h"
@@ -32,12 +33,12 @@ void EventJournal::Append(const std::string& sdk, const std::string& event, cons
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
-        EngineLog::Warning("analytics: cannot open " + path_ + ": " + std::strerror(errno));
+        EngineLog::Warning("analytics: cannot open " + path_ + ": " + std::system_category().message(errno));
         return;
     }
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n != static_cast<ssize_t>(text.size()))
-        EngineLog::Warning("analytics: cannot append to " + path_ + ": " + std::strerror(errno));
+        EngineLog::Warning("analytics: cannot append to " + path_ + ": " + std::system_category().message(errno));
     ::close(fd);
 }
 
