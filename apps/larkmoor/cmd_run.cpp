@@ -68,6 +68,9 @@ void RegisterRunCommand(CLI::App& app) {
     cmd->add_flag("--headless", o->headless, "Draw nothing on screen");
     cmd->add_option("--frames", o->frames, "Run N frames, then quit through the quit path");
     cmd->add_option("--fps", o->fps, "Pace frames at N per second (headless runs are unpaced otherwise)");
+    cmd->add_option("--fixed-step", o->fixedStep,
+                    "Advance game time by S seconds each frame (real time stays real)")
+        ->check(CLI::PositiveNumber);
     cmd->add_option("--pause-at", o->pauseAt, "Send the pause event at frame F");
     cmd->add_option("--resume-at", o->resumeAt, "Send the resume event at frame F");
     cmd->add_option("--size", *size, "Screen size WxH")->capture_default_str();

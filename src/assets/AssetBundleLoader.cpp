@@ -6,7 +6,7 @@
 
 #include "assets/ResourceNames.h"
 #include "host/CommonConfigs.h"
-#include "platform/bundle/AssetMemory.h"
+#include "platform/bundle/AssetBuffers.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/engine/EngineLog.h"
 
@@ -50,16 +50,14 @@ EngineObject AssetBundleObject::LoadAsset(const std::string& name, std::type_ind
     }
     if (!bytes) throw BundleError(why);
     EngineObject obj = kind->read(*bytes, name, fileName + "/" + entry, refs);
+    platform::buffers::GiveBack(std::move(*bytes));  // readers keep no pointer into their input
     assetBundle->TrackLoadedObject([kind, weak = EngineObject::Weak(obj)] {
         if (auto o = weak.lock()) kind->destroy(o);
     });
     return obj;
 }
 
-AssetBundleLoader::AssetBundleLoader() {
-    platform::KeepFreedHeapForAssets();
-    LoadManifest();
-}
+AssetBundleLoader::AssetBundleLoader() { LoadManifest(); }
 
 void AssetBundleLoader::LoadManifest() {
     if (CommonConfigs::loadAssetMode != AssetLoadMode::AssetBundler || manifest) return;
@@ -196,7 +194,8 @@ Task AssetBundleLoader::LoadAssetBundleAsync(std::string abName, BundleCallback 
 Task AssetBundleLoader::LoadDependencies(std::shared_ptr<AssetBundleObject> ab, std::vector<std::string> deps,
                                          bool record, bool& unloaded) {
     auto self = shared_from_this();
-    for (const auto& dep : deps) {
+    for (size_t i = 0; i < deps.size(); ++i) {
+        const std::string& dep = deps[i];
         // Recorded before the wait, when its reference is taken: an unload of `ab` meanwhile then
         // releases exactly the dependencies this request holds.
         if (record) ab->dependencies.push_back(dep);
@@ -211,6 +210,11 @@ Task AssetBundleLoader::LoadDependencies(std::shared_ptr<AssetBundleObject> ab, 
             unloaded = true;
             co_return;
         }
+        // An unload that came before this dependency was taken (a joined request kept the bundle
+        // alive) gave back only those taken until then; it owes this one its release.
+        if (record && got)
+            for (size_t at : ab->unloadedAtDependency)
+                if (at <= i) UnloadAssetBundle(dep);
     }
 }
 
@@ -270,6 +274,7 @@ void AssetBundleLoader::Unload(const std::string& abName, bool unloadAllLoadedOb
     auto it = assetBundleDict.find(abName);
     if (it == assetBundleDict.end()) return;
     auto ab = it->second;
+    if (ab->state == AssetBundleObject::State::Loading) ab->unloadedAtDependency.push_back(ab->dependencies.size());
     for (const auto& dep : std::vector<std::string>(ab->dependencies)) Unload(dep, unloadAllLoadedObjects);
     if (ab->Release(unloadAllLoadedObjects)) {
         auto again = assetBundleDict.find(abName);

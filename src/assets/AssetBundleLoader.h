@@ -22,6 +22,9 @@ public:
     int refCount = 0;
     std::vector<std::string> dependencies;
     State state = State::Loading;
+    // For each unload the bundle survived while its first request was still taking dependencies:
+    // how many it had taken (and that unload gave back). The ones taken later owe a release.
+    std::vector<size_t> unloadedAtDependency;
 
     void Retain() { ++refCount; }
     // True when this call unloaded the bundle; the caller then forgets the object.

@@ -71,7 +71,11 @@ int RunGame(const HostOptions& o) {
     services.dataFolder = o.data;
     services.headless = o.headless;
     platform::services::InstallServices(platform::services::MakeDesktopServices(services));
-    platform::Engine engine({o.headless, o.fps});
+    platform::EngineOptions engineOptions;
+    engineOptions.headless = o.headless;
+    engineOptions.fps = o.fps;
+    engineOptions.fixedStep = o.fixedStep;
+    platform::Engine engine(engineOptions);
     engine.screenWidth = o.width;
     engine.screenHeight = o.height;
     BuildGameScene(engine);

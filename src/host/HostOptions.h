@@ -13,6 +13,7 @@ struct HostOptions {
     bool headless = true;
     long frames = -1;  // -1: until the scripts quit
     double fps = 0;    // 0: unpaced
+    double fixedStep = 0;  // game seconds per frame; 0: real frame times (1/60 in unpaced headless runs)
     long pauseAt = -1, resumeAt = -1;
     int width = 1080, height = 1920;
     std::string logChannels;  // "i,d,w,e" subset

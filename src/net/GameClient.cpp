@@ -76,12 +76,12 @@ void GameClient::_OnMessage(TcpClientSocket*, const Bytes& data, int) {
 void GameClient::_OnConnect(TcpClientSocket* tcpSocket) {
     GM::Log::d("_OnConnect");
     if (!tcpSocket || disposed_) return;
-    if (auto m = _netManager.lock()) m->ProcessGameStatus(true);
+    if (auto m = _netManager.lock()) m->ProcessGameStatus(true, weak_from_this(), false);
 }
 
 void GameClient::_OnClose(TcpClientSocket*) {
     GM::Log::d("_OnClose");
-    if (auto m = _netManager.lock()) m->ProcessGameStatus(false);
+    if (auto m = _netManager.lock()) m->ProcessGameStatus(false, weak_from_this(), disposed_.load());
 }
 
 void GameClient::_Log(const std::string& msg) { GM::Log::d("Log:" + msg); }

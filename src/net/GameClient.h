@@ -24,6 +24,7 @@ public:
     void Dispose();
 
     std::shared_ptr<TcpClientSocket> socket() const;
+    bool Disposed() const { return disposed_.load(); }
 
 private:
     explicit GameClient(std::weak_ptr<NetManager> nmgr);

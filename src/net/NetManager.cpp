@@ -1,5 +1,6 @@
 #include "net/NetManager.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "platform/engine/Dispatcher.h"
@@ -144,6 +145,14 @@ bool FromDisposedClient(const std::weak_ptr<LoginClient>& from, const char* what
     return true;
 }
 
+// The same for a game client: the scripts may have connected anew, with new listeners.
+bool FromDisposedGame(const std::weak_ptr<GameClient>& from, const char* what) {
+    auto client = from.lock();
+    if (client && !client->Disposed()) return false;
+    GM::Log::d(std::string("late game ") + what + " of a disposed connection dropped");
+    return true;
+}
+
 }  // namespace
 
 void NetManager::ProcessLoginResp(int code, const LoginAuthResp& resp, std::weak_ptr<LoginClient> from) {
@@ -259,11 +268,17 @@ bool NetManager::IsNetConnected() const {
     return socket && socket->Connected();
 }
 
-void NetManager::ProcessGameStatus(bool isConnect) {
+void NetManager::ProcessGameStatus(bool isConnect) { DeliverGameStatus(isConnect, std::nullopt); }
+
+void NetManager::ProcessGameStatus(bool isConnect, std::weak_ptr<GameClient> from, bool madeByDispose) {
+    DeliverGameStatus(isConnect, madeByDispose ? std::nullopt : std::optional(from));
+}
+
+void NetManager::DeliverGameStatus(bool isConnect, std::optional<std::weak_ptr<GameClient>> from) {
     std::weak_ptr<NetManager> weak = weak_from_this();
-    MainThreadDispatcher::Instance().Enqueue([weak, isConnect] {
+    MainThreadDispatcher::Instance().Enqueue([weak, isConnect, from] {
         auto m = weak.lock();
-        if (!m) return;
+        if (!m || (from && FromDisposedGame(*from, "status"))) return;
         std::vector<GameStatusListener> listeners;
         {
             std::lock_guard lock(m->listenerMutex_);

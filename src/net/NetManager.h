@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     void ReportLoginState(std::weak_ptr<LoginClient> from, NetWorkState state);
     void ProcessGameStatus(bool isConnect);
     void ProcessGameMsg(const Bytes& data);
+    // The same for a report of one of the manager's game clients: dropped when that client is
+    // disposed before the report reaches the main thread, unless the dispose itself made it (its
+    // final close).
+    void ProcessGameStatus(bool isConnect, std::weak_ptr<GameClient> from, bool madeByDispose);
     void Dispose();
 
     ConnectState connectState() const { return connectState_.load(); }
@@ -57,6 +62,8 @@ public:
     std::shared_ptr<GameClient> gameClient() const;
 
 private:
+    // A status checked against its game client (`from`), or delivered unchecked (nothing).
+    void DeliverGameStatus(bool isConnect, std::optional<std::weak_ptr<GameClient>> from);
     NetManager() = default;
     void NetFunc(std::stop_token token);
     void ConnectLoginServerFunc(uint64_t gen);

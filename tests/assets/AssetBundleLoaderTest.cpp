@@ -338,3 +338,45 @@ TEST(BundleChurnTest, EveryPatternGivesEverythingBack) {
     platform::EngineLog::SetEcho(true);
 }
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, AnUnloadBetweenTwoRequestsOfALoadingBundleLeavesOneLoadsWorth) {
+    // The first request is still taking its dependencies when a second joins it and one unload
+    // follows: what stays is exactly one load (the bundle and each dependency once), which one
+    // more unload gives back.
+    auto stateOf = [&](const std::string& name) {
+        auto it = loader->assetBundleDict.find(name);
+        return it == loader->assetBundleDict.end() ? AssetBundleObject::State::Unloaded : it->second->state;
+    };
+    const std::pair<const char*, std::function<bool()>> stages[] = {
+        {"reading the first dependency", [] { return true; }},
+        {"reading the second dependency", [&] { return Count("b.pngab") == 1; }},
+        {"reading the bundle itself", [&] { return stateOf("b.pngab") == AssetBundleObject::State::Loaded; }},
+    };
+    for (const auto& [stage, reached] : stages) {
+        SCOPED_TRACE(stage);
+        int done = 0;
+        std::shared_ptr<AssetBundleObject> first, second;
+        engine->StartTask(loader->LoadAssetBundleAsync("board.prefabab", [&](auto o) {
+            first = o;
+            ++done;
+        }));
+        ASSERT_TRUE(StepUntil(reached));
+        engine->StartTask(loader->LoadAssetBundleAsync("board.prefabab", [&](auto o) {
+            second = o;
+            ++done;
+        }));
+        loader->UnloadAssetBundle("board.prefabab");
+        ASSERT_TRUE(StepUntil([&] { return done == 2 && platform::AssetBundle::PendingReads() == 0; }));
+        EXPECT_TRUE(second);
+        EXPECT_EQ(Count("board.prefabab"), 1);
+        EXPECT_EQ(Count("a.pngab"), 1);
+        EXPECT_EQ(Count("b.pngab"), 1);
+        loader->UnloadAssetBundle("board.prefabab");
+        EXPECT_TRUE(loader->assetBundleDict.empty()) << "held: " << loader->assetBundleDict.size();
+        loader->assetBundleDict.clear();
+    }
+}
+
+}  // namespace

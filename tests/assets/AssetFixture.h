@@ -48,7 +48,9 @@ protected:
         CommonConfigs::isABEncrypt = true;
         CommonConfigs::Initialize();
         AssetBundleLoader::manifest.reset();
-        engine = std::make_unique<platform::Engine>();
+        platform::EngineOptions options;
+        options.realClock = [this] { return realNow; };
+        engine = std::make_unique<platform::Engine>(options);
         platform::EngineLog::SetSink([this](platform::LogLevel, std::string_view line) { log += std::string(line) + "\n"; });
         platform::EngineLog::SetEcho(false);
     }
@@ -60,6 +62,12 @@ protected:
         CommonConfigs::isABEncrypt = true;
         platform::EngineLog::SetSink(nullptr);
         platform::EngineLog::SetEcho(true);
+    }
+
+    // One frame of `dt` seconds on both clocks: the cache's resident times are real time.
+    void Advance(double dt) {
+        realNow += dt;
+        engine->Step(dt);
     }
 
     void Res(const std::string& rel, const std::string& content) { testsupport::WriteFile(tmp / "res" / rel, content); }
@@ -96,6 +104,7 @@ protected:
     }
 
     testsupport::TempDir tmp;
+    double realNow = 0;  // the engine's real clock, moved by Advance
     std::unique_ptr<platform::Engine> engine;
     std::string log;
 };

@@ -15,7 +15,7 @@ protected:
         AssetFixture::SetUp();
         holder = GameObject::Create("AssetManager");
         manager = holder->AddComponent<AssetManager>();
-        engine->Step(0.5);  // Start: the manager registers itself
+        Advance(0.5);  // Start: the manager registers itself
     }
     void TearDown() override {
         manager.reset();
@@ -90,7 +90,7 @@ TEST_F(ManagerTest, EditorModeReadsTheLooseTree) {
         ++calls;
     });
     EXPECT_EQ(calls, 0);
-    engine->Step(0.5);
+    Advance(0.5);
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(found);
     EXPECT_FALSE(missing);
@@ -102,7 +102,7 @@ TEST_F(ManagerTest, PushAgainRefreshesButKeepsTheFirstObject) {
     auto first = Obj("first");
     manager->PushCache("k", first);
     const float pushedAt = manager->QueryCache("k")->startTick;
-    engine->Step(1);
+    Advance(1);
     manager->PushCache("k", Obj("second"));
     auto entry = manager->QueryCache("k");
     ASSERT_TRUE(entry);
@@ -136,7 +136,7 @@ TEST_F(ManagerTest, SweepTimesFollowDurationAndResidentTime) {
         manager->PushCache("k", Obj("k"));
         int gone = 0;
         for (size_t i = 0; i < c.frames.size() && !gone; ++i) {
-            engine->Step(c.frames[i]);
+            Advance(c.frames[i]);
             // Querying never refreshes.
             if (!manager->QueryCache("k")) gone = static_cast<int>(i) + 1;
         }
@@ -145,7 +145,7 @@ TEST_F(ManagerTest, SweepTimesFollowDurationAndResidentTime) {
     // The long frame swept once and kept 2.5 s towards the next sweep; a short frame after it sweeps
     // once more and keeps the rest.
     EXPECT_FLOAT_EQ(manager->cacheTimeTemp, 2.5f);
-    engine->Step(0.25);
+    Advance(0.25);
     EXPECT_FLOAT_EQ(manager->cacheTimeTemp, 1.75f);
 }
 
@@ -153,9 +153,9 @@ TEST_F(ManagerTest, TheSweepRemovesEntriesByTheirKeyEvenWhenRenamed) {
     InitCache(1, 1.5);
     manager->PushCache("a", Obj("a"));
     manager->QueryCache("a")->cacheName = "b";  // scripts may write the name
-    engine->Step(1);
+    Advance(1);
     manager->PushCache("b", Obj("b"));
-    engine->Step(1);  // "a" has expired; "b" is 1 s old
+    Advance(1);  // "a" has expired; "b" is 1 s old
     EXPECT_FALSE(manager->QueryCache("a"));
     EXPECT_TRUE(manager->QueryCache("b"));
 }
@@ -164,7 +164,7 @@ TEST_F(ManagerTest, CacheLinesGoToTheInfoChannel) {
     GM::Log::isLogInfo = true;
     InitCache(0, 0);
     manager->PushCache("path/x", Obj("x"));
-    engine->Step(0.5);
+    Advance(0.5);
     GM::Log::isLogInfo = false;
     EXPECT_NE(log.find("[AssetManager]加入缓存：path/x"), std::string::npos) << log;
     EXPECT_NE(log.find("[AssetManager]过期清理：path/x"), std::string::npos) << log;

@@ -48,14 +48,14 @@ end
     EXPECT_EQ(Eval("cached"), "board");
     EXPECT_EQ(Eval("ui"), "true");
     for (int i = 0; i < 2000 && (Eval("texW") == "nil" || Eval("matW") == "nil" || Eval("missing") == "nil"); ++i) {
-        engine->Step(0.01);
+        Advance(0.01);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(Eval("texW"), "3");
     EXPECT_EQ(Eval("matW"), "3");
     EXPECT_EQ(Eval("missing"), "true");
     // Two seconds of resident time, swept every second.
-    for (int i = 0; i < 4; ++i) engine->Step(1.0);
+    for (int i = 0; i < 4; ++i) Advance(1.0);
     EXPECT_EQ(Eval("stillCached"), "false");
 }
 

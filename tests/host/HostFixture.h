@@ -52,15 +52,24 @@ protected:
 
     // Builds the game scene and runs its first frame (the boot).
     void Boot() {
-        engine = std::make_unique<platform::Engine>();
+        platform::EngineOptions options;
+        options.realClock = [this] { return realNow; };
+        engine = std::make_unique<platform::Engine>(options);
         Larkmoor::BuildGameScene(*engine);
-        engine->Step(1.0 / 60);
+        Advance(1.0 / 60);
+    }
+
+    // One frame of `dt` seconds on both clocks (the engine's real clock here is `realNow`).
+    void Advance(double dt) {
+        realNow += dt;
+        engine->Step(dt);
     }
 
     // Evaluates a Lua expression in the booted environment, as text.
     std::string Eval(const std::string& expr) { return testsupport::EvalLua(*LuaManager::Env, expr); }
 
     testsupport::TempDir tmp;
+    double realNow = 0;
     std::unique_ptr<platform::Engine> engine;
     std::string log;
     std::vector<std::string> savedInitBundles;

@@ -285,10 +285,17 @@ TEST_F(LuaManagerEdgeTest, HookLookupsRunProtectedAndAcceptCallables) {
 }
 
 TEST_F(LuaManagerEdgeTest, ModulesComeFromBundlesOnly) {
-    testsupport::WriteFile(std::filesystem::current_path() / "larkmoor_loose_module.lua", "return 'loose'");
+    // A loose module in the working folder (Lua's default search path starts with "./"), which is a
+    // temporary folder here: tests write nothing into the source tree.
+    testsupport::TempDir cwd;
+    struct WorkingFolder {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit WorkingFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
+        ~WorkingFolder() { std::filesystem::current_path(before); }
+    } inCwd(cwd.path());
+    testsupport::WriteFile(cwd / "larkmoor_loose_module.lua", "return 'loose'");
     Pack({{"main", "function GetContainer() end\nfunction Main() end\nok = pcall(require, 'larkmoor_loose_module')"}});
     Boot();
-    std::filesystem::remove(std::filesystem::current_path() / "larkmoor_loose_module.lua");
     ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Eval("ok"), "false");
 }

@@ -1,6 +1,9 @@
 // larkmoor pack and larkmoor run as whole processes: exit status, messages and the quit path.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "TestSupport.h"
 
 using testsupport::RunCommand;
@@ -118,6 +121,35 @@ TEST(RunCommandDevMode, PacksTheFoldersAtStartAndBootsFromThem) {
     r = RunCommand(cli + " run --headless --frames 1 --res " + (tmp / "src").string());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("--res requires --scripts"), std::string::npos) << r.err;
+
+TEST_F(RunCommandTest, GameTimeFollowsTheFixedStepAndRealTimeTheClock) {
+    // 600 unpaced frames take a fraction of a second: real time must say so, whatever the game
+    // time per frame is (1/60 by default, or --fixed-step).
+    const std::string main = R"(
+function GetContainer() return nil end
+function Main() end
+function MainQuit()
+  print(string.format("game %.3f real %.3f", Host.Time.time, Host.Time.realtimeSinceStartup))
+end
+)";
+    struct Case {
+        std::string args;
+        double game;
+    } cases[] = {{"--frames 600", 10.0}, {"--frames 600 --fixed-step 0.5", 300.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        auto start = std::chrono::steady_clock::now();
+        auto r = PackAndRun(main, c.args);
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(r.status, 0) << r.err;
+        double game = -1, real = -1;
+        ASSERT_EQ(std::sscanf(r.out.c_str(), "game %lf real %lf", &game, &real), 2) << r.out;
+        EXPECT_NEAR(game, c.game, 1e-6);
+        EXPECT_GT(real, 0);
+        EXPECT_LT(real, wall) << "real time ran ahead of the clock";
+    }
+    auto bad = RunCommand(cli + " run --headless --fixed-step 0 --frames 1");
+    EXPECT_NE(bad.status, 0);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(LoginTest, HandshakeWithTwoLinesInOneReceiveAndAResultWithAnApostrophe) {
     // The result line split over two writes; an apostrophe splits a field too.
     std::string line = "200 " + B64("gate.local$7001$u'x$s3cr3t$42$8") + "\n";
     peer.Write(line.substr(0, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(peer.WaitUntilRead());  // the client has taken the first part in a receive of its own
     peer.Write(line.substr(10));
     ASSERT_TRUE(WaitUntil([&] { return w.Results() == 1; }));
     auto [code, r] = w.results[0];
@@ -361,7 +361,8 @@ TEST_F(LoginTest, LateAcceptGivesTimeoutThenConnected) {
         fillers.back()->async_connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
                                       [](std::error_code) {});
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the fillers settle (not asserted)
+    // The first filler fills the accept queue; from then on attempts are dropped.
+    ASSERT_TRUE(WaitUntil([&] { return nettest::ReceiveQueue(port, 0).value_or(0) >= 1; }));
     Watched w;
     w.client->_timeoutMSec = 300;
     w.Start(port);

@@ -214,3 +214,46 @@ TEST_F(NetManagerTest, LateLoginReportsOfADisposedConnectionReachNoNewerListener
                                                   NetWorkState::Disconnected}));
     m->Dispose();
 }
+
+TEST_F(NetManagerTest, LateGameReportsOfADisposedConnectionReachNoNewerListener) {
+    std::vector<bool> firstStatus, secondStatus;
+    std::vector<Bytes> firstMsgs, secondMsgs;
+    auto m = NetManager::Create(nullptr);
+    m->ConnectGameServer(
+        "127.0.0.1", echoPort, [&](bool up) { firstStatus.push_back(up); },
+        [&](const Bytes& b) { firstMsgs.push_back(b); });
+    // The first connection comes up and its echo arrives while the main thread is busy: the
+    // connect report and the message wait in the queue.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!m->IsNetConnected() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(m->IsNetConnected());
+    auto first = m->gameClient();
+    first->SendRequest(Bytes{7});
+    // Queued for the main thread: the connect report and the echo.
+    auto& queue = platform::MainThreadDispatcher::Instance();
+    while (queue.Pending() < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GE(queue.Pending(), 2u);
+    EXPECT_TRUE(firstStatus.empty());
+
+    m->DisposeGameConnect();  // its own close report is delivered at once
+    EXPECT_EQ(firstStatus, std::vector<bool>{false});
+    m->ConnectGameServer(
+        "127.0.0.1", echoPort, [&](bool up) { secondStatus.push_back(up); },
+        [&](const Bytes& b) { secondMsgs.push_back(b); });
+    // The second connection's own echo comes after its connect report: once it is here, every
+    // report of the second connection has been delivered.
+    ASSERT_TRUE(WaitUntil([&] { return m->gameClient() != first && m->IsNetConnected(); }));
+    m->SendRequest(Bytes{9});
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& b : secondMsgs)
+            if (b == Bytes{9}) return true;
+        return false;
+    }));
+    platform::MainThreadDispatcher::Instance().Drain();
+    EXPECT_EQ(secondStatus, std::vector<bool>{true});
+    EXPECT_EQ(secondMsgs, std::vector<Bytes>{Bytes{9}}) << "the first connection's echo reached the second's listener";
+    EXPECT_EQ(firstStatus, std::vector<bool>{false});
+    m->Dispose();
+}

@@ -4,7 +4,10 @@
 
 #include <asio.hpp>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -77,6 +80,25 @@ private:
     std::vector<std::string> items_;
 };
 
+// The kernel's view of a loopback TCP socket (Linux's /proc/net/tcp): the bytes in its receive queue
+// that its owner has not read yet, or, for a listener (remotePort 0), the connections in its accept
+// queue. Nothing when no such socket exists. Tests use it to hand over at the moment the other side
+// has read, instead of sleeping and hoping.
+inline std::optional<long> ReceiveQueue(int localPort, int remotePort) {
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);  // heading
+    auto portOf = [](const std::string& addr) { return std::stoi(addr.substr(addr.find(':') + 1), nullptr, 16); };
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        if (!(fields >> slot >> local >> remote >> state >> queues)) continue;
+        if (local.rfind("0100007F:", 0) != 0 || portOf(local) != localPort || portOf(remote) != remotePort) continue;
+        return std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return std::nullopt;
+}
+
 // One accepted loopback connection driven synchronously by the test.
 class Peer {
 public:
@@ -84,6 +106,12 @@ public:
     int port() const { return acceptor_.local_endpoint().port(); }
     void Accept() { acceptor_.accept(socket_); }
     void Write(const std::string& bytes) { asio::write(socket_, asio::buffer(bytes)); }
+    // Waits until the other side has read everything written to it so far (bounded), so that the
+    // next write reaches it in a receive of its own, however loaded the machine.
+    bool WaitUntilRead(double seconds = 15) {
+        int theirs = socket_.remote_endpoint().port();
+        return WaitUntil([&] { return ReceiveQueue(theirs, port()) == 0L; }, seconds);
+    }
     // Reads one line (without its line feed); empty on end of stream.
     std::string ReadLine() {
         std::error_code ec;
@@ -100,6 +128,32 @@ public:
         buf_.consume(have);
         if (have < n) asio::read(socket_, asio::buffer(out.data() + have, n - have));
         return out;
+    }
+    // Reads `total` bytes (at most `seconds`), noting when each piece arrived.
+    struct Piece {
+        std::chrono::steady_clock::time_point at;
+        size_t bytes;
+    };
+    std::vector<Piece> ReadTimed(size_t total, double seconds = 15) {
+        socket_.non_blocking(true);
+        std::vector<Piece> pieces;
+        size_t got = 0;
+        char tmp[4096];
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (got < total && std::chrono::steady_clock::now() < end) {
+            std::error_code ec;
+            size_t n = socket_.read_some(asio::buffer(tmp), ec);
+            if (n > 0) {
+                pieces.push_back({std::chrono::steady_clock::now(), n});
+                got += n;
+            } else if (ec && ec != asio::error::would_block) {
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        socket_.non_blocking(false);
+        return pieces;
     }
     // True when the other side closed (reads until end of stream, at most `seconds`).
     bool WaitClosed(double seconds = 10) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 
@@ -164,7 +165,7 @@ TEST_F(TcpClientSocketTest, PeerCloseReportsOnceFromTheReceiveThread) {
     ASSERT_TRUE(WaitUntil([&] { return s->Connected(); }));
     // A frame split over two writes, then a close right after the second frame.
     peer.Write(std::string("\x00\x04", 2) + "ab");
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));  // lets them arrive apart (not asserted)
+    ASSERT_TRUE(peer.WaitUntilRead());  // the half frame was received on its own
     peer.Write("cd" + std::string("\x00\x01", 2) + "e");
     ASSERT_TRUE(WaitUntil([&] { return s->PendingFrames() == 2; }));
     peer.Close();
@@ -202,11 +203,15 @@ TEST_F(TcpClientSocketTest, SendRejectsBodiesTheHeaderCannotHold) {
 TEST_F(TcpClientSocketTest, AbortEndsAConnectWaitAtOnceAndDestructionJoins) {
     auto s = TcpClientSocket::Create();  // default 10 s wait per attempt
     std::atomic<bool> returned{false};
+    std::atomic<bool> refused{false};
+    s->Register([&](TcpClientSocket* sock) { refused = sock == nullptr; }, nullptr, nullptr, [](const std::string&) {});
     std::thread connector([&] {
         s->Connect("127.0.0.1", nettest::ClosedPort());
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The attempt has failed: the connector now waits out its 10 s.
+    ASSERT_TRUE(WaitUntil([&] { return refused.load(); }));
+    EXPECT_FALSE(returned);
     auto start = std::chrono::steady_clock::now();
     s->Abort();
     connector.join();
@@ -270,4 +275,38 @@ TEST_F(TcpClientSocketTest, EchoServerDropsStalledAndVanishedClientsAndServesOth
     asio::read(good, asio::buffer(back));
     EXPECT_EQ(std::string(back, 4), std::string("\x00\x02" "hi", 4));
     EXPECT_EQ(log.Count("dropped"), 3u);
+}
+
+TEST_F(TcpClientSocketTest, SendThreadCompletesAtMostSendHzFramesPerPass) {
+    // A long pause between passes makes each pass's frames arrive as one group.
+    constexpr int kPauseMs = 400, kSendHz = 5, kFrames = 12, kFrameBytes = 3;
+    nettest::Peer peer;
+    auto s = TcpClientSocket::Create("paced", 2, true, kPauseMs, kSendHz);
+    s->Register(nullptr, nullptr, nullptr, [](const std::string&) {});
+    std::thread connector([&] { s->Connect("127.0.0.1", peer.port()); });
+    peer.Accept();
+    ASSERT_TRUE(WaitUntil([&] { return s->Connected(); }));
+    for (int i = 0; i < kFrames; ++i) s->Send(Bytes{static_cast<uint8_t>(i)});
+    auto pieces = peer.ReadTimed(kFrames * kFrameBytes, 20);
+    std::vector<size_t> perPass;
+    auto last = std::chrono::steady_clock::time_point{};
+    size_t total = 0;
+    for (const auto& p : pieces) {
+        if (perPass.empty() || p.at - last > std::chrono::milliseconds(kPauseMs / 2)) perPass.push_back(0);
+        perPass.back() += p.bytes;
+        last = p.at;
+        total += p.bytes;
+    }
+    ASSERT_EQ(total, size_t(kFrames * kFrameBytes));
+    std::string shape;
+    for (auto& bytes : perPass) {
+        ASSERT_EQ(bytes % kFrameBytes, 0u) << "a frame was split between passes";
+        bytes /= kFrameBytes;
+        shape += std::to_string(bytes) + " ";
+    }
+    for (size_t frames : perPass) EXPECT_LE(frames, size_t(kSendHz)) << "frames per pass: " << shape;
+    EXPECT_GE(perPass.size(), size_t((kFrames + kSendHz - 1) / kSendHz)) << shape;
+    EXPECT_NE(std::find(perPass.begin(), perPass.end(), size_t(kSendHz)), perPass.end()) << shape;
+    s->Abort();
+    connector.join();
 }

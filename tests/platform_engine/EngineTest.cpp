@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -361,6 +362,37 @@ TEST_F(EngineTest, QuitEndsRunThroughTheQuitPath) {
     EXPECT_EQ(q->quits, 1);
     engine.SendQuit();
     EXPECT_EQ(q->quits, 1);
+}
+
+TEST(EngineClocks, RealTimeIsReadFromTheRealClockWhateverTheFramesSay) {
+    double now = 100;  // any origin
+    EngineOptions options;
+    options.realClock = [&] { return now; };
+    Engine e(options);
+    e.Step(5);
+    EXPECT_DOUBLE_EQ(e.time(), 5);
+    EXPECT_DOUBLE_EQ(e.realtimeSinceStartup(), 0) << "a frame's duration is game time only";
+    now += 0.75;
+    EXPECT_DOUBLE_EQ(e.realtimeSinceStartup(), 0.75);
+}
+
+TEST(EngineClocks, RunStepsGameTimeAsToldAndRealTimeAsItPasses) {
+    struct Case {
+        const char* name;
+        double fixedStep;
+        double game;  // after 600 unpaced headless frames
+    } cases[] = {{"nominal 60 Hz", 0, 10.0}, {"fixed step", 0.25, 150.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        options.fixedStep = c.fixedStep;
+        Engine e(options);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(e.Run(600), 600);
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_NEAR(e.time(), c.game, 1e-9);
+        EXPECT_LE(e.realtimeSinceStartup(), wall + 0.5) << "real time ran ahead of the clock";
+    }
 }
 
 }  // namespace

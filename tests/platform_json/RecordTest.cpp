@@ -42,22 +42,22 @@ const json::Table<Tap>& TapTable() {
 const json::Table<Channel>& ChannelTable() {
     using F = json::Fields<Channel>;
     static const json::Table<Channel> table = [] {
-        json::Table<Channel> t{
-            {
-                F::Member("name", &Channel::name).Required().Check([](const std::string& s) {
-                    return s.find('/') == std::string::npos ? std::string() : std::string("must not hold a slash");
-                }),
-                F::Member("gain", &Channel::gain).Range(0, 4),
-                F::Member("bus", &Channel::bus).Default(0),
-                F::Member("kind", &Channel::kind),
-                F::Member("tags", &Channel::tags),
-                F::Member("sends", &Channel::sends),
-                F::Member("muted", &Channel::muted),
-                F::Record("main", &Channel::main, TapTable()),
-                F::Records("taps", &Channel::taps, TapTable()),
-                F::Records("children", &Channel::children, table),
-            },
-            {.unknown = json::Unknown::Refuse}};
+        json::Table<Channel> t{{
+                                   F::Member("name", &Channel::name).Required().Check([](const std::string& s) {
+                                       return s.find('/') == std::string::npos ? std::string()
+                                                                               : std::string("must not hold a slash");
+                                   }),
+                                   F::Member("gain", &Channel::gain).Range(0, 4),
+                                   F::Member("bus", &Channel::bus).Default(0),
+                                   F::Member("kind", &Channel::kind),
+                                   F::Member("tags", &Channel::tags),
+                                   F::Member("sends", &Channel::sends),
+                                   F::Member("muted", &Channel::muted),
+                                   F::Record("main", &Channel::main, TapTable()),
+                                   F::Records("taps", &Channel::taps, TapTable()),
+                                   F::Records("children", &Channel::children, table),
+                               },
+                               {.unknown = json::Unknown::Refuse}};
         t.Check([](const Channel& c, const json::Cursor& at) {
             for (const auto& tap : c.taps)
                 if (tap.bus == c.bus) json::Cursor(at, "taps").Fail("a tap may not feed its own bus");
@@ -88,12 +88,14 @@ TEST(RecordTable, FaultsNameTheSourceAndTheMemberPath) {
         {R"({"name": "a", "muted": null})", "mix.json: muted: expected true or false"},
         {R"({"name": "a", "main": {"name": ""}})", "mix.json: main.name: must not be empty"},
         {R"({"name": "a", "main": {"bus": 1}})", "mix.json: main.name: missing"},
-        {R"({"name": "a", "taps": [{"name": "t"}, {"name": "u", "bus": 9}]})", "mix.json: taps[1].bus: out of range (0 to 7)"},
+        {R"({"name": "a", "taps": [{"name": "t"}, {"name": "u", "bus": 9}]})",
+         "mix.json: taps[1].bus: out of range (0 to 7)"},
         {R"({"name": "a", "taps": [{"name": "t", "colour": 1}]})", "mix.json: taps[0].colour: unknown member"},
         {R"({"name": "a", "volume": 1})", "mix.json: volume: unknown member"},
         {R"({"name": "a", "children": [{"name": "b", "children": [{"name": 1}]}]})",
          "mix.json: children[0].children[0].name: expected a string"},
-        {R"({"name": "a", "bus": 2, "taps": [{"name": "t", "bus": 2}]})", "mix.json: taps: a tap may not feed its own bus"},
+        {R"({"name": "a", "bus": 2, "taps": [{"name": "t", "bus": 2}]})",
+         "mix.json: taps: a tap may not feed its own bus"},
     };
     for (const auto& c : cases) {
         try {

@@ -151,18 +151,25 @@ TEST_F(TweenTest, PauseKillAndCompleteStopWhereTheySay) {
 }
 
 TEST_F(TweenTest, TheEngineClockDrivesThemInGameOrRealTime) {
-    platform::Engine engine;
+    double now = 0;  // the engine's real clock: frames move it by their duration here
+    platform::EngineOptions options;
+    options.realClock = [&] { return now; };
+    platform::Engine engine(options);
+    auto step = [&](double dt) {
+        now += dt;
+        engine.Step(dt);
+    };
     float game = 0, real = 0;
     Tweens::To([&] { return game; }, [&](float v) { game = v; }, 1.0f, 1.0f)->SetEase(Ease::Linear);
     Tweens::To([&] { return real; }, [&](float v) { real = v; }, 1.0f, 1.0f)->SetEase(Ease::Linear)->SetUpdate(true);
     engine.timeScale = 0.5f;
-    for (int i = 0; i < 6; ++i) engine.Step(0.1);
+    for (int i = 0; i < 6; ++i) step(0.1);
     EXPECT_NEAR(game, 0.25f, 0.06f);  // half speed
     EXPECT_NEAR(real, 0.5f, 0.11f);
     bool fired = false;
     Tweens::Delay(0.2f, [&] { fired = true; });
     engine.timeScale = 1;
-    for (int i = 0; i < 4; ++i) engine.Step(0.1);
+    for (int i = 0; i < 4; ++i) step(0.1);
     EXPECT_TRUE(fired);
 }
 

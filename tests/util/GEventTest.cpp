@@ -235,3 +235,55 @@ TEST_F(GEventTest, ExceptionFromAListenerLeavesTheEventUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Listeners A, B, C: whatever B removes during the call, and whenever the event would close up its
+// slots, C still runs in that same call; slots close up only after the outermost Invoke.
+TEST_F(GEventTest, RemovalsDuringInvokeNeverSkipALaterListener) {
+    struct Case {
+        const char* name;
+        bool removeItself;
+        bool removeA;
+        bool clear;   // ClearEvent from inside the call
+        bool nested;  // B raises the event once more from inside the call
+        std::vector<std::string> expectCalls;
+        size_t slotsAfter;
+    };
+    const Case cases[] = {
+        {"B removes itself", true, false, false, false, {"A", "B", "C"}, 3u},
+        {"B removes A", false, true, false, false, {"A", "B", "C"}, 3u},
+        {"B removes itself and A", true, true, false, false, {"A", "B", "C"}, 3u},
+        {"B removes itself, then clears", true, false, true, false, {"A", "B", "C"}, 2u},
+        {"B removes A, then clears", false, true, true, false, {"A", "B", "C"}, 2u},
+        {"B removes A inside a nested call", false, true, false, true, {"A", "B", "B", "C", "C"}, 3u},
+        {"B removes A and clears inside a nested call", false, true, true, true, {"A", "B", "B", "C", "C"}, 2u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        GEvent<> e;
+        int token = 0;
+        int depth = 0;
+        auto b = Listener<>::Keyed(nullptr, &token, [&] {
+            calls.push_back("B");
+            if (depth > 0) return;
+            if (c.removeItself) e.RemoveListener(Listener<>::Keyed(nullptr, &token, [] {}));
+            if (c.removeA) e.RemoveListener(A);
+            if (c.clear) e.ClearEvent();
+            if (c.nested) {
+                ++depth;
+                e.Invoke();
+                --depth;
+            }
+        });
+        e += A;
+        e += b;
+        e += C;
+        e.Invoke();
+        EXPECT_EQ(calls, c.expectCalls);
+        EXPECT_EQ(e.SlotCount(), c.slotsAfter);
+    }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/bundle/AssetBuffers.h"
 #include "platform/bundle/ZipLock.h"
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/EngineLog.h"
@@ -54,7 +55,7 @@ void Report(const std::string& reason, std::string* error) {
 }  // namespace
 
 AssetBundlePtr AssetBundle::LoadFromFile(const std::string& path, uint64_t offset, std::string* error) {
-    std::string bytes, why;
+    std::string bytes = buffers::Take(0), why;
     if (!ReadWholeFile(path, bytes, why)) {
         Report("bundle " + path + ": " + why, error);
         return nullptr;
@@ -106,6 +107,7 @@ AssetBundlePtr AssetBundle::LoadFromMemory(std::string bytes, uint64_t offset, s
 
 AssetBundle::~AssetBundle() {
     if (archive_) zip_discard(archive_);
+    buffers::GiveBack(std::move(bytes_));
 }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
@@ -133,13 +135,13 @@ std::optional<std::string> AssetBundle::ReadEntry(const std::string& entry, std:
     if (idx < 0) return fail("bundle " + name_ + " has no entry " + entry);
     zip_file_t* f = zip_fopen_index(archive_, static_cast<zip_uint64_t>(idx), 0);
     if (!f) return fail("bundle " + name_ + ", entry " + entry + ": " + zip_strerror(archive_));
-    std::string out;
+    std::string out;  // a kept buffer: whoever is done with the bytes may give it back
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive_, static_cast<zip_uint64_t>(idx), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
         st.size <= kMaxEntrySize) {
         // The directory's size is only a claim: read exactly that much, then make sure nothing follows.
-        out.resize(static_cast<size_t>(st.size));
+        out = buffers::Take(static_cast<size_t>(st.size));
         zip_int64_t n = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
         char extra;
         if (n != static_cast<zip_int64_t>(out.size()) || zip_fread(f, &extra, 1) != 0) {
@@ -161,7 +163,8 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
         zip_discard(archive_);
         archive_ = nullptr;
     }
-    std::string().swap(bytes_);
+    buffers::GiveBack(std::move(bytes_));
+    bytes_ = std::string();
     auto objects = std::move(loadedObjects_);
     loadedObjects_.clear();
     if (unloadAllLoadedObjects)

@@ -48,7 +48,13 @@ void Component::StartCoroutine(Task task) {
     });
 }
 
-Engine::Engine(EngineOptions options) : options_(options), started_(std::chrono::steady_clock::now()) {
+double SteadyClockSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+Engine::Engine(EngineOptions options)
+    : options_(options), realClock_(options_.realClock ? options_.realClock : RealClock(&SteadyClockSeconds)) {
+    started_ = realClock_();
     if (currentEngine) throw std::logic_error("only one engine may exist at a time");
     currentEngine = this;
     MainThreadDispatcher::Instance().BindToCurrentThread();
@@ -62,7 +68,7 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return currentEngine; }
 
-double Engine::realtimeSinceStartup() const { return realTime_; }
+double Engine::realtimeSinceStartup() const { return realClock_() - started_; }
 
 void Engine::AddRoot(const GameObjectPtr& obj) { roots_.push_back(obj); }
 
@@ -108,7 +114,6 @@ void Engine::CollectComponents() {
 void Engine::Step(double dt) {
     deltaTime_ = dt * timeScale;
     gameTime_ += deltaTime_;
-    realTime_ += dt;
     ++frameCount_;
 
     input_.BeginFrame();
@@ -163,8 +168,10 @@ long Engine::Run(long maxFrames, const std::function<void(long)>& beforeFrame) {
         auto now = clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         if (options_.fps > 0 && frames == 0) dt = 1.0 / options_.fps;
-        // Unpaced headless runs step a nominal 60 Hz frame, so game time stays meaningful to scripts.
+        // Unpaced headless runs step a nominal 60 Hz frame of game time, so it stays meaningful to
+        // scripts; real time stays real.
         if (options_.fps <= 0 && options_.headless) dt = 1.0 / 60;
+        if (options_.fixedStep > 0) dt = options_.fixedStep;
         last = now;
         if (beforeFrame) beforeFrame(frames + 1);
         if (quitRequested_) break;

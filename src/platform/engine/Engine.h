@@ -29,9 +29,18 @@ public:
     virtual void Render(Engine& /*engine*/) {}
 };
 
+// Seconds on a monotonic clock (any origin). Real time is read from it; tests give their own.
+using RealClock = std::function<double()>;
+// steady_clock in seconds.
+double SteadyClockSeconds();
+
 struct EngineOptions {
     bool headless = true;
     double fps = 0;  // 0: unpaced
+    // Game seconds each frame of Run advances; 0: the real time between frames (1/60 in unpaced
+    // headless runs, where that time means nothing to the game).
+    double fixedStep = 0;
+    RealClock realClock;  // empty: the steady clock
 };
 
 class Engine {
@@ -44,7 +53,7 @@ public:
     // The engine of this process (one at a time); null when none exists.
     static Engine* Current();
 
-    // Runs one frame of `dt` seconds; both clocks advance by dt.
+    // Runs one frame of `dt` game seconds (real time is read from the real clock, whatever dt says).
     void Step(double dt);
     // Loops on real time until quit is requested or maxFrames have run, then sends quit; returns the
     // number of frames run. `beforeFrame` (optional) sees each frame's number (from 1) before it runs.
@@ -66,7 +75,7 @@ public:
 
     // Clocks.
     double time() const { return gameTime_; }             // game time, sum of frame durations
-    double realtimeSinceStartup() const;                  // real time (advanced by Step as well)
+    double realtimeSinceStartup() const;                  // real seconds since the engine was made
     double deltaTime() const { return deltaTime_; }
     long frameCount() const { return frameCount_; }
     float timeScale = 1.0f;
@@ -121,11 +130,12 @@ private:
     std::vector<Waiting> nextFrame_, endOfFrame_, delays_;
     Input input_;
     std::unique_ptr<EngineBackend> backend_;
-    double gameTime_ = 0, realTime_ = 0, deltaTime_ = 0;
+    double gameTime_ = 0, deltaTime_ = 0;
     long frameCount_ = 0;
     bool quitRequested_ = false;
     bool quitSent_ = false;
-    std::chrono::steady_clock::time_point started_;
+    RealClock realClock_;
+    double started_ = 0;
 };
 
 }  // namespace platform

@@ -70,7 +70,8 @@ public:
     // The document root of `source`.
     explicit Cursor(const std::string& source) : source_(&source) {}
     // A member of the object at `parent`.
-    Cursor(const Cursor& parent, std::string_view name) : parent_(&parent), source_(parent.source_), name_(name), isMember_(true) {}
+    Cursor(const Cursor& parent, std::string_view name)
+        : parent_(&parent), source_(parent.source_), name_(name), isMember_(true) {}
     // An element of the list at `parent`.
     Cursor(const Cursor& parent, size_t index) : parent_(&parent), source_(parent.source_), index_(index) {}
 
@@ -295,7 +296,8 @@ size_t SizeOf(const T& v) {
 template <class R, class M>
 class MemberField {
 public:
-    using Value = typename std::conditional_t<detail::IsOptional<M>::value, detail::IsOptional<M>, std::type_identity<M>>::type;
+    using Value =
+        typename std::conditional_t<detail::IsOptional<M>::value, detail::IsOptional<M>, std::type_identity<M>>::type;
 
     MemberField(std::string name, M R::*member) : name_(std::move(name)), member_(member) {}
 
@@ -336,7 +338,7 @@ public:
     }
 
     template <class Rec>
-        requires std::is_base_of_v<R, Rec>
+    requires std::is_base_of_v<R, Rec>
     operator Field<Rec>() && {
         Field<Rec> f;
         f.name = name_;
@@ -390,14 +392,14 @@ template <class R>
 struct Fields {
     // A member of R or of a base of R.
     template <class Base, class M>
-        requires std::is_base_of_v<Base, R>
+    requires std::is_base_of_v<Base, R>
     static MemberField<Base, M> Member(std::string name, M Base::*member) {
         return MemberField<Base, M>(std::move(name), member);
     }
 
     // A nested record (or an optional one: absent leaves it empty, written only when set).
     template <class Base, class M, class T>
-        requires std::is_base_of_v<Base, R>
+    requires std::is_base_of_v<Base, R>
     static Field<R> Record(std::string name, M Base::*member, const Table<T>& table, bool required = false) {
         Field<R> f;
         f.name = name;
@@ -410,7 +412,8 @@ struct Fields {
             else
                 t->Read(j, m, at);
         };
-        if constexpr (detail::IsOptional<M>::value) f.absent = [member](R& r) { (static_cast<Base&>(r).*member).reset(); };
+        if constexpr (detail::IsOptional<M>::value)
+            f.absent = [member](R& r) { (static_cast<Base&>(r).*member).reset(); };
         f.write = [member, t, name](const R& r, OrderedJson& out) {
             const M& m = static_cast<const Base&>(r).*member;
             if constexpr (detail::IsOptional<M>::value) {
@@ -424,8 +427,9 @@ struct Fields {
 
     // A list of nested records.
     template <class Base, class T>
-        requires std::is_base_of_v<Base, R>
-    static Field<R> Records(std::string name, std::vector<T> Base::*member, const Table<T>& table, bool required = false) {
+    requires std::is_base_of_v<Base, R>
+    static Field<R> Records(std::string name, std::vector<T> Base::*member, const Table<T>& table,
+                            bool required = false) {
         Field<R> f;
         f.name = name;
         f.required = required;
@@ -452,8 +456,8 @@ struct Fields {
     // Anything else: `read` fills the record from the present value; `absent` (optional) runs when
     // the member is missing; `write` (optional) adds it to the output object.
     static Field<R> Custom(std::string name, std::function<void(const OrderedJson&, R&, const Cursor&)> read,
-                           std::function<void(const R&, OrderedJson&)> write = {},
-                           std::function<void(R&)> absent = {}, bool required = false) {
+                           std::function<void(const R&, OrderedJson&)> write = {}, std::function<void(R&)> absent = {},
+                           bool required = false) {
         Field<R> f;
         f.name = std::move(name);
         f.required = required;
