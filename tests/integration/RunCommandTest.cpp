@@ -121,6 +121,7 @@ TEST(RunCommandDevMode, PacksTheFoldersAtStartAndBootsFromThem) {
     r = RunCommand(cli + " run --headless --frames 1 --res " + (tmp / "src").string());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("--res requires --scripts"), std::string::npos) << r.err;
+}
 
 TEST_F(RunCommandTest, GameTimeFollowsTheFixedStepAndRealTimeTheClock) {
     // 600 unpaced frames take a fraction of a second: real time must say so, whatever the game
