@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 300
 CLI_DEV     := build/dev/larkmoor
 CLI_REL     := build/release/larkmoor
 
-.PHONY: deps build run test test-tsan bench fuzz demo format lint clean
+.PHONY: deps build run test test-tsan bench fuzz demo format lint docs clean
 
 deps:
 	@scripts/install-deps
@@ -52,6 +52,10 @@ format:
 lint: deps
 	cmake --preset dev >/dev/null
 	scripts/lint build/dev $(JOBS)
+
+# The script reference, printed from the binding tables; a test fails while the committed file differs.
+docs: build
+	$(CLI_DEV) docs scripting --out docs/scripting.md
 
 clean:
 	rm -rf build

@@ -13,6 +13,7 @@ find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
@@ -38,7 +39,7 @@ target_include_directories(larkmoor_deps INTERFACE
   ${SDL2_TTF_INCLUDE_DIRS})
 target_link_libraries(larkmoor_deps INTERFACE
   ${LUA_LPEG_STATIC} ${LUA_CJSON_STATIC} PkgConfig::LUA
-  PkgConfig::LIBZIP PkgConfig::GMP PkgConfig::HTTPLIB
+  PkgConfig::LIBZIP PkgConfig::GMP PkgConfig::PUGIXML PkgConfig::HTTPLIB
   SDL2::SDL2 ${CMAKE_DL_LIBS}
   PkgConfig::OPENAL PkgConfig::SNDFILE
   OpenSSL::Crypto OpenSSL::SSL

@@ -21,11 +21,13 @@ larkmoor_layer(platform/fs)
 larkmoor_layer(platform/crypto    SEES platform/fs)
 larkmoor_layer(platform/json      SEES platform/fs)
 larkmoor_layer(platform/math)
+larkmoor_layer(platform/xml       SEES platform/fs)
 larkmoor_layer(platform/net)
 larkmoor_layer(platform/render    SEES platform/fs platform/dl)
 larkmoor_layer(platform/audio     SEES platform/fs)
 larkmoor_layer(platform/engine    SEES platform/fs platform/render platform/audio)
-larkmoor_layer(platform/lua       SEES platform/engine)
+larkmoor_layer(platform/sproto)
+larkmoor_layer(platform/lua       SEES platform/engine platform/sproto)
 larkmoor_layer(platform/http      SEES platform/engine platform/fs platform/crypto platform/dl)
 larkmoor_layer(platform/bundle    SEES platform/engine platform/crypto platform/json platform/fs
                                        platform/dl)
@@ -37,7 +39,7 @@ larkmoor_layer(platform/services  SEES platform/engine platform/json platform/cr
 # ---- the system, bottom to top -----------------------------------------------------------------
 # The host configuration is the one host header every subsystem may read.
 larkmoor_layer(config       FILES host/CommonConfigs.h host/CommonConfigs.cpp SEES platform/engine)
-larkmoor_layer(util         SEES config platform/engine platform/lua platform/fs platform/math platform/crypto)
+larkmoor_layer(util         SEES config platform/engine platform/lua platform/fs platform/math platform/crypto platform/xml)
 larkmoor_layer(assets       SEES util platform/bundle platform/json)
 larkmoor_layer(net          SEES util platform/net platform/crypto)
 larkmoor_layer(launcher     SEES util platform/http platform/crypto platform/json)

@@ -13,6 +13,8 @@ void RegisterServeCommand(CLI::App& app);
 void RegisterProbeCommand(CLI::App& app);
 void RegisterLevelCommand(CLI::App& app);
 void RegisterUiCommand(CLI::App& app);
+void RegisterSprotoCommand(CLI::App& app);
+void RegisterDocsCommand(CLI::App& app);
 void RegisterNotificationsCommand(CLI::App& app);
 // `serve update`, added to the serve subcommand.
 void RegisterServeUpdateCommand(CLI::App& serve);

@@ -1,10 +1,54 @@
-// larkmoor run: the game host on a packaged asset folder.
+// larkmoor run: the game host on a packaged asset folder, or, in development mode, on script and
+// resource folders packed at start.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "Commands.h"
 #include "OptionHelpers.h"
+#include "host/CommonConfigs.h"
 #include "host/HostOptions.h"
+#include "tools/Packer.h"
+
+namespace {
+
+// Development mode: the folders are packed into a fresh packaged folder under the data folder, which
+// the host then boots from like any other; it is removed when the run ends.
+class DevPackage {
+public:
+    DevPackage(const std::string& scripts, const std::string& res, const std::string& data, bool abEncrypt) {
+        namespace fs = std::filesystem;
+        if (!fs::is_directory(scripts)) throw std::runtime_error("--scripts " + scripts + ": not a folder");
+        if (!res.empty() && !fs::is_directory(res)) throw std::runtime_error("--res " + res + ": not a folder");
+        // One folder per process, so two runs on one data folder do not pack over each other.
+        dir_ = (fs::path(data) / (".dev-packaged-" + std::to_string(::getpid()))).string();
+        fs::remove_all(dir_);
+        PackOptions o;
+        o.scriptsDir = scripts;
+        o.resDir = res;
+        o.outDir = dir_;
+        o.abEncrypt = abEncrypt;
+        try {
+            Packer::Pack(o);
+        } catch (...) {
+            Remove();
+            throw;
+        }
+    }
+    ~DevPackage() { Remove(); }
+    const std::string& dir() const { return dir_; }
+
+private:
+    void Remove() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string dir_;
+};
+
+}  // namespace
 
 void RegisterRunCommand(CLI::App& app) {
     auto* cmd = app.add_subcommand("run", "Run the game host on a packaged asset folder");
@@ -14,6 +58,8 @@ void RegisterRunCommand(CLI::App& app) {
     auto abEncrypt = std::make_shared<std::string>();
     auto screenshots = std::make_shared<std::vector<std::string>>();
     o->headless = false;  // a window when there is a window system
+    auto scripts = std::make_shared<std::string>();
+    auto res = std::make_shared<std::string>();
     auto audio = std::make_shared<std::string>();
     o->packaged = DefaultPackagedFolder();
     o->data = Larkmoor::DefaultDataHome() + "/data";
@@ -43,7 +89,10 @@ void RegisterRunCommand(CLI::App& app) {
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
     AddOnOffOption(cmd, "--audio", *audio, "Sound on the audio device (default on; off or no device: silent)");
-    cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots, stall, audio] {
+    auto* scriptsOpt = cmd->add_option("--scripts", *scripts,
+                                       "Development mode: pack this script folder at start and run on it (instead of --packaged)");
+    cmd->add_option("--res", *res, "Development mode: the resource tree packed with --scripts")->needs(scriptsOpt);
+    cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots, stall, audio, scripts, res] {
         if (*stall > 0) o->httpStallSeconds = *stall;
         ParseSize(*size, o->width, o->height);
         o->sizeGiven = sizeOpt->count() > 0;
@@ -51,6 +100,17 @@ void RegisterRunCommand(CLI::App& app) {
         o->useLocal = ParseOnOff(*useLocal);
         o->abEncrypt = ParseOnOff(*abEncrypt);
         o->audio = ParseOnOff(*audio).value_or(true);
+        std::unique_ptr<DevPackage> dev;
+        if (!scripts->empty()) {
+            try {
+                dev = std::make_unique<DevPackage>(*scripts, *res, o->data, o->abEncrypt.value_or(CommonConfigs::isABEncrypt));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "larkmoor run: %s\n", e.what());
+                g_exitStatus = 1;
+                return;
+            }
+            o->packaged = dev->dir();
+        }
         g_exitStatus = Larkmoor::RunGame(*o);
     });
 }

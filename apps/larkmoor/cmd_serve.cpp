@@ -9,7 +9,9 @@
 #include "ServeUntilStopped.h"
 #include "tools/GameEchoServer.h"
 #include "tools/LoginServer.h"
+#include "platform/fs/Files.h"
 #include "tools/ServerLoop.h"
+#include "tools/SprotoGameHandler.h"
 
 namespace {
 
@@ -75,15 +77,21 @@ void RegisterServeGame(CLI::App& serve) {
         int port = 0;
         std::string bind = "127.0.0.1";
         int stallMs = 5000;
+        std::string schema, script;
         int idleSeconds = 300;
         double maxBufferedMb = 64;
     };
     auto args = std::make_shared<Args>();
-    auto* cmd = serve.add_subcommand("game", "game server that echoes every frame to its sender");
+    auto* cmd = serve.add_subcommand("game", "game server that echoes every frame, or answers sproto requests with a Lua script");
     cmd->add_option("--port", args->port, "port to listen on (0: any free port, printed at start)");
     cmd->add_option("--bind", args->bind, "address to listen on")->capture_default_str();
     cmd->add_option("--stall-timeout", args->stallMs, "ms a begun frame may take before the client is dropped")
         ->capture_default_str();
+    auto* schema = cmd->add_option("--schema", args->schema, "binary sproto schema (larkmoor sproto compile) of the requests");
+    auto* script = cmd->add_option("--script", args->script,
+                                   "Lua file returning handlers by protocol name: function(request, session) return response end");
+    schema->needs(script);
+    script->needs(schema);
     cmd->add_option("--idle-seconds", args->idleSeconds, "seconds a client may send nothing before it is dropped")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
@@ -94,6 +102,16 @@ void RegisterServeGame(CLI::App& serve) {
     cmd->callback([args] {
         try {
             Net::GameEchoServerOptions o;
+            if (!args->schema.empty()) {
+                auto bytes = std::make_shared<const std::string>(platform::fs::ReadAll(args->schema));
+                std::string scriptPath = args->script;
+                Net::SprotoGameHandler check(*bytes, scriptPath);  // a broken schema or script fails now, not per connection
+                // Each connection runs the script afresh in a Lua state of its own.
+                o.handlerFactory = [bytes, scriptPath]() -> Net::GameFrameHandler {
+                    auto handler = std::make_shared<Net::SprotoGameHandler>(*bytes, scriptPath);
+                    return [handler](const std::string& body) { return handler->Handle(body); };
+                };
+            }
             o.stallTimeoutMs = args->stallMs;
             o.idleSeconds = args->idleSeconds;
             o.maxBuffered = static_cast<size_t>(args->maxBufferedMb * 1024 * 1024);

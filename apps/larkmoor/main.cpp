@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     RegisterProbeCommand(app);
     RegisterLevelCommand(app);
     RegisterUiCommand(app);
+    RegisterSprotoCommand(app);
+    RegisterDocsCommand(app);
     RegisterNotificationsCommand(app);
     try {
         app.parse(argc, argv);

@@ -8,16 +8,19 @@
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 #include "net/NetManagerBinding.h"
+#include "platform/lua/SceneComponentTypes.h"
 #include "platform/ui/UiBinding.h"
 #include "util/DataBaseManagerBinding.h"
 #include "util/PoolManagerBinding.h"
 
 void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindEngineTypes(state);
+    platform::lua::BindSceneComponentTypes(state);
     BindLuaManager(state);
     Larkmoor::BindLaunchManager(state);
     Net::BindNetManager(state);
     BindUtils(state);
+    BindBaseTypes(state);
     BindAssetManager(state);
     BindCameraManager(state);
     BindAudioManager(state);

@@ -4,6 +4,7 @@
 #include "platform/lua/LuaState.h"
 
 #include "platform/lua/EngineTypes.h"
+#include "util/BaseTypesBinding.h"
 #include "util/UtilsBinding.h"
 using platform::lua::BindEngineTypes;
 void BindLuaManager(platform::lua::State& state);

@@ -4,6 +4,7 @@
 
 #include "net/NetManager.h"
 #include "platform/lua/Binding.h"
+#include "util/MemoryStream.h"
 
 namespace Net {
 
@@ -68,7 +69,12 @@ void BindNetManager(platform::lua::State& state) {
         .Method("DisposeGameConnect", [](NetManager* self) { self->DisposeGameConnect(); })
         .Method("ProcessGameStatus", [](NetManager* self, bool isConnect) { self->ProcessGameStatus(isConnect); })
         .Method("ProcessGameMsg", [](NetManager* self, Bytes data) { self->ProcessGameMsg(data); })
-        .Method("SendRequest", [](NetManager* self, Bytes stream) { self->SendRequest(stream); });
+        .Method("SendRequest", [](NetManager* self, Bytes stream) { self->SendRequest(stream); })
+        // A memory stream sends its whole content, whatever its position.
+        .Method("SendRequest", [](NetManager* self, std::shared_ptr<utils::MemoryStream> stream) {
+            if (!stream) throw platform::lua::BindingError("SendRequest: memory stream or byte string expected");
+            self->SendRequest(stream->ToArray());
+        });
 }
 
 }  // namespace Net

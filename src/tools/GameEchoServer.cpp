@@ -1,4 +1,5 @@
-// The echo game server: framed reads with a stall timer and an idle limit, bounded echo queues.
+// The game server: framed reads with a stall timer and an idle limit, bounded reply queues; each
+// frame is echoed or answered by the connection's handler.
 #include "tools/GameEchoServer.h"
 
 #include "tools/ServerLoop.h"
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <deque>
 #include <fmt/format.h>
+#include <optional>
 #include <vector>
 
 namespace Net {
@@ -26,6 +28,7 @@ class EchoSession : public ServerSession, public std::enable_shared_from_this<Ec
 public:
     EchoSession(GameEchoServer::Impl* server, asio::ip::tcp::socket socket)
         : ServerSession(server->loop, std::move(socket)), server_(server), idle_(socket_.get_executor()) {
+        if (server_->options.handlerFactory) handler_ = server_->options.handlerFactory();
         ++server_->clients;
     }
     ~EchoSession() {
@@ -93,7 +96,7 @@ private:
                 self->Drop(ec == asio::error::eof ? "vanished inside a frame" : ec.message());
                 return;
             }
-            self->Echo();
+            self->Answer();
             if (!self->closed()) self->ReadHeader();
         });
     }
@@ -117,12 +120,34 @@ private:
         });
     }
 
-    void Echo() {
+    // Echoes the frame, or sends what the handler answers.
+    void Answer() {
+        if (!handler_) {
+            Send(header_, body_.data(), body_.size());
+            return;
+        }
+        std::optional<std::string> reply;
+        try {
+            reply = handler_(std::string(body_.begin(), body_.end()));
+        } catch (const std::exception& e) {
+            Log(fmt::format("request failed: {0}", e.what()));
+            return;
+        }
+        if (!reply) return;
+        if (reply->size() > 0xffff) {
+            Log(fmt::format("reply of {0} bytes does not fit a frame; not sent", reply->size()));
+            return;
+        }
+        const uint8_t header[2] = {uint8_t(reply->size() >> 8), uint8_t(reply->size())};
+        Send(header, reinterpret_cast<const uint8_t*>(reply->data()), reply->size());
+    }
+
+    void Send(const uint8_t header[2], const uint8_t* body, size_t size) {
         auto frame = std::make_shared<std::vector<uint8_t>>();
-        frame->reserve(body_.size() + 2);
-        frame->push_back(header_[0]);
-        frame->push_back(header_[1]);
-        frame->insert(frame->end(), body_.begin(), body_.end());
+        frame->reserve(size + 2);
+        frame->push_back(header[0]);
+        frame->push_back(header[1]);
+        frame->insert(frame->end(), body, body + size);
         backlog_ += frame->size();
         const size_t total = server_->buffered += frame->size();
         if (backlog_ > server_->options.maxBacklog) {
@@ -161,6 +186,7 @@ private:
     asio::steady_timer idle_;
     uint8_t header_[2] = {0, 0};
     std::vector<uint8_t> body_;
+    GameFrameHandler handler_;
     std::deque<std::shared_ptr<std::vector<uint8_t>>> queue_;
     size_t backlog_ = 0;  // bytes queued here, also counted in the server's total
     uint64_t frame_ = 0;  // frames completed

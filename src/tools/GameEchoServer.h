@@ -1,12 +1,17 @@
 // Development game server: accepts framed connections (two-byte big-endian length, then the body)
-// and echoes every frame to its sender.
+// and echoes every frame to its sender, or hands each frame to a handler that answers it.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Net {
+
+// Answers one frame body with a reply body, or with nothing. What it throws is logged and the
+// frame gets no reply; the connection goes on.
+using GameFrameHandler = std::function<std::optional<std::string>(const std::string& body)>;
 
 struct GameEchoServerOptions {
     std::string bind = "127.0.0.1";
@@ -18,6 +23,9 @@ struct GameEchoServerOptions {
     // (this over the number of clients) is dropped.
     size_t maxBuffered = size_t{64} * 1024 * 1024;
     int threads = 2;
+    // Makes the handler of one connection when it is accepted (each connection has its own, and a
+    // connection's frames are handled one at a time, so a handler needs no lock). Empty: echo.
+    std::function<GameFrameHandler()> handlerFactory;
 };
 
 class GameEchoServer {

@@ -126,6 +126,32 @@ TEST(UiRenderCommand, WritesThePictureOfAComponentAndNamesWhatIsWrong) {
 
 namespace {
 
+// Development mode: the script folder is packed at start; an edit shows on the next run with no pack
+// step, and the packed folder does not outlive the run.
+TEST(RunCommandDevMode, PacksTheFoldersAtStartAndBootsFromThem) {
+    TempDir tmp;
+    std::string cli = testsupport::CliPath();
+    WriteFile(tmp / "src/main.lua", std::string(kMain) + "\nlocal m = require 'game/words' print(m.word)");
+    WriteFile(tmp / "src/game/words.lua", "return { word = 'ammonite' }");
+    std::string run = cli + " run --headless --frames 3 --scripts " + (tmp / "src").string() + " --data " +
+                      (tmp / "data").string() + " --app-data " + (tmp / "app").string();
+    auto r = RunCommand(run);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ammonite\nmain\nsave at 3\nquit at 3\n");
+    WriteFile(tmp / "src/game/words.lua", "return { word = 'belemnite' }");
+    r = RunCommand(run);
+    EXPECT_EQ(r.out.substr(0, 10), "belemnite\n") << r.err;
+    for (auto& entry : std::filesystem::directory_iterator(tmp / "data"))
+        EXPECT_EQ(entry.path().filename().string().find(".dev-packaged"), std::string::npos) << entry.path();
+
+    r = RunCommand(cli + " run --headless --frames 1 --scripts " + (tmp / "none").string() + " --data " + (tmp / "data").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("none: not a folder"), std::string::npos) << r.err;
+    r = RunCommand(cli + " run --headless --frames 1 --res " + (tmp / "src").string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("--res requires --scripts"), std::string::npos) << r.err;
+}
+
 TEST_F(RunCommandTest, GameTimeFollowsTheFixedStepAndRealTimeTheClock) {
     // 600 unpaced frames take a fraction of a second: real time must say so, whatever the game
     // time per frame is (1/60 by default, or --fixed-step).

@@ -1,6 +1,10 @@
 // Class records, userdata handles, metatables and the call trampolines of the script binding.
 #include "platform/lua/Binding.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include <fmt/format.h>
 
 #include <mutex>
@@ -160,6 +164,38 @@ std::shared_ptr<StateCore> Registry::CoreOf(lua_State* L) {
     return core->shared_from_this();
 }
 
+std::string ResolveTypeNames(const std::string& signature) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < signature.size()) {
+        size_t at = signature.find('@', pos);
+        size_t end = at == std::string::npos ? std::string::npos : signature.find('@', at + 1);
+        if (end == std::string::npos) {
+            out += signature.substr(pos);
+            break;
+        }
+        out += signature.substr(pos, at - pos);
+        std::string mangled = signature.substr(at + 1, end - at - 1);
+        std::string name;
+        {
+            std::lock_guard lock(InfoMutex());
+            for (auto& [type, info] : Infos())
+                if (info && mangled == type.name()) name = info->qualifiedName;
+        }
+        if (name.empty()) {
+            int status = 0;
+            char* d = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+            name = status == 0 && d ? d : mangled;
+            std::free(d);
+            // Our own namespace says nothing to a script author.
+            for (size_t p = name.find("platform::"); p != std::string::npos; p = name.find("platform::")) name.erase(p, 10);
+        }
+        out += name;
+        pos = end + 1;
+    }
+    return out;
+}
+
 const ClassInfo* Registry::InfoByType(std::type_index t) {
     std::lock_guard lock(InfoMutex());
     auto it = Infos().find(t);
@@ -293,14 +329,54 @@ void SetFn(std::vector<std::pair<std::string, std::function<int(lua_State*)>>>& 
 void ClassBuilderBase::AddMethod(const std::string& name, Overload o) { AddTo(methods_, name, std::move(o)); }
 void ClassBuilderBase::AddStatic(const std::string& name, Overload o) { AddTo(statics_, name, std::move(o)); }
 void ClassBuilderBase::AddConstructor(Overload o) { constructors_.push_back(std::move(o)); }
-void ClassBuilderBase::AddGetter(const std::string& name, std::function<int(lua_State*)> get, bool isStatic) {
+void ClassBuilderBase::AddGetter(const std::string& name, std::function<int(lua_State*)> get, bool isStatic,
+                                 std::string type) {
     SetFn(isStatic ? staticGetters_ : getters_, name, std::move(get));
+    memberTypes_[(isStatic ? "static " : "") + name] = std::move(type);
 }
 void ClassBuilderBase::AddSetter(const std::string& name, std::function<int(lua_State*)> set, bool isStatic) {
     SetFn(isStatic ? staticSetters_ : setters_, name, std::move(set));
 }
 
-ClassBuilderBase::~ClassBuilderBase() { Publish(); }
+ClassBuilderBase::~ClassBuilderBase() {
+    Record();
+    Publish();
+}
+
+namespace {
+std::string Signature(const Overload& o, size_t skip) {
+    std::string s = "(";
+    for (size_t i = skip; i < o.params.size(); ++i) s += (i > skip ? ", " : "") + o.params[i];
+    s += ")";
+    if (!o.result.empty()) s += " -> " + o.result;
+    return s;
+}
+bool Has(const std::vector<std::pair<std::string, std::function<int(lua_State*)>>>& list, const std::string& name) {
+    for (auto& [n, f] : list)
+        if (n == name) return true;
+    return false;
+}
+}  // namespace
+
+void ClassBuilderBase::Record() {
+    CatalogueEntry& e = state_.catalogue().Entry(info_->qualifiedName);
+    auto add = [&](std::string kind, std::string name, std::string sig) {
+        for (auto& m : e.members)
+            if (m.kind == kind && m.name == name && m.signature == sig) return;
+        e.members.push_back({std::move(kind), std::move(name), std::move(sig)});
+    };
+    for (auto& c : constructors_) add("constructor", "", Signature(c, 0));
+    for (auto& [n, v] : statics_)
+        for (auto& o : v) add("static", n, Signature(o, 0));
+    for (auto& [n, f] : rawStatics_) add("static", n, "(...)");
+    for (auto& [n, v] : methods_)
+        for (auto& o : v) add("method", n, Signature(o, 1));  // the first parameter is the object
+    for (auto& [n, f] : getters_) add(Has(setters_, n) ? "property" : "read-only", n, memberTypes_[n]);
+    for (auto& [n, f] : setters_)
+        if (!Has(getters_, n)) add("write-only", n, "");
+    for (auto& [n, f] : staticGetters_)
+        add(Has(staticSetters_, n) ? "static property" : "static read-only", n, memberTypes_["static " + n]);
+}
 
 void ClassBuilderBase::Publish() {
     lua_State* L = state_.L();
@@ -408,6 +484,9 @@ void ClassBuilderBase::Publish() {
 
 void PublishEnum(State& state, const std::string& qualifiedName,
                  const std::vector<std::pair<std::string, lua_Integer>>& values) {
+    CatalogueEntry& e = state.catalogue().Entry(qualifiedName);
+    e.isEnum = true;
+    for (auto& [name, v] : values) e.members.push_back({"value", name, std::to_string(v)});
     lua_State* L = state.L();
     PushNamespaceTable(L, qualifiedName);
     for (auto& [name, v] : values) {

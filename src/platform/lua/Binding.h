@@ -407,11 +407,84 @@ struct FnTraits<R (C::*)(A...) const> : FnTraits<R (*)(A...)> {};
 template <class C, class R, class... A>
 struct FnTraits<R (C::*)(A...)> : FnTraits<R (*)(A...)> {};
 
-// One callable overload: its arity, a check of the argument types and the call itself.
+// --- Names of the types scripts see, for the catalogue. Host classes are written "@<mangled>@" and
+// resolved when the catalogue is printed, since a class may be published after a member names it.
+template <class T, class = void>
+struct TypeName {
+    static std::string Get() { return std::string("@") + typeid(T).name() + "@"; }
+};
+template <>
+struct TypeName<void> {
+    static std::string Get() { return ""; }
+};
+template <>
+struct TypeName<bool> {
+    static std::string Get() { return "bool"; }
+};
+template <class T>
+struct TypeName<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static std::string Get() { return "integer"; }
+};
+template <class T>
+struct TypeName<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static std::string Get() { return "number"; }
+};
+template <class T>
+struct TypeName<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static std::string Get() { return "integer"; }
+};
+template <>
+struct TypeName<std::string> {
+    static std::string Get() { return "string"; }
+};
+template <>
+struct TypeName<std::vector<uint8_t>> {
+    static std::string Get() { return "bytes"; }
+};
+template <>
+struct TypeName<LuaRef> {
+    static std::string Get() { return "any"; }
+};
+template <class T>
+struct TypeName<std::optional<T>> {
+    static std::string Get() { return TypeName<T>::Get() + "?"; }
+};
+template <class T>
+struct TypeName<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
+    static std::string Get() { return "{" + TypeName<T>::Get() + "}"; }
+};
+template <class T>
+struct TypeName<std::map<std::string, T>> {
+    static std::string Get() { return "{string: " + TypeName<T>::Get() + "}"; }
+};
+template <class T>
+struct TypeName<std::shared_ptr<T>> {
+    static std::string Get() { return TypeName<T>::Get(); }
+};
+template <class T>
+struct TypeName<T*> {
+    static std::string Get() { return TypeName<T>::Get(); }
+};
+template <class R, class... A>
+struct TypeName<std::function<R(A...)>> {
+    static std::string Get() {
+        std::string s = "function(";
+        ((s += TypeName<std::remove_cv_t<std::remove_reference_t<A>>>::Get() + ", "), ...);
+        if constexpr (sizeof...(A) > 0) s.resize(s.size() - 2);
+        s += ")";
+        if constexpr (!std::is_void_v<R>) s += " -> " + TypeName<std::remove_cv_t<std::remove_reference_t<R>>>::Get();
+        return s;
+    }
+};
+
+// One callable overload: its arity, a check of the argument types and the call itself; the parameter
+// and result type names are for the catalogue.
 struct Overload {
     int arity = 0;
     std::function<bool(lua_State*, int first)> matches;
     std::function<int(lua_State*, int first)> invoke;
+    std::vector<std::string> params;
+    std::string result;
 };
 
 template <class Tuple, size_t... I>
@@ -437,6 +510,10 @@ Overload MakeOverload(F f) {
     constexpr size_t N = std::tuple_size_v<Args>;
     Overload o;
     o.arity = static_cast<int>(N);
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        o.params = {TypeName<Bare<std::tuple_element_t<I, Args>>>::Get()...};
+    }(std::make_index_sequence<N>{});
+    o.result = TypeName<Bare<typename FnTraits<std::decay_t<F>>::Ret>>::Get();
     o.matches = [](lua_State* L, int first) { return MatchArgs<Args>(L, first, std::make_index_sequence<N>{}); };
     o.invoke = [f = std::move(f)](lua_State* L, int first) mutable {
         return CallWithArgs<F, Args>(f, L, first, std::make_index_sequence<N>{});
@@ -465,9 +542,11 @@ protected:
     void AddMethod(const std::string& name, Overload o);
     void AddStatic(const std::string& name, Overload o);
     void AddConstructor(Overload o);
-    void AddGetter(const std::string& name, std::function<int(lua_State*)> get, bool isStatic);
+    void AddGetter(const std::string& name, std::function<int(lua_State*)> get, bool isStatic, std::string type = "");
     void AddSetter(const std::string& name, std::function<int(lua_State*)> set, bool isStatic);
     void Publish();
+    void Record();
+    std::map<std::string, std::string> memberTypes_;  // getter name -> its type's name, for the catalogue
 
     State& state_;
     ClassInfo* info_;
@@ -552,7 +631,7 @@ public:
         AddGetter(name, [pm](lua_State* L) {
             Convert<Bare<M>>::Push(L, Self(Convert<T*>::Get(L, 1))->*pm);
             return 1;
-        }, false);
+        }, false, TypeName<Bare<M>>::Get());
         AddSetter(name, [pm](lua_State* L) {
             Self(Convert<T*>::Get(L, 1))->*pm = Convert<Bare<M>>::Get(L, 3);
             return 0;
@@ -565,7 +644,7 @@ public:
         AddGetter(name, [get](lua_State* L) {
             Convert<Bare<decltype(get(std::declval<T*>()))>>::Push(L, get(Self(Convert<T*>::Get(L, 1))));
             return 1;
-        }, false);
+        }, false, TypeName<Bare<decltype(get(std::declval<T*>()))>>::Get());
         return *this;
     }
     template <class G, class S>
@@ -584,7 +663,7 @@ public:
         AddGetter(name, [get](lua_State* L) {
             Convert<Bare<decltype(get())>>::Push(L, get());
             return 1;
-        }, true);
+        }, true, TypeName<Bare<decltype(get())>>::Get());
         return *this;
     }
     template <class G, class S>

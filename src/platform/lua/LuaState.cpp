@@ -5,6 +5,7 @@
 
 #include "platform/lua/LuaRef.h"
 #include "platform/lua/ScriptError.h"
+#include "platform/sproto/SprotoCore.h"
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);
@@ -141,6 +142,7 @@ State::State() : core_(std::make_shared<StateCore>()) {
     luaL_openlibs(core_->L);
     Preload("lpeg", luaopen_lpeg);
     Preload("cjson", luaopen_cjson);
+    Preload("sproto.core", platform::sproto::OpenCore);
 }
 
 State::~State() {
@@ -204,6 +206,7 @@ void State::AddLoader(ModuleLoader loader) {
 }
 
 void State::Preload(const char* name, lua_CFunction open) {
+    catalogue_.modules.emplace_back(name);
     lua_State* L = core_->L;
     luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
     lua_pushcfunction(L, open);

@@ -1,9 +1,11 @@
 // The Lua environment: one lua_State with the standard libraries, the built-in native modules
-// ("lpeg", "cjson") in package.preload, protected calls that turn errors into ScriptError with a
+// ("lpeg", "cjson", "sproto.core") in package.preload, protected calls that turn errors into ScriptError with a
 // traceback, and the per-frame tick that frees references released by host-side wrappers.
 #pragma once
 
 #include <lua.hpp>
+
+#include "platform/lua/Catalogue.h"
 
 #include <atomic>
 #include <functional>
@@ -56,8 +58,12 @@ public:
     // Registers a native module for `require`.
     void Preload(const char* name, lua_CFunction open);
 
+    // Everything published into this state (the binding and Preload fill it).
+    Catalogue& catalogue() { return catalogue_; }
+
 private:
     std::shared_ptr<StateCore> core_;
+    Catalogue catalogue_;
     std::vector<std::unique_ptr<ModuleLoader>> loaders_;
 };
 

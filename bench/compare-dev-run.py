@@ -1,0 +1,19 @@
+#!/usr/bin/env python3
+"""Times `larkmoor run --scripts` on the demo (pack at start, boot, one frame, quit): the whole process
+bounds the time to the first frame from above (target: median within 150 ms)."""
+import os, statistics, subprocess, sys, tempfile, time
+
+cli = sys.argv[1] if len(sys.argv) > 1 else "build/release/larkmoor"
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+demo = os.path.join(root, "examples", "demo")
+times = []
+with tempfile.TemporaryDirectory() as data:
+    args = [cli, "run", "--headless", "--frames", "1", "--scripts", os.path.join(demo, "scripts"),
+            "--res", os.path.join(demo, "res"), "--data", data, "--app-data", os.path.join(demo, "app-data")]
+    for _ in range(11):
+        start = time.perf_counter()
+        subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times.append((time.perf_counter() - start) * 1000)
+median = statistics.median(times)
+print(f"run --scripts (demo, to the end of frame 1): median {median:.1f} ms, min {min(times):.1f} ms, max {max(times):.1f} ms")
+sys.exit(0 if median <= 150 else 1)
