@@ -7,15 +7,15 @@
 #include "platform/engine/SceneComponents.h"
 #include "platform/lua/EngineTypes.h"
 #include "platform/lua/ScriptError.h"
-#include "platform/lua/SceneTypes.h"
+#include "platform/lua/SceneComponentTypes.h"
 
 namespace {
 
-class SceneTypes : public ::testing::Test {
+class SceneComponentTypes : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::lua::BindEngineTypes(lua);
-        platform::lua::BindSceneTypes(lua);
+        platform::lua::BindSceneComponentTypes(lua);
     }
     std::string Eval(const std::string& e) { return testsupport::EvalLua(lua, e); }
     std::string Error(const std::string& code) {
@@ -30,7 +30,7 @@ protected:
     platform::lua::State lua;
 };
 
-TEST_F(SceneTypes, LightsKeepWhatScriptsSetAndAreFoundAsComponents) {
+TEST_F(SceneComponentTypes, LightsKeepWhatScriptsSetAndAreFoundAsComponents) {
     lua.DoString("go = Host.GameObject('lamp') local l = Host.Light.AddTo(go) "
                  "l.type = 1 l.intensity = 2.5 l.color = {1, 0.5, 0} l.range = 4", "light");
     EXPECT_EQ(Eval("go:GetComponent('Light').intensity"), "2.5");
@@ -40,7 +40,7 @@ TEST_F(SceneTypes, LightsKeepWhatScriptsSetAndAreFoundAsComponents) {
     EXPECT_NE(Error("Host.Light.AddTo(go).color = {1}").find("a colour is"), std::string::npos);
 }
 
-TEST_F(SceneTypes, AnimatorsPlayStatesOnTheEngineClock) {
+TEST_F(SceneComponentTypes, AnimatorsPlayStatesOnTheEngineClock) {
     lua.DoString(R"(
         go = Host.GameObject('digger') a = Host.Animator.AddTo(go)
         local dig = Host.AnimationClip('dig', 2.0) dig.wrapMode = 1
@@ -62,7 +62,7 @@ TEST_F(SceneTypes, AnimatorsPlayStatesOnTheEngineClock) {
     EXPECT_NE(Error("a:Play('run')").find("no state 'run'"), std::string::npos);
 }
 
-TEST_F(SceneTypes, ParticleSystemsEmitWhilePlayingAndParticlesExpire) {
+TEST_F(SceneComponentTypes, ParticleSystemsEmitWhilePlayingAndParticlesExpire) {
     lua.DoString(R"(
         go = Host.GameObject('dust') p = Host.ParticleSystem.AddTo(go)
         p.emissionRate = 20 p.startLifetime = 0.5 p.duration = 1 p.loop = false
@@ -83,7 +83,7 @@ TEST_F(SceneTypes, ParticleSystemsEmitWhilePlayingAndParticlesExpire) {
     EXPECT_EQ(Eval("tostring(p.isPaused) .. ' ' .. string.format('%.1f', p.time)"), "true 0.0");  // a new cycle, held
 }
 
-TEST_F(SceneTypes, SettingsAndSystemInformation) {
+TEST_F(SceneComponentTypes, SettingsAndSystemInformation) {
     lua.DoString("Host.QualitySettings.SetQualityLevel(0) Host.QualitySettings.antiAliasing = 4 "
                  "Host.RenderSettings.fog = true Host.RenderSettings.fogColor = {0, 0, 1, 0.5}", "settings");
     EXPECT_EQ(Eval("Host.QualitySettings.GetQualityLevel() .. ' ' .. Host.QualitySettings.names[1] .. ' ' .. Host.QualitySettings.antiAliasing"),
