@@ -55,6 +55,8 @@ void EditorUiHost::ShowMainView() {
         }
     });
     window_->Show();
+    // Offered over the main view, so it is the top-most window and takes the clicks.
+    if (auto* view = mainView(); view && view->mapEdLoad) view->OfferRecovery(view->mapEdLoad->mapId);
 }
 
 UI_MapEdMainView* EditorUiHost::mainView() const {

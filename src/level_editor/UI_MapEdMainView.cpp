@@ -53,9 +53,6 @@ bool FileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-// Kept alive while shown; one at a time.
-std::shared_ptr<UIWindow> recoveryWindow;
-
 }  // namespace
 
 void UI_MapEdMainView::OnConstruct() {
@@ -150,7 +147,7 @@ void UI_MapEdMainView::OnConstruct() {
                 const std::string id = ReadEditorState(state).mapId;
                 mapEdLoad->Load(id);
                 m_txtMapId->SetText(id);
-                OfferRecovery(id);
+                // The restore offer comes once the view is on the stage (EditorUiHost::ShowMainView).
             } catch (const std::exception& e) {
                 EngineLog::Error(e.what());
             }
@@ -522,11 +519,12 @@ void UI_MapEdMainView::OfferRecovery(const std::string& id) {
     }
     if (auto* text = content->GetChildAs<UIText>("text"))
         text->SetText(fmt::format("关卡 {0} 上次关闭时有未保存的修改。恢复它们吗？", id));
-    recoveryWindow = std::make_shared<UIWindow>();
-    recoveryWindow->modal = true;
-    recoveryWindow->SetContentPane(content);
-    auto close = [] {
-        if (recoveryWindow) recoveryWindow->Hide();
+    recoveryWindow_ = std::make_shared<UIWindow>();
+    recoveryWindow_->modal = true;
+    recoveryWindow_->SetContentPane(content);
+    recoveryWindow_->SetSize(content->width(), content->height());
+    auto close = [this] {
+        if (recoveryWindow_) recoveryWindow_->Hide();
     };
     if (auto* b = content->GetChildAs<UIButton>("btnRestore"))
         b->onClick([this, id, close](EventContext&) {
@@ -540,8 +538,8 @@ void UI_MapEdMainView::OfferRecovery(const std::string& id) {
             ShowMessage("已丢弃未保存的修改");
             close();
         });
-    recoveryWindow->Show();
-    recoveryWindow->Center();
+    recoveryWindow_->Show();
+    recoveryWindow_->Center();
 }
 
 void UI_MapEdMainView::ShowMessage(const std::string& text) {

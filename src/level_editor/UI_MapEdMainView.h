@@ -15,6 +15,7 @@
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIList.h"
 #include "platform/ui/UIText.h"
+#include "platform/ui/UIWindow.h"
 
 namespace MapEditor {
 
@@ -36,6 +37,8 @@ public:
     int CellAt(glm::vec2 screenPoint) const;
     // Shows a line in the view's message area (refusals, warnings, what a save did).
     void ShowMessage(const std::string& text);
+    // When the level has a recovery file: a modal offer to restore or discard it.
+    void OfferRecovery(const std::string& id);
     // The window's caption: the open level and "*" while it has unsaved changes.
     std::string Caption() const;
 
@@ -100,10 +103,10 @@ private:
     bool HasLevel();
     void AfterUndo();
     void OpenAndRemember(const std::string& id);
-    void OfferRecovery(const std::string& id);
     void RenderItemCell(int index, platform::ui::UIObject* cell);
     void RenderFossilCell(int index, platform::ui::UIObject* cell);
     std::string defaultHint_;
+    std::shared_ptr<platform::ui::UIWindow> recoveryWindow_;  // the restore offer while it is shown
 };
 
 }  // namespace MapEditor

@@ -118,7 +118,7 @@ TEST(EditorCli, NewLevelPaintAddThenFossilUndoRedoAndSave) {
     EXPECT_FALSE(std::filesystem::exists(data / "MapEditor/Config/map_7.json.recovery"));
 }
 
-TEST(EditorCli, UnsavedWorkGoesToTheRecoveryFileOnQuit) {
+TEST(EditorCli, UnsavedWorkGoesToTheRecoveryFileOnQuitAndCanBeRestored) {
     TempDir data;
     EditorFiles(data);
     // The first session without its final S: level 7 is created (and so saved empty), then painted
@@ -130,4 +130,10 @@ TEST(EditorCli, UnsavedWorkGoesToTheRecoveryFileOnQuit) {
     const std::string recovery = ReadFile(data / "MapEditor/Config/map_7.json.recovery");
     EXPECT_NE(recovery.find("\"key\": 204"), std::string::npos) << recovery;
     EXPECT_NE(recovery.find("105\n    ],"), std::string::npos) << recovery;
+
+    // Opening level 7 again offers the unsaved work; restoring and saving puts it into the level file.
+    r = Edit(data, "restore-and-save.input", 20);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(data / "MapEditor/Config/map_7.json"), recovery);
+    EXPECT_FALSE(std::filesystem::exists(data / "MapEditor/Config/map_7.json.recovery"));
 }
