@@ -43,11 +43,6 @@ std::vector<std::string> Split(const std::string& text, char sep) {
     }
 }
 
-// A level id names its files, so only decimal digits are taken (as the Lua export requires).
-bool IsLevelId(const std::string& id) {
-    return !id.empty() && id.size() <= 18 && id.find_first_not_of("0123456789") == std::string::npos;
-}
-
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);

@@ -34,7 +34,22 @@ testsupport::ProcessResult Edit(const TempDir& data, const std::string& script, 
                       Quote(kSource / "tests/integration/editor" / script) + " " + extra);
 }
 
-const char* kItem = R"(        {
+// Level 7 as the sessions leave it: row 1 painted from column 1 to 5, one mine of kind 101 on (4, 2),
+// and the given fossil list.
+std::string Level7(const std::string& fossilList) {
+    return R"({
+    "mapId": "7",
+    "bgName": "bg_sand",
+    "bgHeight": 3,
+    "tileDataList": [
+        101,
+        102,
+        103,
+        104,
+        105
+    ],
+    "itemDataList": [
+        {
             "key": 204,
             "x": 4,
             "y": 2,
@@ -42,7 +57,12 @@ const char* kItem = R"(        {
             "type": 1,
             "dif": 1,
             "exData": ""
-        })";
+        }
+    ],
+    "fossilList": )" + fossilList + R"(,
+    "bigBoomExList": []
+})";
+}
 
 }  // namespace
 
@@ -54,23 +74,7 @@ TEST(EditorCli, NewLevelPaintAddThenFossilUndoRedoAndSave) {
     auto r = Edit(data, "new-paint-add.input", 50, "--screenshot 45:" + Quote(data / "s1.png"));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto level = data / "MapEditor/Config/map_7.json";
-    EXPECT_EQ(ReadFile(level), std::string(R"({
-    "mapId": "7",
-    "bgName": "bg_sand",
-    "bgHeight": 3,
-    "tileDataList": [
-        101,
-        102,
-        103,
-        104,
-        105
-    ],
-    "itemDataList": [
-)") + kItem + R"(
-    ],
-    "fossilList": [],
-    "bigBoomExList": []
-})");
+    EXPECT_EQ(ReadFile(level), Level7("[]"));
     EXPECT_EQ(ReadFile(data / "MapEditor/Config/editor.json"), R"({ "mapId" : "7"})");
     EXPECT_TRUE(std::filesystem::exists(data / "s1.png"));
 
@@ -78,21 +82,7 @@ TEST(EditorCli, NewLevelPaintAddThenFossilUndoRedoAndSave) {
     // (2x3, cells 1 3 5 6) on cell (10, 1) turned once, undoes and redoes the drop, saves.
     r = Edit(data, "fossil-undo-redo.input", 40);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(level), std::string(R"({
-    "mapId": "7",
-    "bgName": "bg_sand",
-    "bgHeight": 3,
-    "tileDataList": [
-        101,
-        102,
-        103,
-        104,
-        105
-    ],
-    "itemDataList": [
-)") + kItem + R"(
-    ],
-    "fossilList": [
+    EXPECT_EQ(ReadFile(level), Level7(R"([
         {
             "key": 110,
             "x": 10,
@@ -107,9 +97,7 @@ TEST(EditorCli, NewLevelPaintAddThenFossilUndoRedoAndSave) {
             ],
             "groupId": 1
         }
-    ],
-    "bigBoomExList": []
-})");
+    ])"));
     EXPECT_EQ(ReadFile(data / "lua/Config/MapConfig/map_7.lua"),
               "Config.MapConfig = Config.MapConfig or {}\nConfig.MapConfig[7] = {\nmapId = 7,\nbgName = \"bg_sand\",\n"
               "bgHeight = 3,\ntileDataList = {\n    101,102,103,104,105},\nitemDataList = {\n"
