@@ -33,7 +33,9 @@ namespace {
 platform::InputScript PansAndTaps() {
     std::vector<std::pair<long, std::string>> lines;
     for (long f = 1; f < 1000; f += 20) {
-        auto at = [&](long frame, const std::string& what) { lines.emplace_back(frame, std::to_string(frame) + " " + what); };
+        auto at = [&](long frame, const std::string& what) {
+            lines.emplace_back(frame, std::to_string(frame) + " " + what);
+        };
         at(f, "down 0 540 960");
         at(f + 1, "up 0 540 960");
         at(f + 3, "down 0 400 900");
@@ -83,7 +85,8 @@ void BM_CameraManagerInputPath(benchmark::State& state) {
     }
     state.counters["allocations"] = benchmark::Counter(double(allocated));
     state.counters["clicks_per_1000_frames"] = benchmark::Counter(double(clicks) * 1000.0 / double(frames));
-    state.counters["frame_ns"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_ns"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CameraManagerInputPath)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 

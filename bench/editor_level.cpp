@@ -68,7 +68,8 @@ struct EditorScene {
         CommonConfigs::gameResPath = (root / "res").string();
         const std::string sprite = R"("spriteRenderer":{"size":[0.8,0.8]})";
         for (const char* m : {"db/mapTile", "db/mapTile2", "db/bg_sand", "cj/mine", "cj/mine2", "lg/bone"})
-            Write(root / "res/Prefab" / (std::string(m) + ".prefab"), R"({"name":"m",)" + sprite + R"(,"boxCollider":{}})");
+            Write(root / "res/Prefab" / (std::string(m) + ".prefab"),
+                  R"({"name":"m",)" + sprite + R"(,"boxCollider":{}})");
         WriteWholeFile(MapEditorUtils::GetMapJsonPath("1001"), LevelFileText(BigLevel()));
         platform::EngineLog::SetSink([](platform::LogLevel, std::string_view) {});
         platform::EngineLog::SetEcho(false);

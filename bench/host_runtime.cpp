@@ -55,8 +55,7 @@ std::unique_ptr<platform::Engine> BootHost(benchmark::State& st) {
     return engine;
 }
 
-const char* kRequireAll =
-    "local n = 0 for i = 0, 499 do n = n + require('mods/m' .. i).value() end return n";
+const char* kRequireAll = "local n = 0 for i = 0, 499 do n = n + require('mods/m' .. i).value() end return n";
 
 void BM_RequireFromBundles(benchmark::State& st) {
     Shared();

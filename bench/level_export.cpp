@@ -32,12 +32,18 @@ MapEdJSONData BigLevel() {
     }
     for (int i = 0; i < 300; ++i) {
         int key = MapEditorUtils::GetTileKey(1 + i % 13, 1 + i % 198);
-        d.fossilList.push_back({key, key % 100, key / 100, 1 + i % 20, (i % 4) * 90,
-                                {key, key + 1, key + 100, key + 101, key + 200}, 1 + i % 3});
+        d.fossilList.push_back({key,
+                                key % 100,
+                                key / 100,
+                                1 + i % 20,
+                                (i % 4) * 90,
+                                {key, key + 1, key + 100, key + 101, key + 200},
+                                1 + i % 3});
     }
     for (int i = 0; i < 100; ++i) {
         int key = MapEditorUtils::GetTileKey(2 + i % 13, 2 + i);
-        d.bigBoomExList.push_back({key, {key - 101, key - 100, key - 99, key - 1, key + 1, key + 99, key + 100, key + 101}, 10});
+        d.bigBoomExList.push_back(
+            {key, {key - 101, key - 100, key - 99, key - 1, key + 1, key + 99, key + 100, key + 101}, 10});
     }
     return d;
 }
@@ -57,8 +63,10 @@ void BM_ExportLevel(benchmark::State& state) {
     Folder folder;
     WriteWholeFile(MapEditorUtils::GetMapJsonPath("1001"), LevelFileText(BigLevel()));
     for (auto _ : state) ExportLevel("1001");
-    state.counters["level_bytes"] = static_cast<double>(std::filesystem::file_size(MapEditorUtils::GetMapJsonPath("1001")));
-    state.counters["lua_bytes"] = static_cast<double>(std::filesystem::file_size(MapEditorUtils::GetMapLuaPath("1001")));
+    state.counters["level_bytes"] =
+        static_cast<double>(std::filesystem::file_size(MapEditorUtils::GetMapJsonPath("1001")));
+    state.counters["lua_bytes"] =
+        static_cast<double>(std::filesystem::file_size(MapEditorUtils::GetMapLuaPath("1001")));
 }
 BENCHMARK(BM_ExportLevel)->Unit(benchmark::kMillisecond);
 

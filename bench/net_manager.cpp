@@ -54,7 +54,8 @@ void RunFrames(double seconds, F each) {
 std::shared_ptr<Net::NetManager> ConnectedManager(int port, std::function<void(const Net::Bytes&)> onMsg) {
     bool up = false;
     auto m = Net::NetManager::Create(nullptr);
-    m->ConnectGameServer("127.0.0.1", port, [&up](bool u) { up = u; }, std::move(onMsg));
+    m->ConnectGameServer(
+        "127.0.0.1", port, [&up](bool u) { up = u; }, std::move(onMsg));
     RunFrames(10, [&] { return !up; });
     return m;
 }

@@ -42,7 +42,8 @@ void BM_MovingSprites10000(benchmark::State& state) {
     platform::Engine engine({false, 0});
     engine.screenWidth = kWidth;
     engine.screenHeight = kHeight;
-    auto backend = std::make_unique<platform::DisplayBackend>([o] { return platform::render::OpenSdlDisplay(o); }, false);
+    auto backend =
+        std::make_unique<platform::DisplayBackend>([o] { return platform::render::OpenSdlDisplay(o); }, false);
     backend->drawEveryFrame = true;
     const bool headless = backend->headless();
     engine.SetBackend(std::move(backend));

@@ -26,8 +26,9 @@ sp::Field Scalar(const std::string& name, uint32_t tag, sp::FieldType type) {
 std::string BenchSchema() {
     sp::Schema s;
     sp::Type report{"Report", {}, 0};
-    const char* names[] = {"id", "player", "level", "score", "gold", "gems", "moves", "time", "board", "theme",
-                           "seed", "streak", "best", "rank", "region", "device", "version", "session", "note"};
+    const char* names[] = {"id",     "player", "level",   "score",   "gold",   "gems", "moves",
+                           "time",   "board",  "theme",   "seed",    "streak", "best", "rank",
+                           "region", "device", "version", "session", "note"};
     for (uint32_t i = 0; i < 19; ++i) {
         bool text = i == 1 || i == 8 || i == 9 || i == 14 || i == 15 || i == 16 || i == 18;
         report.fields.push_back(Scalar(names[i], i, text ? sp::FieldType::String : sp::FieldType::Integer));
@@ -71,8 +72,11 @@ public:
     // Runs `body` 100 times per iteration inside one Lua loop.
     void Run(benchmark::State& st, const char* body) {
         lua_State* L = env.L();
-        std::string code = std::string("local core, cjson, ST, MSG, PACKED, PLAIN, JSON = core, cjson, ST, MSG, PACKED, PLAIN, JSON "
-                                       "for i = 1, 100 do ") + body + " end";
+        std::string code =
+            std::string(
+                "local core, cjson, ST, MSG, PACKED, PLAIN, JSON = core, cjson, ST, MSG, PACKED, PLAIN, JSON "
+                "for i = 1, 100 do ") +
+            body + " end";
         luaL_loadstring(L, code.c_str());
         int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
         for (auto _ : st) {

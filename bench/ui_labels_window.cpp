@@ -17,8 +17,10 @@ int main(int argc, char** argv) {
     double seconds = 5;
     std::string font;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds")) seconds = std::stod(argv[++i]);
-        else if (!std::strcmp(argv[i], "--font")) font = argv[++i];
+        if (!std::strcmp(argv[i], "--seconds"))
+            seconds = std::stod(argv[++i]);
+        else if (!std::strcmp(argv[i], "--font"))
+            font = argv[++i];
     }
     if (!font.empty()) {
         FontRegistry::RegisterFont({"bench", {font, 0}});
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
         ++frames;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    std::printf("larkmoor ui %.1f fps (%ld frames in %.2f s, %s)\n", frames / elapsed, frames, elapsed, display->description().c_str());
+    std::printf("larkmoor ui %.1f fps (%ld frames in %.2f s, %s)\n", frames / elapsed, frames, elapsed,
+                display->description().c_str());
     UIRoot::Reset();
     return 0;
 }

@@ -28,12 +28,25 @@ void AddBenchPackage() {
         const int x = (i % 10) * 100, y = (i / 10) * 90;
         std::string c;
         switch (i % 5) {
-            case 0: c = R"({"type": "graph", "name": "g)" + std::to_string(i) + R"(", "size": [90, 80], "fill": "#335577", "anchor": ["right"]})"; break;
-            case 1: c = R"({"type": "text", "name": "t)" + std::to_string(i) + R"(", "text": "化石编号)" + std::to_string(i) + R"(", "fontSize": 18})"; break;
-            case 2: c = R"({"type": "image", "name": "i)" + std::to_string(i) + R"(", "src": "panel", "size": [90, 80]})"; break;
-            case 3: c = R"({"type": "component", "name": "b)" + std::to_string(i) + R"(", "src": "Button", "title": "按钮"})"; break;
-            default: c = R"({"type": "graph", "name": "e)" + std::to_string(i) + R"(", "shape": "ellipse", "size": [40, 40],
-                "gears": [{"controller": "c1", "property": "visible", "pages": {"b": false}}]})"; break;
+            case 0:
+                c = R"({"type": "graph", "name": "g)" + std::to_string(i) +
+                    R"(", "size": [90, 80], "fill": "#335577", "anchor": ["right"]})";
+                break;
+            case 1:
+                c = R"({"type": "text", "name": "t)" + std::to_string(i) + R"(", "text": "化石编号)" +
+                    std::to_string(i) + R"(", "fontSize": 18})";
+                break;
+            case 2:
+                c = R"({"type": "image", "name": "i)" + std::to_string(i) + R"(", "src": "panel", "size": [90, 80]})";
+                break;
+            case 3:
+                c = R"({"type": "component", "name": "b)" + std::to_string(i) +
+                    R"(", "src": "Button", "title": "按钮"})";
+                break;
+            default:
+                c = R"({"type": "graph", "name": "e)" + std::to_string(i) + R"(", "shape": "ellipse", "size": [40, 40],
+                "gears": [{"controller": "c1", "property": "visible", "pages": {"b": false}}]})";
+                break;
         }
         c.insert(c.size() - 1, R"(, "position": [)" + std::to_string(x) + ", " + std::to_string(y) + "]");
         children += (i ? ",\n" : "") + c;
@@ -42,12 +55,17 @@ void AddBenchPackage() {
     img.width = img.height = 8;
     img.rgba.assign(8 * 8 * 4, 200);
     std::map<std::string, std::string> files = {
-        {"package.json", R"({"id": "bench", "name": "Bench", "items": [{"name": "Screen"}, {"name": "Button"}, {"name": "Cell"},
+        {"package.json",
+         R"({"id": "bench", "name": "Bench", "items": [{"name": "Screen"}, {"name": "Button"}, {"name": "Cell"},
             {"name": "panel", "type": "image", "scale9": [2, 2, 2, 2]}]})"},
-        {"Screen.json", R"({"size": [1000, 1800], "controllers": [{"name": "c1", "pages": ["a", "b"]}], "children": [)" + children + "]}"},
-        {"Button.json", R"({"size": [90, 40], "extension": "button", "controllers": [{"name": "button", "pages": ["up", "down"]}],
+        {"Screen.json",
+         R"({"size": [1000, 1800], "controllers": [{"name": "c1", "pages": ["a", "b"]}], "children": [)" + children +
+             "]}"},
+        {"Button.json",
+         R"({"size": [90, 40], "extension": "button", "controllers": [{"name": "button", "pages": ["up", "down"]}],
             "children": [{"type": "graph", "name": "bg", "size": [90, 40]}, {"type": "text", "name": "title", "fontSize": 16}]})"},
-        {"Cell.json", R"({"size": [600, 60], "extension": "button", "children": [{"type": "graph", "name": "bg", "size": [600, 60]},
+        {"Cell.json",
+         R"({"size": [600, 60], "extension": "button", "children": [{"type": "graph", "name": "bg", "size": [600, 60]},
             {"type": "text", "name": "title", "fontSize": 20}]})"},
         {"panel.png", platform::render::EncodePng(img)},
     };
@@ -121,7 +139,8 @@ void BM_Draw1000ChineseLabels(benchmark::State& state) {
     platform::render::NullRenderer r(1280, 720);
     root.Draw(r);
     for (auto _ : state) root.Draw(r);
-    state.counters["drawCalls/frame"] = static_cast<double>(r.stats().drawCalls) / static_cast<double>(state.iterations() + 1);
+    state.counters["drawCalls/frame"] =
+        static_cast<double>(r.stats().drawCalls) / static_cast<double>(state.iterations() + 1);
     UIRoot::Reset();
 }
 BENCHMARK(BM_Draw1000ChineseLabels)->Unit(benchmark::kMillisecond);

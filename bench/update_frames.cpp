@@ -63,11 +63,14 @@ void BM_UpdateSmallFiles(benchmark::State& state) {
         auto launcher = platform::GameObject::Create("Launcher")->AddComponent<Larkmoor::LaunchManager>();
         bool extracted = false, updated = false, failed = false;
         launcher->CheckExtractResource([&](const std::string& s) {
-            if (s == "200") extracted = true;
-            else if (s.rfind("Update Failed", 0) == 0) failed = true;
+            if (s == "200")
+                extracted = true;
+            else if (s.rfind("Update Failed", 0) == 0)
+                failed = true;
         });
         for (int i = 0; i < 100 && !extracted; ++i) engine.Step(1.0 / 60);
-        launcher->CheckUpdate(url, [&](const std::string& s) { updated = updated || s == "200"; }, 1, 2);
+        launcher->CheckUpdate(
+            url, [&](const std::string& s) { updated = updated || s == "200"; }, 1, 2);
         const auto period = std::chrono::microseconds(16667);
         frames = 0;
         auto next = std::chrono::steady_clock::now();

@@ -26,8 +26,8 @@ void ParseSize(const std::string& value, int& width, int& height) {
 std::pair<long, std::string> ParseScreenshot(const std::string& value) {
     const auto colon = value.find(':');
     const std::string frame = colon == std::string::npos ? std::string() : value.substr(0, colon);
-    const bool digits = !frame.empty() && frame.size() <= 12 &&
-                        frame.find_first_not_of("0123456789") == std::string::npos;
+    const bool digits =
+        !frame.empty() && frame.size() <= 12 && frame.find_first_not_of("0123456789") == std::string::npos;
     if (!digits || colon + 1 >= value.size())
         throw CLI::ValidationError("--screenshot", "expected F:FILE, for example 30:shot.png, got '" + value + "'");
     const long f = std::stol(frame);

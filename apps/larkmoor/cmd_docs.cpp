@@ -15,8 +15,10 @@ void RegisterDocsCommand(CLI::App& app) {
     scripting->callback([] {
         try {
             std::string md = ScriptReferenceMarkdown();
-            if (out.empty()) std::fwrite(md.data(), 1, md.size(), stdout);
-            else platform::fs::WriteAtomic(out, md);
+            if (out.empty())
+                std::fwrite(md.data(), 1, md.size(), stdout);
+            else
+                platform::fs::WriteAtomic(out, md);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "larkmoor docs scripting: %s\n", e.what());
             g_exitStatus = 1;

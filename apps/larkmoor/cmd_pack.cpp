@@ -28,8 +28,8 @@ void RegisterPackCommand(CLI::App& app) {
         if (pv->count()) options->patchVersion = *patchVersion;
         try {
             PackReport r = Packer::Pack(*options);
-            std::printf("packed %zu script bundles and %zu resource bundles into %s\n", r.scriptBundles,
-                        r.resBundles, options->outDir.c_str());
+            std::printf("packed %zu script bundles and %zu resource bundles into %s\n", r.scriptBundles, r.resBundles,
+                        options->outDir.c_str());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "larkmoor pack: %s\n", e.what());
             g_exitStatus = 1;

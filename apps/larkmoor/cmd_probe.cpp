@@ -47,8 +47,9 @@ void RegisterProbeLogin(CLI::App& probe) {
         const tools::LoginProbeResult r = tools::ProbeLogin(o);
         if (!r.answered) {
             const bool reached = r.last == Net::NetWorkState::Connected || r.last == Net::NetWorkState::Disconnected;
-            std::fprintf(stderr, "larkmoor probe login: %s %s (%s)\n", reached ? "no login result from" : "cannot reach",
-                         args->target.c_str(), Net::ToString(r.last));
+            std::fprintf(stderr, "larkmoor probe login: %s %s (%s)\n",
+                         reached ? "no login result from" : "cannot reach", args->target.c_str(),
+                         Net::ToString(r.last));
             g_exitStatus = 1;
             return;
         }

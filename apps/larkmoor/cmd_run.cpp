@@ -70,8 +70,7 @@ void RegisterRunCommand(CLI::App& app) {
     cmd->add_flag("--headless", o->headless, "Draw nothing on screen");
     cmd->add_option("--frames", o->frames, "Run N frames, then quit through the quit path");
     cmd->add_option("--fps", o->fps, "Pace frames at N per second (headless runs are unpaced otherwise)");
-    cmd->add_option("--fixed-step", o->fixedStep,
-                    "Advance game time by S seconds each frame (real time stays real)")
+    cmd->add_option("--fixed-step", o->fixedStep, "Advance game time by S seconds each frame (real time stays real)")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--pause-at", o->pauseAt, "Send the pause event at frame F");
     cmd->add_option("--resume-at", o->resumeAt, "Send the resume event at frame F");
@@ -89,8 +88,9 @@ void RegisterRunCommand(CLI::App& app) {
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
     AddOnOffOption(cmd, "--audio", *audio, "Sound on the audio device (default on; off or no device: silent)");
-    auto* scriptsOpt = cmd->add_option("--scripts", *scripts,
-                                       "Development mode: pack this script folder at start and run on it (instead of --packaged)");
+    auto* scriptsOpt =
+        cmd->add_option("--scripts", *scripts,
+                        "Development mode: pack this script folder at start and run on it (instead of --packaged)");
     cmd->add_option("--res", *res, "Development mode: the resource tree packed with --scripts")->needs(scriptsOpt);
     cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots, stall, audio, scripts, res] {
         if (*stall > 0) o->httpStallSeconds = *stall;
@@ -103,7 +103,8 @@ void RegisterRunCommand(CLI::App& app) {
         std::unique_ptr<DevPackage> dev;
         if (!scripts->empty()) {
             try {
-                dev = std::make_unique<DevPackage>(*scripts, *res, o->data, o->abEncrypt.value_or(CommonConfigs::isABEncrypt));
+                dev = std::make_unique<DevPackage>(*scripts, *res, o->data,
+                                                   o->abEncrypt.value_or(CommonConfigs::isABEncrypt));
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "larkmoor run: %s\n", e.what());
                 g_exitStatus = 1;

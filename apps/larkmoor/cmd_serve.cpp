@@ -82,14 +82,17 @@ void RegisterServeGame(CLI::App& serve) {
         double maxBufferedMb = 64;
     };
     auto args = std::make_shared<Args>();
-    auto* cmd = serve.add_subcommand("game", "game server that echoes every frame, or answers sproto requests with a Lua script");
+    auto* cmd = serve.add_subcommand(
+        "game", "game server that echoes every frame, or answers sproto requests with a Lua script");
     cmd->add_option("--port", args->port, "port to listen on (0: any free port, printed at start)");
     cmd->add_option("--bind", args->bind, "address to listen on")->capture_default_str();
     cmd->add_option("--stall-timeout", args->stallMs, "ms a begun frame may take before the client is dropped")
         ->capture_default_str();
-    auto* schema = cmd->add_option("--schema", args->schema, "binary sproto schema (larkmoor sproto compile) of the requests");
-    auto* script = cmd->add_option("--script", args->script,
-                                   "Lua file returning handlers by protocol name: function(request, session) return response end");
+    auto* schema =
+        cmd->add_option("--schema", args->schema, "binary sproto schema (larkmoor sproto compile) of the requests");
+    auto* script =
+        cmd->add_option("--script", args->script,
+                        "Lua file returning handlers by protocol name: function(request, session) return response end");
     schema->needs(script);
     script->needs(schema);
     cmd->add_option("--idle-seconds", args->idleSeconds, "seconds a client may send nothing before it is dropped")
@@ -105,7 +108,8 @@ void RegisterServeGame(CLI::App& serve) {
             if (!args->schema.empty()) {
                 auto bytes = std::make_shared<const std::string>(platform::fs::ReadAll(args->schema));
                 std::string scriptPath = args->script;
-                Net::SprotoGameHandler check(*bytes, scriptPath);  // a broken schema or script fails now, not per connection
+                Net::SprotoGameHandler check(*bytes,
+                                             scriptPath);  // a broken schema or script fails now, not per connection
                 // Each connection runs the script afresh in a Lua state of its own.
                 o.handlerFactory = [bytes, scriptPath]() -> Net::GameFrameHandler {
                     auto handler = std::make_shared<Net::SprotoGameHandler>(*bytes, scriptPath);

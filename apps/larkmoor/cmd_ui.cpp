@@ -12,7 +12,8 @@
 void RegisterUiCommand(CLI::App& app) {
     auto* cmd = app.add_subcommand("ui", "The UI toolkit's tools");
     cmd->require_subcommand(1);
-    auto* render = cmd->add_subcommand("render", "Build one component of a UI package headless and write what it shows as a PNG");
+    auto* render =
+        cmd->add_subcommand("render", "Build one component of a UI package headless and write what it shows as a PNG");
     static std::string package, component, out, size;
     static float settle = 0;
     render->add_option("--package", package, "The package folder (its package.json and component files)")->required();

@@ -39,8 +39,7 @@ EngineObject AssetBundleObject::LoadAsset(const std::string& name, std::type_ind
     if (!bytes) {
         // Names are matched without regard to case, as bundle names are lower-cased on packing.
         for (const auto& e : assetBundle->GetAllAssetNames())
-            if (e.size() == entry.size() &&
-                std::equal(e.begin(), e.end(), entry.begin(), [](char a, char b) {
+            if (e.size() == entry.size() && std::equal(e.begin(), e.end(), entry.begin(), [](char a, char b) {
                     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
                 })) {
                 entry = e;
@@ -95,7 +94,8 @@ platform::AssetRefs AssetBundleLoader::RefsFor(const AssetBundleObject& ab) cons
         const std::string bundle = ResourceBundleName(ref);
         auto it = assetBundleDict.find(bundle);
         if (bundle.empty() || it == assetBundleDict.end() || !it->second->assetBundle)
-            throw BundleError("reference \"" + ref + "\": bundle " + (bundle.empty() ? "(none)" : bundle) + " is not loaded");
+            throw BundleError("reference \"" + ref + "\": bundle " + (bundle.empty() ? "(none)" : bundle) +
+                              " is not loaded");
         const std::string entry = BundleAssetName(bundle) + EntryExtensionFor(ExtensionOf(ref));
         std::string why;
         auto bytes = it->second->assetBundle->ReadEntry(entry, &why);
@@ -297,7 +297,8 @@ platform::AssetBundlePtr AssetBundleLoader::LoadUIAssetBundle(const std::string&
     ab->path = GetABFullPath(abName);
     ab->fileName = abName;
     std::string why;
-    ab->assetBundle = AssetBundle::LoadFromFile(ab->path, static_cast<uint64_t>(GetOffset(manifest.get(), abName)), &why);
+    ab->assetBundle =
+        AssetBundle::LoadFromFile(ab->path, static_cast<uint64_t>(GetOffset(manifest.get(), abName)), &why);
     if (!ab->assetBundle) EngineLog::Error("[AssetBundleLoader] " + why);
     ab->state = ab->assetBundle ? AssetBundleObject::State::Loaded : AssetBundleObject::State::Failed;
     uiAssetBundleDict[abName] = ab;

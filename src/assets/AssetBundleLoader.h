@@ -31,7 +31,8 @@ public:
     bool Release(bool unloadAllLoadedObjects);
     // The asset `name` of `type` from the bundle, or nothing when the bundle is empty. Throws
     // BundleError when the entry is missing, of another type or damaged.
-    platform::EngineObject LoadAsset(const std::string& name, std::type_index type, const platform::AssetRefs& refs) const;
+    platform::EngineObject LoadAsset(const std::string& name, std::type_index type,
+                                     const platform::AssetRefs& refs) const;
 };
 
 class AssetBundleLoader : public IAssetLoader, public std::enable_shared_from_this<AssetBundleLoader> {

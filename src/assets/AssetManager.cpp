@@ -15,7 +15,8 @@ float Now() {
 }
 }  // namespace
 
-CacheObject::CacheObject(std::string name, platform::EngineObject obj) : cacheObj(std::move(obj)), cacheName(std::move(name)) {}
+CacheObject::CacheObject(std::string name, platform::EngineObject obj)
+    : cacheObj(std::move(obj)), cacheName(std::move(name)) {}
 
 void CacheObject::UpdateTick() { startTick = Now(); }
 
@@ -76,10 +77,12 @@ std::shared_ptr<platform::Texture2D> AssetManager::LoadAssetTexture2D(const std:
 void AssetManager::LoadAssetGameObjectAsync(const std::string& abName,
                                             std::function<void(platform::GameObjectPtr)> onLoadComplete) {
     std::weak_ptr<Component> weak = weak_from_this();
-    LoadAssetAsync<platform::GameObject>(abName, [weak, abName, cb = std::move(onLoadComplete)](platform::GameObjectPtr g) {
-        if (auto self = std::static_pointer_cast<AssetManager>(weak.lock())) self->Hold(abName, g);
-        if (cb) cb(g);
-    });
+    LoadAssetAsync<platform::GameObject>(abName,
+                                         [weak, abName, cb = std::move(onLoadComplete)](platform::GameObjectPtr g) {
+                                             if (auto self = std::static_pointer_cast<AssetManager>(weak.lock()))
+                                                 self->Hold(abName, g);
+                                             if (cb) cb(g);
+                                         });
 }
 
 void AssetManager::LoadAssetTexture2DAsync(const std::string& abName,
@@ -136,7 +139,8 @@ void AssetManager::Update() {
 void AssetManager::Sweep() {
     const float now = Now();
     // Entries are removed by the key they are stored under: scripts may rename an entry's cacheName.
-    std::vector<std::pair<std::string, std::shared_ptr<CacheObject>>> snapshot(cacheDataDic.begin(), cacheDataDic.end());
+    std::vector<std::pair<std::string, std::shared_ptr<CacheObject>>> snapshot(cacheDataDic.begin(),
+                                                                               cacheDataDic.end());
     for (auto& [key, entry] : snapshot) {
         if (!(now > entry->startTick + cacheDataResidentTime)) continue;
         GM::Log::i("[AssetManager]过期清理：" + entry->cacheName);

@@ -54,7 +54,8 @@ public:
 
     platform::GameObjectPtr LoadAssetGameObject(const std::string& path);
     std::shared_ptr<platform::Texture2D> LoadAssetTexture2D(const std::string& abName);
-    void LoadAssetGameObjectAsync(const std::string& abName, std::function<void(platform::GameObjectPtr)> onLoadComplete);
+    void LoadAssetGameObjectAsync(const std::string& abName,
+                                  std::function<void(platform::GameObjectPtr)> onLoadComplete);
     void LoadAssetTexture2DAsync(const std::string& abName,
                                  std::function<void(std::shared_ptr<platform::Texture2D>)> onLoadComplete);
     void LoadAssetMaterialtAsync(const std::string& abName,
@@ -67,7 +68,8 @@ public:
     void ClearCache();
 
     // The handler of the engine's late atlas requests.
-    void RequestAtlas(const std::string& atlasName, const std::function<void(std::shared_ptr<platform::SpriteAtlas>)>& action);
+    void RequestAtlas(const std::string& atlasName,
+                      const std::function<void(std::shared_ptr<platform::SpriteAtlas>)>& action);
 
 private:
     void Sweep();

@@ -9,7 +9,6 @@ namespace lua = platform::lua;
 using platform::EngineObject;
 using platform::GameObjectPtr;
 
-
 void BindAssetManager(lua::State& state) {
     lua::BindEnum<AssetLoadMode>(state, "AssetLoadMode",
                                  {{"Editor", AssetLoadMode::Editor}, {"AssetBundler", AssetLoadMode::AssetBundler}});
@@ -27,14 +26,14 @@ void BindAssetManager(lua::State& state) {
     lua::Bind<CacheObject>(state, "CacheObject")
         .Property("startTick", &CacheObject::startTick)
         .Property("cacheName", &CacheObject::cacheName)
-        .Accessor("cacheObj", [](CacheObject* c) { return c->cacheObj; },
-                  [](CacheObject* c, EngineObject o) { c->cacheObj = std::move(o); });
+        .Accessor(
+            "cacheObj", [](CacheObject* c) { return c->cacheObj; },
+            [](CacheObject* c, EngineObject o) { c->cacheObj = std::move(o); });
 
     lua::Bind<AssetManager>(state, "AssetManager")
         .StaticGetter("Instance", [] { return AssetManager::Instance(); })
-        .Method("initMode", [](AssetManager* m, AssetLoadMode mode, float duration, float time) {
-            m->initMode(mode, duration, time);
-        })
+        .Method("initMode", [](AssetManager* m, AssetLoadMode mode, float duration,
+                               float time) { m->initMode(mode, duration, time); })
         .Method("ReloadManifest", &AssetManager::ReloadManifest)
         .Method("LoadAssetGameObject", &AssetManager::LoadAssetGameObject)
         .Method("LoadAssetAssetBundle", &AssetManager::LoadAssetAssetBundle)
@@ -53,7 +52,8 @@ void BindAssetManager(lua::State& state) {
                 })
         .Method("UnloadAsset", &AssetManager::UnloadAsset)
         .Method("QueryCache", &AssetManager::QueryCache)
-        .Method("PushCache", [](AssetManager* m, std::string path, EngineObject obj) { m->PushCache(path, std::move(obj)); })
+        .Method("PushCache",
+                [](AssetManager* m, std::string path, EngineObject obj) { m->PushCache(path, std::move(obj)); })
         .Method("ClearCache", &AssetManager::ClearCache)
         .Property("loadMode", &AssetManager::loadMode)
         .Property("clearCacheDuration", &AssetManager::clearCacheDuration)

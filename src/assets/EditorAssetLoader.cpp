@@ -23,7 +23,8 @@ std::optional<std::string> ReadFile(const std::string& path) {
 platform::AssetRefs TreeRefs() {
     platform::ReferenceReader read = [](const std::string& ref) -> std::string {
         auto bytes = ReadFile(CommonConfigs::gameResPath + "/" + ref);
-        if (!bytes) throw platform::BundleError("reference \"" + ref + "\": no such file under " + CommonConfigs::gameResPath);
+        if (!bytes)
+            throw platform::BundleError("reference \"" + ref + "\": no such file under " + CommonConfigs::gameResPath);
         return *bytes;
     };
     return {read, read};

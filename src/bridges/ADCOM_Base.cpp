@@ -60,10 +60,11 @@ void ADCOMTradplus::Start() {
         b.OnAdLoad(false);
     });
     events.impression = [](const std::string&, const services::InfoMap&) {};
-    events.showFailed = with([](ADCOMTradplus& b, const std::string&, const services::InfoMap&, const services::InfoMap&) {
-        EngineLog::Info("into ADCOMTradplus OnShowFailed Failed---- ");
-        b.LoadRewardedAd();
-    });
+    events.showFailed =
+        with([](ADCOMTradplus& b, const std::string&, const services::InfoMap&, const services::InfoMap&) {
+            EngineLog::Info("into ADCOMTradplus OnShowFailed Failed---- ");
+            b.LoadRewardedAd();
+        });
     events.clicked = [](const std::string&, const services::InfoMap&) {};
     events.closed = [](const std::string&, const services::InfoMap&) {};
     events.reward = with([](ADCOMTradplus& b, const std::string&, const services::InfoMap&) {

@@ -11,7 +11,8 @@ namespace services = platform::services;
 void ANotification::EnsureChannel() {
     auto& n = *services::Services().notifications;
     if (n.GetNotificationChannel(noticeChannel).id == noticeChannel) return;
-    n.RegisterNotificationChannel({noticeChannel, "Default Channel", "Generic notifications", services::Importance::High});
+    n.RegisterNotificationChannel(
+        {noticeChannel, "Default Channel", "Generic notifications", services::Importance::High});
 }
 
 void ANotification::Schedule(long long delaySeconds, long long id) {

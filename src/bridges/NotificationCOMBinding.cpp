@@ -47,11 +47,11 @@ void BindNotificationCOM(lua::State& state) {
         .Method("SetOncePush", &ANotification::SetOncePush)
         .Method("SetEveryDayPush", &ANotification::SetEveryDayPush);
     lua::Bind<NotificationCOM>(state, "NotificationCOM")
-        .Method("InitPush", [](NotificationCOM* n, int sid, std::string title, std::string content) {
-            n->InitPush(sid, title, content);
-        })
+        .Method("InitPush", [](NotificationCOM* n, int sid, std::string title,
+                               std::string content) { n->InitPush(sid, title, content); })
         .Method("SetOncePush", &NotificationCOM::SetOncePush)
         .Method("SetEveryDayPush", &NotificationCOM::SetEveryDayPush)
         .Property("dict", &NotificationCOM::dict)
-        .Getter("gameObject", [](NotificationCOM* n) { return n->gameObject() ? n->gameObject()->shared_from_this() : nullptr; });
+        .Getter("gameObject",
+                [](NotificationCOM* n) { return n->gameObject() ? n->gameObject()->shared_from_this() : nullptr; });
 }

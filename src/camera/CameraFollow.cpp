@@ -42,7 +42,8 @@ void CameraFollow::LateUpdate() {
     const float dt = e ? static_cast<float>(e->deltaTime()) : 0.0f;
     const glm::vec3 desired = target->position() + glm::vec3(0, followHeight, 0);
     const glm::vec3 d = lookPos - desired;
-    if (glm::dot(d, d) >= 1e-10f) lookPos = Mathf::SmoothDamp(lookPos, desired, moveSpeed, kSmoothTime, Mathf::Infinity, dt);
+    if (glm::dot(d, d) >= 1e-10f)
+        lookPos = Mathf::SmoothDamp(lookPos, desired, moveSpeed, kSmoothTime, Mathf::Infinity, dt);
     StepDistance(wheel);
     camTransform->set_position(lookPos + Behind());
 }

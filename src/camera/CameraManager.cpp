@@ -26,9 +26,12 @@ void CameraManager::Start() {
     // From 3/7 to 13/21 the visible height is 21 cells and the width follows the screen; narrower
     // screens show 9 cells across, wider ones 13, and the limits meet these values.
     float cells;
-    if (aspect < 0.42857143f) cells = 9;
-    else if (aspect <= 0.61904764f) cells = aspect * 21;
-    else cells = 13;
+    if (aspect < 0.42857143f)
+        cells = 9;
+    else if (aspect <= 0.61904764f)
+        cells = aspect * 21;
+    else
+        cells = 13;
     FullWidth2SceneWidth = GridSize * cells;
     if (MainCamera) MainCamera->orthographicSize = FullWidth2SceneWidth * height / width * 0.5f;
     instance = this;
@@ -159,7 +162,8 @@ glm::vec3 CameraManager::_TryGetRaycastHitBaseGround(glm::vec2 touch) {
     return hit_.point;
 }
 
-void CameraManager::AddClickComp(const platform::GameObjectPtr& obj, std::string _param, std::function<void()> _action) {
+void CameraManager::AddClickComp(const platform::GameObjectPtr& obj, std::string _param,
+                                 std::function<void()> _action) {
     if (!obj) throw std::invalid_argument("AddClickComp: no scene object");
     auto click = obj->GetComponent<ClickComp>();
     if (!click) click = obj->AddComponent<ClickComp>();
@@ -171,7 +175,8 @@ bool CameraManager::HitTest(const platform::Ray& ray, platform::RaycastHit& hit,
 }
 
 void CameraManager::SetDepthEnabled(bool b) {
-    if (MainCamera) MainCamera->depthTextureMode = b ? platform::DepthTextureMode::Depth : platform::DepthTextureMode::None;
+    if (MainCamera)
+        MainCamera->depthTextureMode = b ? platform::DepthTextureMode::Depth : platform::DepthTextureMode::None;
 }
 
 // The bit is the index mod 32, as a shift count is taken: a name that is no layer (-1) is bit 31.
@@ -191,7 +196,8 @@ void CameraManager::ScreenCapture(const std::shared_ptr<platform::Camera>&, cons
     const int w = static_cast<int>(mRect.width), h = static_cast<int>(mRect.height);
     mTexture = platform::Texture2D::Create(w, h, platform::TextureFormat::RGB24);
     Engine* e = engine();
-    const platform::Rect screen{0, 0, static_cast<float>(e ? e->screenWidth : w), static_cast<float>(e ? e->screenHeight : h)};
+    const platform::Rect screen{0, 0, static_cast<float>(e ? e->screenWidth : w),
+                                static_cast<float>(e ? e->screenHeight : h)};
     StartCoroutine(CaptureByCamera(MainCamera, screen, mRect));
 }
 
@@ -200,12 +206,14 @@ platform::Task CameraManager::CaptureByCamera(std::shared_ptr<platform::Camera> 
     co_await platform::EndOfFrame{};
     auto texture = mTexture;
     if (!camera || !texture) co_return;
-    auto target = std::make_shared<platform::RenderTexture>(static_cast<int>(rect.width), static_cast<int>(rect.height), 16);
+    auto target =
+        std::make_shared<platform::RenderTexture>(static_cast<int>(rect.width), static_cast<int>(rect.height), 16);
     camera->targetTexture = target;
     camera->Render();
     platform::RenderTexture::active = target;
-    platform::ReadPixels(*texture, {readRect.x, readRect.y, static_cast<float>(texture->width),
-                                    static_cast<float>(texture->height)}, 0, 0);
+    platform::ReadPixels(
+        *texture, {readRect.x, readRect.y, static_cast<float>(texture->width), static_cast<float>(texture->height)}, 0,
+        0);
     texture->Apply();
     camera->targetTexture = nullptr;
     platform::RenderTexture::active = nullptr;

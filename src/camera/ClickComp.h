@@ -8,8 +8,8 @@
 
 class ClickComp : public platform::Component {
 public:
-    std::string param;              // free data for the scripts
-    std::function<void()> action;   // called when the zone is tapped; empty: nothing
+    std::string param;             // free data for the scripts
+    std::function<void()> action;  // called when the zone is tapped; empty: nothing
 
     void SetData(std::string _param, std::function<void()> _action) {
         param = std::move(_param);

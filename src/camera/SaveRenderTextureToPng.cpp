@@ -9,7 +9,8 @@ void SaveRenderTextureToPng::Update() {
     auto texture = platform::Texture2D::Create(RenderTextureRef->width(), RenderTextureRef->height(),
                                                platform::TextureFormat::RGB24);
     platform::RenderTexture::active = RenderTextureRef;
-    platform::ReadPixels(*texture, {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)}, 0, 0);
+    platform::ReadPixels(*texture, {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)}, 0,
+                         0);
     texture->Apply();
     const std::string png = platform::EncodeToPNG(*texture);
     texture->Destroy();

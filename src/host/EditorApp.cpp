@@ -28,7 +28,8 @@ platform::GameObjectPtr BuildEditorScene(platform::Engine& engine) {
     // The editor loads the loose resource tree of the data folder.
     CommonConfigs::loadAssetMode = AssetLoadMode::Editor;
     platform::GameObject::Create("AssetManager")->AddComponent<AssetManager>();
-    platform::ui::UIRoot::Instance().SetStageSize(static_cast<float>(engine.screenWidth), static_cast<float>(engine.screenHeight));
+    platform::ui::UIRoot::Instance().SetStageSize(static_cast<float>(engine.screenWidth),
+                                                  static_cast<float>(engine.screenHeight));
     platform::ui::UIStage::Attach();
 
     auto camera = platform::GameObject::Create("Main Camera");
@@ -51,7 +52,8 @@ platform::GameObjectPtr BuildEditorScene(platform::Engine& engine) {
 int RunEditor(const HostOptions& o) {
     ApplyHostOptions(o);
     std::shared_ptr<platform::InputScript> script;
-    if (!o.inputScript.empty()) script = std::make_shared<platform::InputScript>(platform::InputScript::Load(o.inputScript));
+    if (!o.inputScript.empty())
+        script = std::make_shared<platform::InputScript>(platform::InputScript::Load(o.inputScript));
 
     platform::render::DisplayOptions display;
     display.headless = o.headless;
@@ -60,8 +62,8 @@ int RunEditor(const HostOptions& o) {
     display.fitToDesktop = !o.sizeGiven;
     display.title = "Larkmoor 关卡编辑器";
     display.warn = [](const std::string& m) { platform::EngineLog::Warning(m); };
-    auto backend = std::make_unique<platform::DisplayBackend>([display] { return platform::render::OpenSdlDisplay(display); },
-                                                              o.headless);
+    auto backend = std::make_unique<platform::DisplayBackend>(
+        [display] { return platform::render::OpenSdlDisplay(display); }, o.headless);
     for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
     platform::DisplayBackend* shots = backend.get();
     const bool headless = backend->headless();

@@ -43,11 +43,16 @@ void ApplyHostOptions(const HostOptions& o) {
     }
     std::stringstream channels(o.logChannels);
     for (std::string c; std::getline(channels, c, ',');) {
-        if (c == "i") GM::Log::isLogInfo = true;
-        else if (c == "d") GM::Log::isLogDebug = true;
-        else if (c == "w") GM::Log::isLogWarning = true;
-        else if (c == "e") GM::Log::isLogError = true;
-        else if (!c.empty()) throw std::invalid_argument("unknown log channel '" + c + "' (use i, d, w, e)");
+        if (c == "i")
+            GM::Log::isLogInfo = true;
+        else if (c == "d")
+            GM::Log::isLogDebug = true;
+        else if (c == "w")
+            GM::Log::isLogWarning = true;
+        else if (c == "e")
+            GM::Log::isLogError = true;
+        else if (!c.empty())
+            throw std::invalid_argument("unknown log channel '" + c + "' (use i, d, w, e)");
     }
     CommonConfigs::Initialize();
 }
@@ -71,7 +76,8 @@ int RunGame(const HostOptions& o) {
     Main::bootError_.clear();
     // A bad input script fails the run before anything starts.
     std::shared_ptr<platform::InputScript> script;
-    if (!o.inputScript.empty()) script = std::make_shared<platform::InputScript>(platform::InputScript::Load(o.inputScript));
+    if (!o.inputScript.empty())
+        script = std::make_shared<platform::InputScript>(platform::InputScript::Load(o.inputScript));
 
     platform::render::DisplayOptions display;
     display.headless = o.headless;

@@ -13,15 +13,15 @@ struct HostOptions {
     std::string data;      // writable data folder
     std::string appData;   // the application's own data folder
     bool headless = true;
-    long frames = -1;  // -1: until the scripts quit
-    double fps = 0;    // 0: unpaced
+    long frames = -1;      // -1: until the scripts quit
+    double fps = 0;        // 0: unpaced
     double fixedStep = 0;  // game seconds per frame; 0: real frame times (1/60 in unpaced headless runs)
     long pauseAt = -1, resumeAt = -1;
     int width = 1080, height = 1920;
-    bool sizeGiven = false;  // --size: the window is that size; otherwise it is fitted to the desktop
+    bool sizeGiven = false;   // --size: the window is that size; otherwise it is fitted to the desktop
     std::string inputScript;  // --input-script FILE
     std::vector<std::pair<long, std::string>> screenshots;  // --screenshot F:FILE
-    std::string logChannels;  // "i,d,w,e" subset
+    std::string logChannels;                                // "i,d,w,e" subset
     std::optional<bool> useLocal, abEncrypt;
     bool audio = true;  // false: the null audio device, whatever output there is
     // Seconds a download may average under its minimum speed before it fails (the HTTP default: 30).

@@ -18,14 +18,36 @@ using platform::BundleManifest;
 namespace lua = platform::lua;
 
 std::vector<std::string> LuaManager::initBundles = {
-    "l_main", "l_global", "l_base_baseclass", "l_base_engine", "l_ui_uitoolkit", "l_ui_uimanager",
-    "l_config_uiconfig", "l_ui_baseview", "l_net_netconfig", "l_loading_loadingpanel",
-    "l_uigencode_loading_loadingrequire", "l_uigencode_loading_ui_changepackpop",
-    "l_uigencode_loading_ui_loadingdian", "l_uigencode_loading_ui_loadingpanel",
-    "l_uigencode_loading_ui_loadingpro", "l_preload_preload", "l_preload_tablex", "l_preload_inspect",
-    "l_preload_stringx", "l_utils_utils", "l_config_config", "l_game_language_language",
-    "l_gamedata_dbmanager", "l_gamedata_gamedata", "l_gamedata_gamedataitem", "l_sdk_adnativeplugins",
-    "l_sdk_sdkapple", "l_sdk_sdkgoogleplay", "l_sdk_eventflag", "l_game_ad_adtype",
+    "l_main",
+    "l_global",
+    "l_base_baseclass",
+    "l_base_engine",
+    "l_ui_uitoolkit",
+    "l_ui_uimanager",
+    "l_config_uiconfig",
+    "l_ui_baseview",
+    "l_net_netconfig",
+    "l_loading_loadingpanel",
+    "l_uigencode_loading_loadingrequire",
+    "l_uigencode_loading_ui_changepackpop",
+    "l_uigencode_loading_ui_loadingdian",
+    "l_uigencode_loading_ui_loadingpanel",
+    "l_uigencode_loading_ui_loadingpro",
+    "l_preload_preload",
+    "l_preload_tablex",
+    "l_preload_inspect",
+    "l_preload_stringx",
+    "l_utils_utils",
+    "l_config_config",
+    "l_game_language_language",
+    "l_gamedata_dbmanager",
+    "l_gamedata_gamedata",
+    "l_gamedata_gamedataitem",
+    "l_sdk_adnativeplugins",
+    "l_sdk_sdkapple",
+    "l_sdk_sdkgoogleplay",
+    "l_sdk_eventflag",
+    "l_game_ad_adtype",
 };
 
 namespace {
@@ -69,8 +91,8 @@ std::string LuaManager::ScriptFilePath(const std::string& fileName) {
 }
 
 BundleManifest LuaManager::LoadManifest(bool packagedOnly) {
-    std::string path = packagedOnly ? platform::Application::streamingAssetsPath + "/Script/Script"
-                                    : ScriptFilePath("Script");
+    std::string path =
+        packagedOnly ? platform::Application::streamingAssetsPath + "/Script/Script" : ScriptFilePath("Script");
     try {
         return BundleManifest::LoadFile(path);
     } catch (const std::exception& e) {

@@ -22,13 +22,13 @@ void BindLuaManager(lua::State& state) {
     lua::Bind<platform::lua::State>(state, "LuaEnv")
         .Method("FullGc", [current](lua::State* s) { current(s).FullGc(); })
         .Method("Tick", [current](lua::State* s) { current(s).Tick(); });
-    lua::Bind<platform::AssetBundle>(state, "AssetBundle")
-        .Getter("name", [](platform::AssetBundle* b) { return b->name(); });
+    lua::Bind<platform::AssetBundle>(state, "AssetBundle").Getter("name", [](platform::AssetBundle* b) {
+        return b->name();
+    });
     lua::Bind<Larkmoor::Main>(state, "Larkmoor.Main")
         .StaticGetter("Instance", [] { return Larkmoor::Main::Instance; })
-        .Getter("gameObject", [](Larkmoor::Main* m) {
-            return m->gameObject() ? m->gameObject()->shared_from_this() : nullptr;
-        });
+        .Getter("gameObject",
+                [](Larkmoor::Main* m) { return m->gameObject() ? m->gameObject()->shared_from_this() : nullptr; });
 
     lua::Bind<LuaManagerTag>(state, "LuaManager")
         .Static("InitLuaBundles", &LuaManager::InitLuaBundles)
@@ -41,14 +41,16 @@ void BindLuaManager(lua::State& state) {
         .Static("Quit", &LuaManager::Quit)
         .StaticGetter("Env", [] { return LuaManager::Env.get(); })
         .StaticGetter("scriptEnv", [] { return LuaManager::scriptEnv; })
-        .StaticAccessor("luaClick", [] { return LuaManager::luaClick; },
-                        [](lua::LuaRef fn) { LuaManager::luaClick = std::move(fn); })
-        .StaticAccessor("Container", [] { return LuaManager::Container.lock(); },
-                        [](platform::GameObjectPtr obj) { LuaManager::Container = obj; })
-        .StaticAccessor("initBundles", [] { return LuaManager::initBundles; },
-                        [](std::vector<std::string> names) { LuaManager::initBundles = std::move(names); })
-        .StaticAccessor("zipMap", [] { return LuaManager::zipMap; },
-                        [](std::map<std::string, std::shared_ptr<platform::AssetBundle>> m) {
-                            LuaManager::zipMap = std::move(m);
-                        });
+        .StaticAccessor(
+            "luaClick", [] { return LuaManager::luaClick; },
+            [](lua::LuaRef fn) { LuaManager::luaClick = std::move(fn); })
+        .StaticAccessor(
+            "Container", [] { return LuaManager::Container.lock(); },
+            [](platform::GameObjectPtr obj) { LuaManager::Container = obj; })
+        .StaticAccessor(
+            "initBundles", [] { return LuaManager::initBundles; },
+            [](std::vector<std::string> names) { LuaManager::initBundles = std::move(names); })
+        .StaticAccessor(
+            "zipMap", [] { return LuaManager::zipMap; },
+            [](std::map<std::string, std::shared_ptr<platform::AssetBundle>> m) { LuaManager::zipMap = std::move(m); });
 }

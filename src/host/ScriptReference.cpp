@@ -31,8 +31,8 @@ const std::pair<const char*, const char*> kHooks[] = {
 };
 
 int KindOrder(const std::string& kind) {
-    static const char* order[] = {"constructor", "static", "method", "property", "read-only", "write-only",
-                                  "static property", "static read-only", "value"};
+    static const char* order[] = {"constructor", "static",          "method",           "property", "read-only",
+                                  "write-only",  "static property", "static read-only", "value"};
     for (int i = 0; i < 9; ++i)
         if (kind == order[i]) return i;
     return 99;
@@ -47,7 +47,9 @@ std::string Line(const lua::CatalogueEntry& e, const lua::CatalogueMember& m) {
     if (m.kind == "value") return "`" + m.name + " = " + sig + "`";
     bool isStatic = m.kind.rfind("static", 0) == 0;
     std::string target = isStatic ? cls + "." + m.name : "obj." + m.name;
-    std::string access = m.kind.find("property") != std::string::npos ? "read/write" : m.kind == "write-only" ? "write-only" : "read-only";
+    std::string access = m.kind.find("property") != std::string::npos ? "read/write"
+                         : m.kind == "write-only"                     ? "write-only"
+                                                                      : "read-only";
     return "`" + target + (sig.empty() ? "" : " : " + sig) + "` — " + (isStatic ? "static, " : "") + access;
 }
 
@@ -96,7 +98,9 @@ std::string ScriptReferenceMarkdown() {
 
     md += "## Globals\n\n";
     for (auto& [name, what] : kGlobals) md += std::string("- `") + name + "` — " + what + "\n";
-    md += "\n## Hooks the host calls\n\nLooked up in the scripts' private environment, which falls through to the globals.\n\n";
+    md +=
+        "\n## Hooks the host calls\n\nLooked up in the scripts' private environment, which falls through to the "
+        "globals.\n\n";
     for (auto& [name, what] : kHooks) md += std::string("- `") + name + "` — " + what + "\n";
 
     md += "\n## Built-in modules\n\n";
@@ -131,7 +135,8 @@ std::string ScriptReferenceMarkdown() {
     for (auto* e : entries) {
         for (auto& m : e->members) {
             std::string sig = lua::ResolveTypeNames(m.signature);
-            for (auto& f : FunctionTypes(sig)) shapes[f].insert(e->qualifiedName + (m.name.empty() ? "" : "." + m.name));
+            for (auto& f : FunctionTypes(sig))
+                shapes[f].insert(e->qualifiedName + (m.name.empty() ? "" : "." + m.name));
         }
     }
     md += "\n## Callback shapes\n\n";

@@ -55,8 +55,7 @@ void LaunchManager::CheckExtractResource(StatusCallback onResCallback) {
     StartCoroutine(OnExtractResource(resVersionData.isExtractAll, scriptVersionData.isExtractAll, packReady));
 }
 
-platform::Task LaunchManager::OnExtractResource(bool isResExtractAll, bool isScriptExtractAll,
-                                                bool isPackJsonExtract) {
+platform::Task LaunchManager::OnExtractResource(bool isResExtractAll, bool isScriptExtractAll, bool isPackJsonExtract) {
     if (!isResExtractAll) {
         Report(resStatusCallback, "res_version");
         co_await Extract("res_version", PlatformName(), resVersionData);
@@ -105,8 +104,7 @@ platform::Task LaunchManager::Extract2(std::string name) {
 
 // ---- Update check ----
 
-void LaunchManager::CheckUpdate(std::string url, StatusCallback onUpadateCallback, int resVersion,
-                                int patchVersion) {
+void LaunchManager::CheckUpdate(std::string url, StatusCallback onUpadateCallback, int resVersion, int patchVersion) {
     downloadStatusCallback = std::move(onUpadateCallback);
     StartCoroutine(OnUpdateResource(std::move(url), resVersion, patchVersion));
 }
@@ -132,8 +130,8 @@ platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, 
     ResVersionData serverRes;
     ScriptVersionData serverScript;
     const Pass passes[] = {
-        {"Update resource...", "res_version", PlatformName(), &resVersionData, &resVersionData.resVersion,
-         resVersion, &resVersionPath},
+        {"Update resource...", "res_version", PlatformName(), &resVersionData, &resVersionData.resVersion, resVersion,
+         &resVersionPath},
         {"Update script...", "script_version", "Script", &scriptVersionData, &scriptVersionData.patchVersion,
          patchVersion, &scriptVersionPath},
     };
@@ -190,8 +188,8 @@ platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, 
     co_await platform::NextFrame{};
 }
 
-platform::Task LaunchManager::UpdateFile(std::string url, std::string fileName, std::string md5,
-                                         std::string dirName, bool& failed) {
+platform::Task LaunchManager::UpdateFile(std::string url, std::string fileName, std::string md5, std::string dirName,
+                                         bool& failed) {
     const std::string address = url + "/" + dirName + "/" + fileName;
     const std::string shown = platform::http::RedactUrl(address);
     if (!IsSafeRecordFileName(fileName)) {

@@ -13,16 +13,16 @@ void BindLaunchManager(platform::lua::State& state) {
         .Property("isExtractAll", &VersionData::isExtractAll)
         .Property("isDownloadAll", &VersionData::isDownloadAll)
         // The digest listed for a file name, or nil.
-        .Method("GetFileMd5", [](VersionData* self, const std::string& name) -> std::optional<std::string> {
-            auto it = self->files.find(name);
-            if (it == self->files.end()) return std::nullopt;
-            return it->second;
-        })
+        .Method("GetFileMd5",
+                [](VersionData* self, const std::string& name) -> std::optional<std::string> {
+                    auto it = self->files.find(name);
+                    if (it == self->files.end()) return std::nullopt;
+                    return it->second;
+                })
         .Method("FileCount", [](VersionData* self) { return int(self->files.size()); })
         .Method("Serialize", [](VersionData* self) { return platform::DumpCompact(self->Serialize()); })
-        .Method("Deserialize", [](VersionData* self, const std::string& text) {
-            ParseVersionRecord(text, "record", *self);
-        });
+        .Method("Deserialize",
+                [](VersionData* self, const std::string& text) { ParseVersionRecord(text, "record", *self); });
     Bind<ResVersionData>(state, "Larkmoor.ResVersionData")
         .Base<VersionData>()
         .Constructor<>()
@@ -37,22 +37,23 @@ void BindLaunchManager(platform::lua::State& state) {
     Bind<LaunchManager>(state, "Larkmoor.LaunchManager")
         .Method("NetPost", [](LaunchManager* self, const std::string& url, Callback cb) { self->NetPost(url, cb); })
         .Method("CheckExtractResource", [](LaunchManager* self, Callback cb) { self->CheckExtractResource(cb); })
-        .Method("CheckUpdate",
-                [](LaunchManager* self, const std::string& url, Callback cb, int resVersion, int patchVersion) {
-                    self->CheckUpdate(url, cb, resVersion, patchVersion);
-                })
+        .Method("CheckUpdate", [](LaunchManager* self, const std::string& url, Callback cb, int resVersion,
+                                  int patchVersion) { self->CheckUpdate(url, cb, resVersion, patchVersion); })
         .Static("md5file", [](const std::string& file) { return LaunchManager::md5file(file); })
-        .StaticAccessor("instance", [] { return LaunchManager::instance; },
-                        [](LaunchManager* launcher) { LaunchManager::instance = launcher; })
+        .StaticAccessor(
+            "instance", [] { return LaunchManager::instance; },
+            [](LaunchManager* launcher) { LaunchManager::instance = launcher; })
         // The records are the launcher's own; assigning copies the script's record into it.
-        .Accessor("resVersionData", [](LaunchManager* self) { return &self->resVersionData; },
-                  [](LaunchManager* self, ResVersionData* r) {
-                      if (r) self->resVersionData = *r;
-                  })
-        .Accessor("scriptVersionData", [](LaunchManager* self) { return &self->scriptVersionData; },
-                  [](LaunchManager* self, ScriptVersionData* r) {
-                      if (r) self->scriptVersionData = *r;
-                  });
+        .Accessor(
+            "resVersionData", [](LaunchManager* self) { return &self->resVersionData; },
+            [](LaunchManager* self, ResVersionData* r) {
+                if (r) self->resVersionData = *r;
+            })
+        .Accessor(
+            "scriptVersionData", [](LaunchManager* self) { return &self->scriptVersionData; },
+            [](LaunchManager* self, ScriptVersionData* r) {
+                if (r) self->scriptVersionData = *r;
+            });
 }
 
 }  // namespace Larkmoor

@@ -33,7 +33,9 @@ void WriteFileAtomically(const std::string& path, const std::string& content) {
     platform::fs::WriteAtomic(path, content, true);
 }
 
-void CopyFileAtomically(const std::string& from, const std::string& to) { WriteFileAtomically(to, ReadWholeFile(from)); }
+void CopyFileAtomically(const std::string& from, const std::string& to) {
+    WriteFileAtomically(to, ReadWholeFile(from));
+}
 
 void RemoveIfExists(const std::string& path) {
     std::error_code ec;

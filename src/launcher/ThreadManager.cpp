@@ -91,30 +91,26 @@ void ThreadManager::OnDownloadFile(const std::vector<std::string>& evParams) {
         swRunning_ = true;
     }
     platform::http::HttpClient client;
-    client.DownloadFileAsync(url, temp,
-                             [this, url, file = currDownFile](const platform::http::Response& r) {
-                                 double seconds = 0;
-                                 {
-                                     std::lock_guard lock(swMutex_);
-                                     if (swRunning_)
-                                         seconds = std::chrono::duration<double>(
-                                                       std::chrono::steady_clock::now() - swStarted_)
-                                                       .count();
-                                     swRunning_ = false;
-                                 }
-                                 const std::string shown = platform::http::RedactUrl(url);
-                                 if (r.ok()) {
-                                     // The one report of a finished download.
-                                     GM::Log::d(fmt::format("downloaded {0}: {1} bytes in {2:.3f} s", shown,
-                                                            r.received, seconds));
-                                     NotiData done(NotiConst::UPDATE_DOWNLOAD, file);
-                                     done.digest = r.md5;
-                                     m_SyncEvent(done);
-                                 } else {
-                                     platform::EngineLog::Error(fmt::format("download {0} failed: {1}", shown, r.error));
-                                     m_SyncEvent(NotiData(NotiConst::UPDATE_DOWNLOAD, file, r.error));
-                                 }
-                             });
+    client.DownloadFileAsync(url, temp, [this, url, file = currDownFile](const platform::http::Response& r) {
+        double seconds = 0;
+        {
+            std::lock_guard lock(swMutex_);
+            if (swRunning_)
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - swStarted_).count();
+            swRunning_ = false;
+        }
+        const std::string shown = platform::http::RedactUrl(url);
+        if (r.ok()) {
+            // The one report of a finished download.
+            GM::Log::d(fmt::format("downloaded {0}: {1} bytes in {2:.3f} s", shown, r.received, seconds));
+            NotiData done(NotiConst::UPDATE_DOWNLOAD, file);
+            done.digest = r.md5;
+            m_SyncEvent(done);
+        } else {
+            platform::EngineLog::Error(fmt::format("download {0} failed: {1}", shown, r.error));
+            m_SyncEvent(NotiData(NotiConst::UPDATE_DOWNLOAD, file, r.error));
+        }
+    });
 }
 
 void ThreadManager::OnSyncEvent(const NotiData& data) {

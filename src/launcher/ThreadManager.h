@@ -52,7 +52,6 @@ size_t RemoveStaleDownloads(const std::string& folder);
 // The single instance is created, and its worker started, on first use (Instance(), main thread).
 class ThreadManager : public Singleton<ThreadManager> {
 public:
-
     static std::mutex m_lockObject;
     static std::deque<ThreadEvent> events;
 

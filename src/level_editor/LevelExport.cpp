@@ -19,8 +19,7 @@ std::string KeyList(const std::vector<int>& keys) {
 
 }  // namespace
 
-int RunLevelExport(const std::string& appData, const std::vector<std::string>& ids, std::FILE* out,
-                   std::FILE* err) {
+int RunLevelExport(const std::string& appData, const std::vector<std::string>& ids, std::FILE* out, std::FILE* err) {
     platform::Application::dataPath = appData;
     int status = 0;
     for (const auto& id : ids) {

@@ -9,7 +9,6 @@ namespace MapEditor {
 
 // Sets the data folder, then exports every id in turn; a level that fails is reported on `err` with
 // its file and reason and the others still run. Returns 0 when all succeeded, 1 otherwise.
-int RunLevelExport(const std::string& appData, const std::vector<std::string>& ids, std::FILE* out,
-                   std::FILE* err);
+int RunLevelExport(const std::string& appData, const std::vector<std::string>& ids, std::FILE* out, std::FILE* err);
 
 }  // namespace MapEditor

@@ -78,15 +78,14 @@ void MapEditorCFGMgr::BuildTables() {
     for (size_t i = 0; i < Config.StageThemeConfig.size(); ++i) {
         const auto& theme = Config.StageThemeConfig[i];
         if (!mapBg2ThemeId.emplace(theme.MapBg, theme.ID).second)
-            throw ConfigError(
-                fmt::format("editorCFG: StageThemeConfig[{}] repeats MapBg \"{}\"", i, theme.MapBg));
+            throw ConfigError(fmt::format("editorCFG: StageThemeConfig[{}] repeats MapBg \"{}\"", i, theme.MapBg));
     }
 }
 
 EditorCFG MapEditorCFGMgr::GetJsonData(const std::string& fileName) const {
-    std::string path = (std::filesystem::path(platform::Application::dataPath) /
-                        fmt::format("MapEditor/Config/{0}.json", fileName))
-                           .string();
+    std::string path =
+        (std::filesystem::path(platform::Application::dataPath) / fmt::format("MapEditor/Config/{0}.json", fileName))
+            .string();
     return ParseEditorCFG(ReadWholeFile(path), path);
 }
 
@@ -104,9 +103,8 @@ const SubFossilCFG& MapEditorCFGMgr::GetSubFossilCFG(int ID) const {
     return *it->second;
 }
 
-std::vector<const SceneObjCFG*> MapEditorCFGMgr::GetListByCond(const std::string& type,
-                                                              const std::string& subtype,
-                                                              const std::string& actid) const {
+std::vector<const SceneObjCFG*> MapEditorCFGMgr::GetListByCond(const std::string& type, const std::string& subtype,
+                                                               const std::string& actid) const {
     int t = FilterValue(type), s = FilterValue(subtype), a = FilterValue(actid);
     std::vector<const SceneObjCFG*> out;
     for (const auto& cfg : Config.SceneObjectConfig)
@@ -126,8 +124,7 @@ std::vector<const SubFossilCFG*> MapEditorCFGMgr::GetSubFossilListByCond(const s
 
 void MapEditorCFGMgr::UpdateThemeId(const std::string& bgName) {
     auto it = mapBg2ThemeId.find(bgName);
-    if (it == mapBg2ThemeId.end())
-        throw ConfigLookupError(fmt::format("no theme lists the background \"{}\"", bgName));
+    if (it == mapBg2ThemeId.end()) throw ConfigLookupError(fmt::format("no theme lists the background \"{}\"", bgName));
     themeId = it->second;
 }
 

@@ -17,15 +17,15 @@ const json::Table<MapEdJSONItemData>& ItemTable() {
     using F = json::Fields<MapEdJSONItemData>;
     using R = MapEdJSONItemData;
     static const json::Table<R> kTable{{
-                                          F::Member("key", &R::key),
-                                          F::Member("x", &R::x),
-                                          F::Member("y", &R::y),
-                                          F::Member("id", &R::id),
-                                          F::Member("type", &R::type),
-                                          F::Member("dif", &R::dif),
-                                          F::Member("exData", &R::exData),
-                                      },
-                                      kLenient};
+                                           F::Member("key", &R::key),
+                                           F::Member("x", &R::x),
+                                           F::Member("y", &R::y),
+                                           F::Member("id", &R::id),
+                                           F::Member("type", &R::type),
+                                           F::Member("dif", &R::dif),
+                                           F::Member("exData", &R::exData),
+                                       },
+                                       kLenient};
     return kTable;
 }
 
@@ -33,15 +33,15 @@ const json::Table<FossilData>& FossilTable() {
     using F = json::Fields<FossilData>;
     using R = FossilData;
     static const json::Table<R> kTable{{
-                                          F::Member("key", &R::key),
-                                          F::Member("x", &R::x),
-                                          F::Member("y", &R::y),
-                                          F::Member("id", &R::id),
-                                          F::Member("rotate", &R::rotate),
-                                          F::Member("effKeys", &R::effKeys),
-                                          F::Member("groupId", &R::groupId),
-                                      },
-                                      kLenient};
+                                           F::Member("key", &R::key),
+                                           F::Member("x", &R::x),
+                                           F::Member("y", &R::y),
+                                           F::Member("id", &R::id),
+                                           F::Member("rotate", &R::rotate),
+                                           F::Member("effKeys", &R::effKeys),
+                                           F::Member("groupId", &R::groupId),
+                                       },
+                                       kLenient};
     return kTable;
 }
 
@@ -49,11 +49,11 @@ const json::Table<BigBoomExData>& BigBoomTable() {
     using F = json::Fields<BigBoomExData>;
     using R = BigBoomExData;
     static const json::Table<R> kTable{{
-                                          F::Member("key", &R::key),
-                                          F::Member("effKeys", &R::effKeys),
-                                          F::Member("price", &R::price),
-                                      },
-                                      kLenient};
+                                           F::Member("key", &R::key),
+                                           F::Member("effKeys", &R::effKeys),
+                                           F::Member("price", &R::price),
+                                       },
+                                       kLenient};
     return kTable;
 }
 
@@ -61,15 +61,15 @@ const json::Table<MapEdJSONData>& LevelTable() {
     using F = json::Fields<MapEdJSONData>;
     using R = MapEdJSONData;
     static const json::Table<R> kTable{{
-                                          F::Member("mapId", &R::mapId),
-                                          F::Member("bgName", &R::bgName),
-                                          F::Member("bgHeight", &R::bgHeight),
-                                          F::Member("tileDataList", &R::tileDataList),
-                                          F::Records("itemDataList", &R::itemDataList, ItemTable()),
-                                          F::Records("fossilList", &R::fossilList, FossilTable()),
-                                          F::Records("bigBoomExList", &R::bigBoomExList, BigBoomTable()),
-                                      },
-                                      kLenient};
+                                           F::Member("mapId", &R::mapId),
+                                           F::Member("bgName", &R::bgName),
+                                           F::Member("bgHeight", &R::bgHeight),
+                                           F::Member("tileDataList", &R::tileDataList),
+                                           F::Records("itemDataList", &R::itemDataList, ItemTable()),
+                                           F::Records("fossilList", &R::fossilList, FossilTable()),
+                                           F::Records("bigBoomExList", &R::bigBoomExList, BigBoomTable()),
+                                       },
+                                       kLenient};
     return kTable;
 }
 
@@ -83,17 +83,17 @@ const json::Table<SceneObjCFG>& SceneObjTable() {
     using F = json::Fields<SceneObjCFG>;
     using R = SceneObjCFG;
     static const json::Table<R> kTable{{
-                                          F::Member("ID", &R::ID),
-                                          F::Member("Type", &R::Type),
-                                          F::Member("SubType", &R::SubType),
-                                          F::Member("ActivityID", &R::ActivityID),
-                                          F::Member("Model", &R::Model),
-                                          F::Member("ThemeModel", &R::ThemeModel),
-                                          F::Member("size", &R::size),
-                                          F::Member("editorName", &R::editorName),
-                                          F::Member("Proportion", &R::Proportion),
-                                      },
-                                      kLenient};
+                                           F::Member("ID", &R::ID),
+                                           F::Member("Type", &R::Type),
+                                           F::Member("SubType", &R::SubType),
+                                           F::Member("ActivityID", &R::ActivityID),
+                                           F::Member("Model", &R::Model),
+                                           F::Member("ThemeModel", &R::ThemeModel),
+                                           F::Member("size", &R::size),
+                                           F::Member("editorName", &R::editorName),
+                                           F::Member("Proportion", &R::Proportion),
+                                       },
+                                       kLenient};
     return kTable;
 }
 
@@ -101,14 +101,14 @@ const json::Table<SubFossilCFG>& SubFossilTable() {
     using F = json::Fields<SubFossilCFG>;
     using R = SubFossilCFG;
     static const json::Table<R> kTable{{
-                                          F::Member("ID", &R::ID),
-                                          F::Member("Model", &R::Model),
-                                          F::Member("FossilId", &R::FossilId),
-                                          F::Member("Size", &R::Size),
-                                          F::Member("EffKeys", &R::EffKeys),
-                                          F::Member("ClientName", &R::ClientName),
-                                      },
-                                      kLenient};
+                                           F::Member("ID", &R::ID),
+                                           F::Member("Model", &R::Model),
+                                           F::Member("FossilId", &R::FossilId),
+                                           F::Member("Size", &R::Size),
+                                           F::Member("EffKeys", &R::EffKeys),
+                                           F::Member("ClientName", &R::ClientName),
+                                       },
+                                       kLenient};
     return kTable;
 }
 
@@ -131,12 +131,12 @@ const json::Table<EditorCFG>& EditorCfgTable() {
     using F = json::Fields<EditorCFG>;
     using R = EditorCFG;
     static const json::Table<R> kTable{{
-                                          F::Records("SceneObjectConfig", &R::SceneObjectConfig, SceneObjTable()),
-                                          F::Records("SubFossilConfig", &R::SubFossilConfig, SubFossilTable()),
-                                          F::Records("StageThemeConfig", &R::StageThemeConfig, StageThemeTable()),
-                                          F::Records("EditorMsgConfig", &R::EditorMsgConfig, EditorMsgTable()),
-                                      },
-                                      kLenient};
+                                           F::Records("SceneObjectConfig", &R::SceneObjectConfig, SceneObjTable()),
+                                           F::Records("SubFossilConfig", &R::SubFossilConfig, SubFossilTable()),
+                                           F::Records("StageThemeConfig", &R::StageThemeConfig, StageThemeTable()),
+                                           F::Records("EditorMsgConfig", &R::EditorMsgConfig, EditorMsgTable()),
+                                       },
+                                       kLenient};
     return kTable;
 }
 

@@ -144,5 +144,4 @@ MapEdJSONData ParseMapEdJSONData(std::string_view text, const std::string& sourc
 MapEditorData ParseMapEditorData(std::string_view text, const std::string& source);
 EditorCFG ParseEditorCFG(std::string_view text, const std::string& source);
 
-
 }  // namespace MapEditor

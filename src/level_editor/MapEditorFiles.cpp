@@ -16,7 +16,6 @@ namespace MapEditor {
 
 namespace {
 
-
 void AppendInt(std::string& out, int v) {
     char buf[16];
     auto r = fmt::format_to_n(buf, sizeof buf, "{}", v);
@@ -38,8 +37,7 @@ void AppendRecordLines(std::string& out, const std::vector<Record>& list) {
 // Digits only, and few enough that Lua reads the unquoted id as an integer, not a float that other
 // long ids would collide with.
 bool IsLevelId(std::string_view s) {
-    return !s.empty() && s.size() <= 18 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -86,8 +84,8 @@ std::string LuaConfigText(const MapEdJSONData& mapData, const std::vector<int>& 
             mapData.mapId));
 
     std::string out;
-    out.reserve(256 + walkableCells.size() * 6 + mapData.itemDataList.size() * 72 +
-                mapData.fossilList.size() * 96 + mapData.bigBoomExList.size() * 32);
+    out.reserve(256 + walkableCells.size() * 6 + mapData.itemDataList.size() * 72 + mapData.fossilList.size() * 96 +
+                mapData.bigBoomExList.size() * 32);
     out += fmt::format("Config.MapConfig = Config.MapConfig or {{}}\nConfig.MapConfig[{0}] = {{\nmapId = {0},\n",
                        mapData.mapId);
     out += "bgName = \"";
@@ -176,8 +174,7 @@ void SaveData(const std::string& openMapId, MapEdJSONData& mapData, const std::v
     WriteWholeFile(luaPath, luaText);
 }
 
-void SaveLuaConfig(const std::string& openMapId, const MapEdJSONData& mapData,
-                   const std::vector<int>& walkableCells) {
+void SaveLuaConfig(const std::string& openMapId, const MapEdJSONData& mapData, const std::vector<int>& walkableCells) {
     const std::string luaPath = MapEditorUtils::GetMapLuaPath(openMapId);
     std::string luaText;
     try {
@@ -215,7 +212,8 @@ std::string EditorStateText(const std::string& mapId) {
     try {
         quoted = platform::OrderedJson(mapId).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
     } catch (const nlohmann::json::exception&) {
-        throw EditorFileError(fmt::format("level id \"{}\" is not valid UTF-8; the editor state file is not written", mapId));
+        throw EditorFileError(
+            fmt::format("level id \"{}\" is not valid UTF-8; the editor state file is not written", mapId));
     }
     return fmt::format("{{ \"mapId\" : \"{0}\"}}", std::string_view(quoted).substr(1, quoted.size() - 2));
 }

@@ -48,8 +48,7 @@ bool IsLevelId(std::string_view mapId);
 // before either file is touched, so a refused export writes nothing.
 void SaveData(const std::string& openMapId, MapEdJSONData& mapData, const std::vector<int>& walkableCells);
 // Writes only the Lua export of the level opened under `openMapId`.
-void SaveLuaConfig(const std::string& openMapId, const MapEdJSONData& mapData,
-                   const std::vector<int>& walkableCells);
+void SaveLuaConfig(const std::string& openMapId, const MapEdJSONData& mapData, const std::vector<int>& walkableCells);
 
 // Opens the level file of `mapId` (item keys filled as on opening) and saves it again as the editor
 // does, creating the export's folder when it is missing. Used by the build pipeline's export command.

@@ -241,7 +241,8 @@ void MapEditorLoad::SetOneTile(int key, bool isWalk) {
     tile.isWalk = isWalk;
     tile.UpdateWalkable(isWalk && greenBlock ? &*greenBlock : nullptr);
     if (!building_)
-        history_.Push("paint", {[this, key, isWalk] { SetOneTile(key, !isWalk); }, [this, key, isWalk] { SetOneTile(key, isWalk); }});
+        history_.Push("paint", {[this, key, isWalk] { SetOneTile(key, !isWalk); },
+                                [this, key, isWalk] { SetOneTile(key, isWalk); }});
 }
 
 void MapEditorLoad::LoadMapItem() {
@@ -280,7 +281,8 @@ void MapEditorLoad::AddMapItem(MapEdJSONItemData record, bool isAdd) {
             auto it = mapDict.find(cell);
             if (it != mapDict.end()) {
                 // The contested cell keeps its first item; the later one is still shown.
-                Report(platform::LogLevel::Info, fmt::format("之前key:{0} 已经占用了这个位置key:{1}", it->second, cell));
+                Report(platform::LogLevel::Info,
+                       fmt::format("之前key:{0} 已经占用了这个位置key:{1}", it->second, cell));
             } else {
                 mapDict[cell] = anchor;
             }
@@ -295,36 +297,39 @@ void MapEditorLoad::ShowItem(const MapEdJSONItemData& record, uint64_t token) {
     const SceneObjCFG& cfg = Cfg().GetSceneObjCFG(record.id);
     const std::string path = PathUtils::GetPrefabPath(Cfg().GetThemeModel(cfg), MapEditorUtils::GetPathType(cfg.Type));
     const int key = record.key;
-    LoadModelAsync(path, [this, record, token, key, w = CfgW(cfg), h = CfgH(cfg), type = cfg.Type](GameObjectPtr model) {
-        // A model that arrives for an item deleted meanwhile, or for a level no longer open, is dropped.
-        auto t = itemTokens_.find(key);
-        if (t == itemTokens_.end() || t->second != token) return;
-        if (!model) {
-            Report(platform::LogLevel::Error, fmt::format("no model for item {0} at key {1}; it is removed", record.id, key));
-            RemoveItem(key);
-            return;
-        }
-        auto inst = Utils::CreateInstance(model, mapItemNode, true);
-        inst->transform().localPosition = MapEditorUtils::GetObjPos(record.x, record.y, w, h);
-        if (auto old = mapItemDic.find(key); old != mapItemDic.end()) Destroy(old->second);
-        mapItemDic[key] = inst;
-        LoadModelAsync(tilePath, [this, key, token, w, h, type, pos = inst->transform().localPosition](GameObjectPtr markModel) {
-            auto t2 = itemTokens_.find(key);
-            if (!markModel || t2 == itemTokens_.end() || t2->second != token) return;
-            auto mark = Utils::CreateInstance(markModel, mapTileNode2, true);
-            mark->transform().localPosition = pos;
-            mark->transform().localScale = {static_cast<float>(w), static_cast<float>(h), 1.0f};
-            if (auto sprite = SpriteOf(mark)) sprite->color = MarkTint(type, 0.5f);
-            if (auto old = mapItemMarkDic.find(key); old != mapItemMarkDic.end()) Destroy(old->second);
-            mapItemMarkDic[key] = mark;
+    LoadModelAsync(
+        path, [this, record, token, key, w = CfgW(cfg), h = CfgH(cfg), type = cfg.Type](GameObjectPtr model) {
+            // A model that arrives for an item deleted meanwhile, or for a level no longer open, is dropped.
+            auto t = itemTokens_.find(key);
+            if (t == itemTokens_.end() || t->second != token) return;
+            if (!model) {
+                Report(platform::LogLevel::Error,
+                       fmt::format("no model for item {0} at key {1}; it is removed", record.id, key));
+                RemoveItem(key);
+                return;
+            }
+            auto inst = Utils::CreateInstance(model, mapItemNode, true);
+            inst->transform().localPosition = MapEditorUtils::GetObjPos(record.x, record.y, w, h);
+            if (auto old = mapItemDic.find(key); old != mapItemDic.end()) Destroy(old->second);
+            mapItemDic[key] = inst;
+            LoadModelAsync(tilePath, [this, key, token, w, h, type,
+                                      pos = inst->transform().localPosition](GameObjectPtr markModel) {
+                auto t2 = itemTokens_.find(key);
+                if (!markModel || t2 == itemTokens_.end() || t2->second != token) return;
+                auto mark = Utils::CreateInstance(markModel, mapTileNode2, true);
+                mark->transform().localPosition = pos;
+                mark->transform().localScale = {static_cast<float>(w), static_cast<float>(h), 1.0f};
+                if (auto sprite = SpriteOf(mark)) sprite->color = MarkTint(type, 0.5f);
+                if (auto old = mapItemMarkDic.find(key); old != mapItemMarkDic.end()) Destroy(old->second);
+                mapItemMarkDic[key] = mark;
+            });
+            if (type != MapItemType::Obstacle && type != MapItemType::Cannon && type != MapItemType::BigBoom && ui_) {
+                auto label = ui_->CreateItemLabel(*inst);
+                if (auto old = mapItemUIDic.find(key); old != mapItemUIDic.end()) old->second->Dispose();
+                mapItemUIDic[key] = label;
+                UpdateLabel(key);
+            }
         });
-        if (type != MapItemType::Obstacle && type != MapItemType::Cannon && type != MapItemType::BigBoom && ui_) {
-            auto label = ui_->CreateItemLabel(*inst);
-            if (auto old = mapItemUIDic.find(key); old != mapItemUIDic.end()) old->second->Dispose();
-            mapItemUIDic[key] = label;
-            UpdateLabel(key);
-        }
-    });
 }
 
 void MapEditorLoad::UpdateLabel(int anchor, bool anyMine) {
@@ -336,7 +341,8 @@ void MapEditorLoad::UpdateLabel(int anchor, bool anyMine) {
     auto& label = *it->second;
     label.SetDifText(std::to_string(rec->dif));
     const SceneObjCFG& cfg = Cfg().GetSceneObjCFG(rec->id);
-    if (cfg.Type == MapItemType::Mine && (anyMine || cfg.SubType == 1)) label.SetSpText(MapEditorCFGMgr::GetAWStr(rec->exData));
+    if (cfg.Type == MapItemType::Mine && (anyMine || cfg.SubType == 1))
+        label.SetSpText(MapEditorCFGMgr::GetAWStr(rec->exData));
     if (IsFreeTextKind(cfg.Type)) {
         label.SetLevelShown(false);
         label.SetSpText(rec->exData);
@@ -387,22 +393,23 @@ void MapEditorLoad::AddOpBegin(const SceneObjCFG& cfg, int key) {
         addMoveName = name;
         Destroy(moveObj);
         const uint64_t token = previewToken_ = nextToken_++;
-        LoadModelAsync(PathUtils::GetPrefabPath(name, MapEditorUtils::GetPathType(cfg.Type)),
-                       [this, token, key, w = CfgW(cfg), h = CfgH(cfg), type = cfg.Type](GameObjectPtr model) {
-                           if (token != previewToken_ || !model) return;
-                           moveObj = Utils::CreateInstance(model, mapRoot, true);
-                           const float s = moveObj->transform().localScale.x;
-                           moveObj->SetActive(itemDragPending_);
-                           LoadModelAsync(tilePath, [this, token, w, h, s, type](GameObjectPtr markModel) {
-                               if (token != previewToken_ || !markModel || !moveObj) return;
-                               auto mark = Utils::CreateInstance(markModel, moveObj, true);
-                               mark->transform().localPosition = {0.0f, 0.0f, 0.0f};
-                               const float safe = s != 0.0f ? s : 1.0f;
-                               mark->transform().localScale = {static_cast<float>(w) / safe, static_cast<float>(h) / safe, 1.0f};
-                               if (auto sprite = SpriteOf(mark)) sprite->color = MarkTint(type, 1.0f);
-                           });
-                           AddOpMove(key, true);
-                       });
+        LoadModelAsync(
+            PathUtils::GetPrefabPath(name, MapEditorUtils::GetPathType(cfg.Type)),
+            [this, token, key, w = CfgW(cfg), h = CfgH(cfg), type = cfg.Type](GameObjectPtr model) {
+                if (token != previewToken_ || !model) return;
+                moveObj = Utils::CreateInstance(model, mapRoot, true);
+                const float s = moveObj->transform().localScale.x;
+                moveObj->SetActive(itemDragPending_);
+                LoadModelAsync(tilePath, [this, token, w, h, s, type](GameObjectPtr markModel) {
+                    if (token != previewToken_ || !markModel || !moveObj) return;
+                    auto mark = Utils::CreateInstance(markModel, moveObj, true);
+                    mark->transform().localPosition = {0.0f, 0.0f, 0.0f};
+                    const float safe = s != 0.0f ? s : 1.0f;
+                    mark->transform().localScale = {static_cast<float>(w) / safe, static_cast<float>(h) / safe, 1.0f};
+                    if (auto sprite = SpriteOf(mark)) sprite->color = MarkTint(type, 1.0f);
+                });
+                AddOpMove(key, true);
+            });
     } else if (moveObj) {
         moveObj->SetActive(true);
         AddOpMove(key, true);
@@ -469,9 +476,11 @@ void MapEditorLoad::DeleteMapItem(int key) {
     RemoveItem(key);
     history_.Push("delete item", {[this, record, index, booms] {
                                       auto& items = mapData.itemDataList;
-                                      items.insert(items.begin() + static_cast<long>(std::min(index, items.size())), record);
+                                      items.insert(items.begin() + static_cast<long>(std::min(index, items.size())),
+                                                   record);
                                       auto& list = mapData.bigBoomExList;
-                                      for (auto& [i, b] : booms) list.insert(list.begin() + static_cast<long>(std::min(i, list.size())), b);
+                                      for (auto& [i, b] : booms)
+                                          list.insert(list.begin() + static_cast<long>(std::min(i, list.size())), b);
                                       AddMapItem(record, false);
                                   },
                                   [this, anchor] { RemoveItem(anchor); }});
@@ -702,8 +711,11 @@ void MapEditorLoad::OpFoMoveEnd() {
         auto record = piece->data;
         history_.Push("place fossil", {[this, record] {
                                            auto it = fossilDict.find(record->key);
-                                           if (it != fossilDict.end() && it->second->data == record) DeleteFossil(it->second, true);
-                                           else fossils.erase(std::remove(fossils.begin(), fossils.end(), record), fossils.end());
+                                           if (it != fossilDict.end() && it->second->data == record)
+                                               DeleteFossil(it->second, true);
+                                           else
+                                               fossils.erase(std::remove(fossils.begin(), fossils.end(), record),
+                                                             fossils.end());
                                        },
                                        [this, record] {
                                            fossils.push_back(record);
@@ -729,8 +741,10 @@ void MapEditorLoad::AddFossilDict(const std::shared_ptr<MapFossilObject>& piece)
 
 void MapEditorLoad::HandleTileKeyF(const MapFossilObject& piece, bool isAdd) {
     for (int k : piece.GetNowKeys(piece.data->rotate)) {
-        if (isAdd) tileKeyFDict[k] = piece.data->key;
-        else tileKeyFDict.erase(k);
+        if (isAdd)
+            tileKeyFDict[k] = piece.data->key;
+        else
+            tileKeyFDict.erase(k);
     }
 }
 
@@ -789,21 +803,28 @@ void MapEditorLoad::DeleteFossilByUser(const std::shared_ptr<MapFossilObject>& p
     const auto record = piece->data;
     const size_t index = static_cast<size_t>(std::find(fossils.begin(), fossils.end(), record) - fossils.begin());
     DeleteFossil(piece, true);
-    history_.Push("delete fossil", {[this, record, index] {
-                                        fossils.insert(fossils.begin() + static_cast<long>(std::min(index, fossils.size())), record);
-                                        if (record->groupId == nowFossilGroupId) LoadFossil(nowFossilGroupId);
-                                    },
-                                    [this, record] {
-                                        auto it = fossilDict.find(record->key);
-                                        if (it != fossilDict.end() && it->second->data == record) DeleteFossil(it->second, true);
-                                        else fossils.erase(std::remove(fossils.begin(), fossils.end(), record), fossils.end());
-                                    }});
+    history_.Push("delete fossil",
+                  {[this, record, index] {
+                       fossils.insert(fossils.begin() + static_cast<long>(std::min(index, fossils.size())), record);
+                       if (record->groupId == nowFossilGroupId) LoadFossil(nowFossilGroupId);
+                   },
+                   [this, record] {
+                       auto it = fossilDict.find(record->key);
+                       if (it != fossilDict.end() && it->second->data == record)
+                           DeleteFossil(it->second, true);
+                       else
+                           fossils.erase(std::remove(fossils.begin(), fossils.end(), record), fossils.end());
+                   }});
 }
 
 // ---- Undo ----
 
-bool MapEditorLoad::Undo() { return Replay([this] { return history_.Undo(); }); }
-bool MapEditorLoad::Redo() { return Replay([this] { return history_.Redo(); }); }
+bool MapEditorLoad::Undo() {
+    return Replay([this] { return history_.Undo(); });
+}
+bool MapEditorLoad::Redo() {
+    return Replay([this] { return history_.Redo(); });
+}
 
 bool MapEditorLoad::Replay(const std::function<bool()>& step) {
     savedByReplay_ = false;
@@ -839,7 +860,8 @@ bool MapEditorLoad::MoveFossilColumn(const std::shared_ptr<MapFossilObject>& pie
     }
     auto apply = [this, record](int key) {
         auto it = fossilDict.find(record->key);
-        std::shared_ptr<MapFossilObject> p = it != fossilDict.end() && it->second->data == record ? it->second : nullptr;
+        std::shared_ptr<MapFossilObject> p =
+            it != fossilDict.end() && it->second->data == record ? it->second : nullptr;
         if (p) DeleteFossil(p, false);
         record->key = key;
         record->x = MapEditorUtils::GetTileX(key);
@@ -893,7 +915,9 @@ void MapEditorLoad::SaveData() {
     DiscardRecovery(mapId);
 }
 
-std::string MapEditorLoad::RecoveryPath(const std::string& id) { return MapEditorUtils::GetMapJsonPath(id) + ".recovery"; }
+std::string MapEditorLoad::RecoveryPath(const std::string& id) {
+    return MapEditorUtils::GetMapJsonPath(id) + ".recovery";
+}
 
 void MapEditorLoad::WriteRecovery() {
     if (mapId.empty() || !dirty()) return;

@@ -56,9 +56,7 @@ void AppendCompact(std::string& out, const OrderedJson& j) {
             MapEditorUtils::AppendLuaStringBody(out, j.get_ref<const std::string&>());
             out += '"';
             break;
-        case OrderedJson::value_t::number_integer:
-            AppendInt(out, j.get<std::int64_t>());
-            break;
+        case OrderedJson::value_t::number_integer: AppendInt(out, j.get<std::int64_t>()); break;
         case OrderedJson::value_t::number_unsigned:
             fmt::format_to(std::back_inserter(out), "{}", j.get<std::uint64_t>());
             break;
@@ -133,8 +131,7 @@ std::string MapEditorUtils::List2LuaStr(const std::vector<int>& list) {
 }
 
 PathType MapEditorUtils::GetPathType(MapItemType type) {
-    return type == MapItemType::Obstacle || type == MapItemType::SpObstacle ? PathType::MapStatic
-                                                                             : PathType::MapItem;
+    return type == MapItemType::Obstacle || type == MapItemType::SpObstacle ? PathType::MapStatic : PathType::MapItem;
 }
 
 void MapEditorUtils::AppendLuaStringBody(std::string& out, std::string_view text) {
@@ -150,7 +147,8 @@ void MapEditorUtils::AppendLuaStringBody(std::string& out, std::string_view text
             case '\f': out += "\\f"; break;
             default:
                 if (c < 0x20 || c == 0x7f)
-                    fmt::format_to(std::back_inserter(out), "\\{:03d}", c);  // three digits: never joins a digit after it
+                    fmt::format_to(std::back_inserter(out), "\\{:03d}",
+                                   c);  // three digits: never joins a digit after it
                 else
                     out += ch;
         }

@@ -54,7 +54,8 @@ void UI_MapEdMainView::OnConstruct() {
     m_cState = GetControllerAt(0);
     m_cDrawState = GetControllerAt(1);
     m_c1 = GetControllerAt(2);
-    if (!m_cState || !m_cDrawState || !m_c1) throw std::runtime_error(resourceURL() + ": controllers 0 to 2 are needed");
+    if (!m_cState || !m_cDrawState || !m_c1)
+        throw std::runtime_error(resourceURL() + ": controllers 0 to 2 are needed");
     m_txtMapId = ChildAt<UIText>(*this, 7, "a text");
     m_btnMark = ChildAt<UIButton>(*this, 8, "a button");
     m_btnMark2 = ChildAt<UIButton>(*this, 9, "a button");
@@ -168,7 +169,8 @@ void UI_MapEdMainView::OnModeChanged() {
             if (!cell) return;
             nowAddIndex = cell->index;
             for (auto& c : m_list->children())
-                if (auto* shown = dynamic_cast<UI_MapAddItem*>(c.get())) shown->m_iconSelect->SetVisible(shown->index == nowAddIndex);
+                if (auto* shown = dynamic_cast<UI_MapAddItem*>(c.get()))
+                    shown->m_iconSelect->SetVisible(shown->index == nowAddIndex);
             SetAddType(OpAddType::TouchAdd);
         });
         RefillItemList();
@@ -184,7 +186,8 @@ void UI_MapEdMainView::OnModeChanged() {
             if (!cell) return;
             nowFIndex = cell->index;
             for (auto& c : m_listF->children())
-                if (auto* shown = dynamic_cast<UI_MapAddItem*>(c.get())) shown->m_iconSelect->SetVisible(shown->index == nowFIndex);
+                if (auto* shown = dynamic_cast<UI_MapAddItem*>(c.get()))
+                    shown->m_iconSelect->SetVisible(shown->index == nowFIndex);
             SetFossilType(OpFossilType::TouchAdd);
         });
         RefillFossilList();
@@ -259,7 +262,8 @@ void UI_MapEdMainView::RenderFossilCell(int index, UIObject* obj) {
 int UI_MapEdMainView::CellAt(glm::vec2 screenPoint) const {
     if (!MainCamera) return -1;
     platform::RaycastHit hit;
-    if (!platform::Physics::Raycast(MainCamera->ScreenPointToRay({screenPoint, 0.0f}), hit, 100.0f, layerMaskMapTile)) return -1;
+    if (!platform::Physics::Raycast(MainCamera->ScreenPointToRay({screenPoint, 0.0f}), hit, 100.0f, layerMaskMapTile))
+        return -1;
     auto* t = hit.transform();
     if (!t) return -1;
     int x = 0, y = 0;
@@ -382,13 +386,17 @@ void UI_MapEdMainView::OnKeyDown(EventContext& ev) {
     const int code = ev.input.keyCode;
     if (ev.input.ctrl && mapEdLoad) {
         if (code == kKeyZ && !ev.input.shift) {
-            if (mapEdLoad->Undo()) AfterUndo();
-            else ShowMessage("没有可以撤销的操作");
+            if (mapEdLoad->Undo())
+                AfterUndo();
+            else
+                ShowMessage("没有可以撤销的操作");
             return;
         }
         if (code == kKeyY || (code == kKeyZ && ev.input.shift)) {
-            if (mapEdLoad->Redo()) AfterUndo();
-            else ShowMessage("没有可以重做的操作");
+            if (mapEdLoad->Redo())
+                AfterUndo();
+            else
+                ShowMessage("没有可以重做的操作");
             return;
         }
     }

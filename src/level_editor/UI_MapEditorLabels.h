@@ -46,8 +46,7 @@ public:
 template <class T>
 T* ChildAt(const platform::ui::UIComponent& owner, int index, const char* what) {
     auto* child = dynamic_cast<T*>(owner.GetChildAt(index));
-    if (!child)
-        throw std::runtime_error(owner.resourceURL() + ": child " + std::to_string(index) + " must be " + what);
+    if (!child) throw std::runtime_error(owner.resourceURL() + ": child " + std::to_string(index) + " must be " + what);
     return child;
 }
 

@@ -105,7 +105,8 @@ void UI_MapItemModView::OnBombCellsChanged() {
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
         int k = 0;
-        if (ReadInt(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), k)) cells.push_back(k);
+        if (ReadInt(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), k))
+            cells.push_back(k);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -150,7 +151,8 @@ void UI_MapFossilModView::SetData(const std::shared_ptr<MapFossilObject>& piece)
 void UI_MapFossilModView::OnRotationChanged() {
     if (filling_ || !fObj || !mapEditorLoad) return;
     int value = 0;
-    if (m_box->selectedIndex() < 0 || !ReadInt(m_box->items.at(static_cast<size_t>(m_box->selectedIndex())), value)) return;
+    if (m_box->selectedIndex() < 0 || !ReadInt(m_box->items.at(static_cast<size_t>(m_box->selectedIndex())), value))
+        return;
     if (value == fObj->data->rotate) return;
     if (!mapEditorLoad->ChangeFossilRotate(fObj, value)) {
         filling_ = true;
@@ -191,7 +193,8 @@ void UI_MapAddItem::Load(int i, const SceneObjCFG& c) {
     m_txtName->SetText(c.editorName);
     const std::string model = MapEditorCFGMgr::Instance()->GetThemeModel(c);
     const int w = c.size.size() > 0 ? c.size[0] : 1, h = c.size.size() > 1 ? c.size[1] : 1;
-    Show(PathUtils::GetPrefabPath(model, MapEditorUtils::GetPathType(c.Type)), w, h, c.Proportion > 0.01f ? c.Proportion : -1.0f);
+    Show(PathUtils::GetPrefabPath(model, MapEditorUtils::GetPathType(c.Type)), w, h,
+         c.Proportion > 0.01f ? c.Proportion : -1.0f);
 }
 
 void UI_MapAddItem::Load2(int i, const SubFossilCFG& c) {

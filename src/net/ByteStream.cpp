@@ -6,8 +6,8 @@
 namespace Net {
 namespace {
 [[noreturn]] void OutOfRange(int index, size_t size) {
-    throw std::out_of_range("Index was outside the bounds of the array (index " + std::to_string(index) +
-                            ", length " + std::to_string(size) + ")");
+    throw std::out_of_range("Index was outside the bounds of the array (index " + std::to_string(index) + ", length " +
+                            std::to_string(size) + ")");
 }
 }  // namespace
 
@@ -65,7 +65,8 @@ uint8_t ByteStream::ReadByte() {
 int ByteStream::Read(uint8_t* bytes, int offset, int length) {
     if (pos < 0) OutOfRange(pos, buffer.size());
     int n = 0;
-    while (n < length && static_cast<size_t>(pos) < buffer.size()) bytes[offset + n++] = buffer[static_cast<size_t>(pos++)];
+    while (n < length && static_cast<size_t>(pos) < buffer.size())
+        bytes[offset + n++] = buffer[static_cast<size_t>(pos++)];
     return n;
 }
 

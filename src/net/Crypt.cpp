@@ -39,9 +39,9 @@ void read64(const Bytes& x, const Bytes& y, uint32_t xx[2], uint32_t yy[2]) {
 
 uint32_t LEFTROTATE(uint32_t x, int c) { return (x << c) | (x >> (32 - c)); }
 
-const int kRotations[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 5, 9,  14, 20, 5, 9,
-                   14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                   4, 11, 16, 23, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+const int kRotations[64] = {7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+                            14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+                            4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
 
 const uint32_t kSines[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -332,7 +332,8 @@ Bytes Crypt::HexDecode(std::string_view text) {
         throw FormatError(std::string("Invalid hex digit '") + c + "'");
     };
     Bytes out(text.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(digit(text[2 * i]) << 4 | digit(text[2 * i + 1]));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<uint8_t>(digit(text[2 * i]) << 4 | digit(text[2 * i + 1]));
     return out;
 }
 
@@ -344,6 +345,8 @@ Bytes Crypt::MD5(const Bytes& data, int offset, int count) {
 }
 Bytes Crypt::SHA1(const Bytes& data) { return platform::crypto::Sha1(View(data)); }
 Bytes Crypt::HMAC_MD5(const Bytes& key, const Bytes& data) { return platform::crypto::HmacMd5(View(key), View(data)); }
-Bytes Crypt::HMAC_SHA1(const Bytes& key, const Bytes& data) { return platform::crypto::HmacSha1(View(key), View(data)); }
+Bytes Crypt::HMAC_SHA1(const Bytes& key, const Bytes& data) {
+    return platform::crypto::HmacSha1(View(key), View(data));
+}
 
 }  // namespace Net

@@ -183,7 +183,6 @@ EventManager::EventManager(LoginAuthReq req, LoginCallBack loginCallBack, LoginC
     };
 }
 
-
 void EventManager::InvokeCallBack(const Bytes& bytes) {
     std::string line = ToString(bytes);
     switch (_state) {

@@ -8,7 +8,14 @@
 namespace Net {
 
 enum class NetWorkState { Closed = 0, Connecting = 1, Connected = 2, Disconnected = 3, Timeout = 4, Error = 5 };
-enum class LoginAuthState { Nil = 0, GetChallenge = 1, GetSecret = 2, SendLogin = 3, LoginResult = 4, LoginFinished = 5 };
+enum class LoginAuthState {
+    Nil = 0,
+    GetChallenge = 1,
+    GetSecret = 2,
+    SendLogin = 3,
+    LoginResult = 4,
+    LoginFinished = 5
+};
 enum class TransportState { ReadHead = 1, ReadBody = 2, Closed = 3 };
 
 const char* ToString(NetWorkState state);

@@ -13,8 +13,8 @@ namespace Net {
 
 using platform::net::TcpSocket;
 
-std::shared_ptr<TcpClientSocket> TcpClientSocket::Create(std::string name, int header_len, bool big_endian,
-                                                         int timeout, int send_hz) {
+std::shared_ptr<TcpClientSocket> TcpClientSocket::Create(std::string name, int header_len, bool big_endian, int timeout,
+                                                         int send_hz) {
     return std::shared_ptr<TcpClientSocket>(
         new TcpClientSocket(std::move(name), header_len, big_endian, timeout, send_hz));
 }
@@ -196,10 +196,10 @@ void TcpClientSocket::_OnConnect(const std::shared_ptr<TcpSocket>& attempt) {
     oldSend.Stop();
     std::lock_guard lock(threadMutex_);
     if (aborted_) throw std::runtime_error("socket disposed");
-    recvThread_ = platform::net::StoppableThread(
-        [self, attempt](std::stop_token token) { self->ReceiveThreadLoop(token); });
-    sendThread_ = platform::net::StoppableThread(
-        [self, attempt](std::stop_token token) { self->SendThreadLoop(token); });
+    recvThread_ =
+        platform::net::StoppableThread([self, attempt](std::stop_token token) { self->ReceiveThreadLoop(token); });
+    sendThread_ =
+        platform::net::StoppableThread([self, attempt](std::stop_token token) { self->SendThreadLoop(token); });
 }
 
 // --- receiving --------------------------------------------------------------------------------
@@ -231,7 +231,8 @@ bool TcpClientSocket::ExtractFrames(ByteStream& reader, int header_len, bool big
     while (left >= header_len) {
         uint32_t len = static_cast<uint32_t>(decode_message_size(buf.data() + p, header_len, big_endian));
         // The accumulator stops growing below MAX_SIZE, so a frame that large can never complete.
-        if (static_cast<uint64_t>(len) + static_cast<uint64_t>(header_len) > static_cast<uint64_t>(ByteStream::MAX_SIZE) / 2)
+        if (static_cast<uint64_t>(len) + static_cast<uint64_t>(header_len) >
+            static_cast<uint64_t>(ByteStream::MAX_SIZE) / 2)
             return false;
         if (static_cast<uint64_t>(left) < len + static_cast<uint64_t>(header_len)) break;
         Package pkg;
@@ -314,8 +315,8 @@ void TcpClientSocket::Send(const uint8_t* data, int size) {
     }
     // A length the header cannot hold would desynchronise the peer's framing.
     if (header_len_ < 4 && static_cast<uint64_t>(size) >= (uint64_t(1) << (8 * header_len_)))
-        throw std::length_error(fmt::format("Message of {0} bytes does not fit a {1}-byte length header", size,
-                                            header_len_));
+        throw std::length_error(
+            fmt::format("Message of {0} bytes does not fit a {1}-byte length header", size, header_len_));
     Package pkg;
     pkg.size = size + header_len_;
     pkg.data = encode_message_size(size, header_len_, big_endian_);
@@ -338,8 +339,8 @@ void TcpClientSocket::SendThreadLoop(std::stop_token token) {
                 head = &sendQueue_.front();  // only this thread removes; appends keep it in place
             }
             std::error_code ec;
-            size_t n = sock->Send(head->data.data() + head->send_pos,
-                                  static_cast<size_t>(head->size - head->send_pos), ec);
+            size_t n =
+                sock->Send(head->data.data() + head->send_pos, static_cast<size_t>(head->size - head->send_pos), ec);
             if (ec) {
                 Log(fmt::format("[{0}] op=SendError,size={1},error={2}", name(), head->size, ec.message()));
                 n = 0;

@@ -36,8 +36,7 @@ public:
     TcpClientSocket(const TcpClientSocket&) = delete;
     TcpClientSocket& operator=(const TcpClientSocket&) = delete;
 
-    void Register(OnConnectCallback onconnect, OnCloseCallback onclose, OnMessageCallback onmessage,
-                  LogType log = {});
+    void Register(OnConnectCallback onconnect, OnCloseCallback onclose, OnMessageCallback onmessage, LogType log = {});
     // Blocks the calling thread through the connect waits and retries.
     void Connect(const std::string& host, int port);
     void Send(const Bytes& data, int size = 0);
@@ -117,7 +116,7 @@ private:
     mutable std::mutex sendMutex_;
     std::deque<Package> sendQueue_;
 
-    ByteStream reader_;  // receive thread only
+    ByteStream reader_;       // receive thread only
     int _reConnectCount = 0;  // connecting thread only
 };
 

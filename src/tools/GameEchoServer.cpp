@@ -73,15 +73,16 @@ private:
                 self->ReadBody();
                 return;
             }
-            asio::async_read(self->socket_, asio::buffer(self->header_ + n, sizeof self->header_ - n),
-                             [self](std::error_code ec, size_t) {
-                                 if (self->closed()) return;
-                                 if (ec) {
-                                     self->Drop(ec == asio::error::eof ? "vanished inside a frame header" : ec.message());
-                                     return;
-                                 }
-                                 self->ReadBody();
-                             });
+            asio::async_read(
+                self->socket_, asio::buffer(self->header_ + n, sizeof self->header_ - n),
+                [self](std::error_code ec, size_t) {
+                    if (self->closed()) return;
+                    if (ec) {
+                        self->Drop(ec == asio::error::eof ? "vanished inside a frame header" : ec.message());
+                        return;
+                    }
+                    self->ReadBody();
+                });
         });
     }
 
@@ -169,17 +170,18 @@ private:
     void WriteNext() {
         if (queue_.empty() || closed()) return;
         auto frame = queue_.front();
-        asio::async_write(socket_, asio::buffer(*frame), [self = shared_from_this(), frame](std::error_code ec, size_t) {
-            if (self->closed()) return;  // dropped meanwhile: its queue and count are gone already
-            if (ec) {
-                self->Drop("write failed: " + ec.message());
-                return;
-            }
-            self->backlog_ -= frame->size();
-            self->server_->buffered -= frame->size();
-            self->queue_.pop_front();
-            self->WriteNext();
-        });
+        asio::async_write(socket_, asio::buffer(*frame),
+                          [self = shared_from_this(), frame](std::error_code ec, size_t) {
+                              if (self->closed()) return;  // dropped meanwhile: its queue and count are gone already
+                              if (ec) {
+                                  self->Drop("write failed: " + ec.message());
+                                  return;
+                              }
+                              self->backlog_ -= frame->size();
+                              self->server_->buffered -= frame->size();
+                              self->queue_.pop_front();
+                              self->WriteNext();
+                          });
     }
 
     GameEchoServer::Impl* server_;

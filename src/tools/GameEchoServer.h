@@ -16,8 +16,8 @@ using GameFrameHandler = std::function<std::optional<std::string>(const std::str
 struct GameEchoServerOptions {
     std::string bind = "127.0.0.1";
     int port = 0;
-    int stallTimeoutMs = 5000;             // a frame begun but not finished in this time is garbage
-    int idleSeconds = 300;                 // a client that sends nothing this long is dropped
+    int stallTimeoutMs = 5000;                    // a frame begun but not finished in this time is garbage
+    int idleSeconds = 300;                        // a client that sends nothing this long is dropped
     size_t maxBacklog = size_t{8} * 1024 * 1024;  // echoes one client does not read before it is dropped
     // Echoes waiting for all clients together; past it, a client holding more than its share
     // (this over the number of clients) is dropped.

@@ -201,14 +201,15 @@ private:
 
     void WriteLine(std::string line, std::function<void()> next) {
         auto data = std::make_shared<std::string>(std::move(line) + "\n");
-        asio::async_write(socket_, asio::buffer(*data), [self = shared_from_this(), data, next](std::error_code ec, size_t) {
-            OPENSSL_cleanse(data->data(), data->size());
-            if (ec) {
-                self->Drop("write failed: " + ec.message());
-                return;
-            }
-            if (next) next();
-        });
+        asio::async_write(socket_, asio::buffer(*data),
+                          [self = shared_from_this(), data, next](std::error_code ec, size_t) {
+                              OPENSSL_cleanse(data->data(), data->size());
+                              if (ec) {
+                                  self->Drop("write failed: " + ec.message());
+                                  return;
+                              }
+                              if (next) next();
+                          });
     }
 
     void ReadLine() {
@@ -217,10 +218,13 @@ private:
             self->timer_.cancel();
             if (self->closed()) return;
             if (ec) {
-                self->Drop(ec == asio::error::not_found ? "line too long" : ec == asio::error::eof ? "closed the connection" : ec.message());
+                self->Drop(ec == asio::error::not_found ? "line too long"
+                           : ec == asio::error::eof     ? "closed the connection"
+                                                        : ec.message());
                 return;
             }
-            std::string line(asio::buffers_begin(self->buffer_.data()), asio::buffers_begin(self->buffer_.data()) + static_cast<long>(n) - 1);
+            std::string line(asio::buffers_begin(self->buffer_.data()),
+                             asio::buffers_begin(self->buffer_.data()) + static_cast<long>(n) - 1);
             self->buffer_.consume(n);
             try {
                 self->OnLine(line);
@@ -247,7 +251,8 @@ private:
                 serverKey_ = Crypt::RandomKey();
                 secret_ = Crypt::DHSecret(clientPub, serverKey_);
                 step_ = 1;
-                WriteLine(Crypt::Base64Encode(Crypt::DHExchange(serverKey_)), [self = shared_from_this()] { self->ReadLine(); });
+                WriteLine(Crypt::Base64Encode(Crypt::DHExchange(serverKey_)),
+                          [self = shared_from_this()] { self->ReadLine(); });
                 return;
             }
             case 1: {  // the keyed digest of the challenge
@@ -354,7 +359,8 @@ LoginServer::~LoginServer() { Stop(); }
 
 int LoginServer::Start() {
     auto& o = impl_->options;
-    if (o.gateHost.find_first_of("$'") != std::string::npos) throw std::invalid_argument("gate host must not contain $ or '");
+    if (o.gateHost.find_first_of("$'") != std::string::npos)
+        throw std::invalid_argument("gate host must not contain $ or '");
     if (!o.accountsFile.empty()) {
         impl_->accounts = LoadAccounts(o.accountsFile);
         impl_->checkAccounts = true;

@@ -13,9 +13,9 @@ struct LoginServerOptions {
     int port = 0;
     std::string gateHost = "127.0.0.1";
     int gatePort = 0;
-    std::string accountsFile;  // empty: every account is admitted
-    std::string timeZone;      // empty: the server's UTC offset in hours
-    int idleTimeoutMs = 10000; // a client silent this long is dropped
+    std::string accountsFile;   // empty: every account is admitted
+    std::string timeZone;       // empty: the server's UTC offset in hours
+    int idleTimeoutMs = 10000;  // a client silent this long is dropped
     // After a wrong credential, the next check for the same address waits this long, doubled with
     // each further failure up to the maximum; other addresses do not wait.
     int failureDelayMs = 250;

@@ -62,7 +62,7 @@ PackReport Packer::Pack(const PackOptions& options) {
     if (!options.resDir.empty())
         report.resBundles = PackResources(options.resDir, (fs::path(options.outDir) / options.platformName).string(),
                                           options.platformName, options.abEncrypt);
-    tools::FinishPackedFolder(options.outDir, {options.resVersion.value_or(0), options.patchVersion.value_or(0), 1,
-                                               options.packageJson});
+    tools::FinishPackedFolder(
+        options.outDir, {options.resVersion.value_or(0), options.patchVersion.value_or(0), 1, options.packageJson});
     return report;
 }

@@ -16,7 +16,7 @@ struct LoginProbeOptions {
     int port = 0;
     Net::LoginAuthReq req;
     int connectTimeoutMs = 3000;
-    double resultWaitSeconds = 10;  // after the connect
+    double resultWaitSeconds = 10;                   // after the connect
     std::function<void(Net::NetWorkState)> onState;  // each state as it comes (another thread)
 };
 
@@ -32,10 +32,10 @@ LoginProbeResult ProbeLogin(const LoginProbeOptions& options);
 struct GameProbeOptions {
     std::string host;
     int port = 0;
-    std::vector<Net::Bytes> frames;  // frame bodies to send once connected
-    double waitSeconds = 2;          // for frames after sending
-    int connectTimeoutMs = 3000;     // per attempt
-    int retries = 0;                 // attempts after the first
+    std::vector<Net::Bytes> frames;                  // frame bodies to send once connected
+    double waitSeconds = 2;                          // for frames after sending
+    int connectTimeoutMs = 3000;                     // per attempt
+    int retries = 0;                                 // attempts after the first
     std::function<void(const Net::Bytes&)> onFrame;  // each received body, on the calling thread
     std::function<void(const std::string&)> log;     // the socket's log lines
 };

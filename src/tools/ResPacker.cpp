@@ -73,13 +73,13 @@ size_t Packer::PackResources(const std::string& resDir, const std::string& outDi
         PendingBundle& b = at->second;
         b.source = rel;
         const std::string extension = EntryExtensionFor(ExtensionOf(rel));
-        if (const platform::AssetKind* kind = platform::AssetKindOf(
-                extension == ".prefab" ? std::type_index(typeid(platform::GameObject))
-                : extension == ".png"  ? std::type_index(typeid(platform::Texture2D))
-                : extension == ".mat"  ? std::type_index(typeid(platform::Material))
-                : extension == ".soundbank"   ? std::type_index(typeid(platform::SoundBank))
-                : extension == ".spriteatlas" ? std::type_index(typeid(platform::SpriteAtlas))
-                                              : std::type_index(typeid(void)))) {
+        if (const platform::AssetKind* kind =
+                platform::AssetKindOf(extension == ".prefab"        ? std::type_index(typeid(platform::GameObject))
+                                      : extension == ".png"         ? std::type_index(typeid(platform::Texture2D))
+                                      : extension == ".mat"         ? std::type_index(typeid(platform::Material))
+                                      : extension == ".soundbank"   ? std::type_index(typeid(platform::SoundBank))
+                                      : extension == ".spriteatlas" ? std::type_index(typeid(platform::SpriteAtlas))
+                                                                    : std::type_index(typeid(void)))) {
             try {
                 platform::EngineObject checked = kind->read(bytes, BundleAssetName(bundle), rel, treeRefs);
                 kind->destroy(checked);
@@ -96,7 +96,8 @@ size_t Packer::PackResources(const std::string& resDir, const std::string& outDi
         }
         std::set<std::string> clips;
         for (const auto& clip : refs.sameBundle)
-            if (clips.insert(clip).second) b.entries.push_back({clip, fromTree(clip), !AlreadyCompressed(ExtensionOf(clip))});
+            if (clips.insert(clip).second)
+                b.entries.push_back({clip, fromTree(clip), !AlreadyCompressed(ExtensionOf(clip))});
     }
 
     // All dependencies of each bundle, nearest first, and no cycles.
@@ -112,7 +113,8 @@ size_t Packer::PackResources(const std::string& resDir, const std::string& outDi
             if (d == name) throw std::runtime_error(b.source + " depends on itself through its references");
             if (!seen.insert(d).second) continue;
             auto it = bundles.find(d);
-            if (it == bundles.end()) throw std::runtime_error(b.source + " references bundle " + d + ", which is not packed");
+            if (it == bundles.end())
+                throw std::runtime_error(b.source + " references bundle " + d + ", which is not packed");
             order.push_back(d);
             for (const auto& next : it->second.direct) queue.push_back(next);
         }

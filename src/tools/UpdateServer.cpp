@@ -243,8 +243,7 @@ private:
         if (range) extra += fmt::format("Content-Range: bytes {0}-{1}/{2}\r\n", range->first, range->last, size);
         const bool head = req.method() == http::verb::head;
         if (head) remaining_ = 0;
-        Respond(range ? 206 : 200, method, shownPath, keepAlive_, extra,
-                range ? range->last - range->first + 1 : size);
+        Respond(range ? 206 : 200, method, shownPath, keepAlive_, extra, range ? range->last - range->first + 1 : size);
     }
 
     std::string RealRoot() const {
@@ -341,7 +340,8 @@ private:
 
 }  // namespace
 
-UpdateServer::UpdateServer(std::string root, LogFn log) : UpdateServer(UpdateServerOptions{std::move(root)}, std::move(log)) {}
+UpdateServer::UpdateServer(std::string root, LogFn log)
+    : UpdateServer(UpdateServerOptions{std::move(root)}, std::move(log)) {}
 
 UpdateServer::UpdateServer(UpdateServerOptions options, LogFn log) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);

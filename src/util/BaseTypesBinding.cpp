@@ -38,8 +38,8 @@ int64_t LocalOffsetSeconds(int64_t utcTicks) {
 DateTime Added(const DateTime& d, double amount, int64_t ticksPerUnit) {
     double delta = std::round(amount * static_cast<double>(ticksPerUnit));
     // Past the whole range either way is out; within it, the sum is checked exactly.
-    if (!(std::fabs(delta) <= static_cast<double>(DateTime::kMaxTicks)) ||
-        d.ticks + static_cast<int64_t>(delta) < 0 || d.ticks + static_cast<int64_t>(delta) > DateTime::kMaxTicks)
+    if (!(std::fabs(delta) <= static_cast<double>(DateTime::kMaxTicks)) || d.ticks + static_cast<int64_t>(delta) < 0 ||
+        d.ticks + static_cast<int64_t>(delta) > DateTime::kMaxTicks)
         throw lua::BindingError("DateTime: the result is outside 0001-01-01 .. 9999-12-31");
     return {d.ticks + static_cast<int64_t>(delta), d.kind};
 }
@@ -69,10 +69,14 @@ void BindBaseTypes(lua::State& state) {
         .Static("d", [](std::string m) { Log::d(m); })
         .Static("w", [](std::string m) { Log::w(m); })
         .Static("e", [](std::string m) { Log::e(m); })
-        .StaticAccessor("isLogInfo", [] { return Log::isLogInfo.load(); }, [](bool v) { Log::isLogInfo = v; })
-        .StaticAccessor("isLogDebug", [] { return Log::isLogDebug.load(); }, [](bool v) { Log::isLogDebug = v; })
-        .StaticAccessor("isLogWarning", [] { return Log::isLogWarning.load(); }, [](bool v) { Log::isLogWarning = v; })
-        .StaticAccessor("isLogError", [] { return Log::isLogError.load(); }, [](bool v) { Log::isLogError = v; });
+        .StaticAccessor(
+            "isLogInfo", [] { return Log::isLogInfo.load(); }, [](bool v) { Log::isLogInfo = v; })
+        .StaticAccessor(
+            "isLogDebug", [] { return Log::isLogDebug.load(); }, [](bool v) { Log::isLogDebug = v; })
+        .StaticAccessor(
+            "isLogWarning", [] { return Log::isLogWarning.load(); }, [](bool v) { Log::isLogWarning = v; })
+        .StaticAccessor(
+            "isLogError", [] { return Log::isLogError.load(); }, [](bool v) { Log::isLogError = v; });
 
     lua::Bind<DateTime>(state, "System.DateTime")
         // FromCivil refuses fields out of range and days a month does not have.
@@ -84,18 +88,24 @@ void BindBaseTypes(lua::State& state) {
             if (month < 1 || day < 1) throw lua::BindingError("DateTime: date-time fields out of range");
             return Shared(DateTime::FromCivil({year, unsigned(month), unsigned(day), 0, 0, 0, 0}));
         })
-        .StaticGetter("UtcNow", [] { return Shared({UtcNowTicks(), DateTimeKind::Utc}); })
-        .StaticGetter("Now", [] {
-            int64_t utc = UtcNowTicks();
-            return Shared({utc + LocalOffsetSeconds(utc) * DateTime::kTicksPerSecond, DateTimeKind::Local});
-        })
-        .Static("FromBinary", [](int64_t data) {
-            try {
-                return Shared(DateTime::FromBinary(data));
-            } catch (const std::exception& e) {
-                throw lua::BindingError(e.what());
-            }
-        })
+        .StaticGetter("UtcNow",
+                      [] {
+                          return Shared({UtcNowTicks(), DateTimeKind::Utc});
+                      })
+        .StaticGetter(
+            "Now",
+            [] {
+                int64_t utc = UtcNowTicks();
+                return Shared({utc + LocalOffsetSeconds(utc) * DateTime::kTicksPerSecond, DateTimeKind::Local});
+            })
+        .Static("FromBinary",
+                [](int64_t data) {
+                    try {
+                        return Shared(DateTime::FromBinary(data));
+                    } catch (const std::exception& e) {
+                        throw lua::BindingError(e.what());
+                    }
+                })
         .Getter("Ticks", [](DateTime* d) { return d->ticks; })
         .Getter("Kind", [](DateTime* d) { return static_cast<int>(d->kind); })
         .Getter("Year", [](DateTime* d) { return d->ToCivil().year; })
@@ -109,14 +119,18 @@ void BindBaseTypes(lua::State& state) {
         .Getter("DayOfWeek", [](DateTime* d) { return static_cast<int>((d->ticks / DateTime::kTicksPerDay + 1) % 7); })
         .Method("AddMilliseconds", [](DateTime* d, double v) { return Shared(Added(*d, v, 10'000)); })
         .Method("AddSeconds", [](DateTime* d, double v) { return Shared(Added(*d, v, DateTime::kTicksPerSecond)); })
-        .Method("AddMinutes", [](DateTime* d, double v) { return Shared(Added(*d, v, 60 * DateTime::kTicksPerSecond)); })
-        .Method("AddHours", [](DateTime* d, double v) { return Shared(Added(*d, v, 3600 * DateTime::kTicksPerSecond)); })
+        .Method("AddMinutes",
+                [](DateTime* d, double v) { return Shared(Added(*d, v, 60 * DateTime::kTicksPerSecond)); })
+        .Method("AddHours",
+                [](DateTime* d, double v) { return Shared(Added(*d, v, 3600 * DateTime::kTicksPerSecond)); })
         .Method("AddDays", [](DateTime* d, double v) { return Shared(Added(*d, v, DateTime::kTicksPerDay)); })
         // Seconds from `other` to this date-time.
-        .Method("SecondsSince", [](DateTime* d, std::shared_ptr<DateTime> other) {
-            if (!other) throw lua::BindingError("SecondsSince: DateTime expected");
-            return static_cast<double>(d->ticks - other->ticks) / static_cast<double>(DateTime::kTicksPerSecond);
-        })
+        .Method("SecondsSince",
+                [](DateTime* d, std::shared_ptr<DateTime> other) {
+                    if (!other) throw lua::BindingError("SecondsSince: DateTime expected");
+                    return static_cast<double>(d->ticks - other->ticks) /
+                           static_cast<double>(DateTime::kTicksPerSecond);
+                })
         .Method("ToBinary", [](DateTime* d) { return d->ToBinary(); })
         .Method("ToString", [](DateTime* d) { return Format(*d); });
 
@@ -125,15 +139,19 @@ void BindBaseTypes(lua::State& state) {
         .Factory([] { return std::make_shared<MemoryStream>(); })
         .Factory([](std::vector<uint8_t> bytes) { return std::make_shared<MemoryStream>(std::move(bytes)); })
         .Getter("Length", [](MemoryStream* s) { return s->Length(); })
-        .Accessor("Position", [](MemoryStream* s) { return s->Position(); }, [](MemoryStream* s, int64_t p) { s->SetPosition(p); })
+        .Accessor(
+            "Position", [](MemoryStream* s) { return s->Position(); },
+            [](MemoryStream* s, int64_t p) { s->SetPosition(p); })
         .Method("Write", [](MemoryStream* s, std::vector<uint8_t> bytes) { s->Write(bytes); })
         .Method("WriteByte", [](MemoryStream* s, int b) { s->WriteByte(b); })
         .Method("Read", [](MemoryStream* s, int64_t count) { return s->Read(count); })
         .Method("ReadByte", [](MemoryStream* s) { return s->ReadByte(); })
-        .Method("Seek", [](MemoryStream* s, int64_t offset, int origin) {
-            if (origin < 0 || origin > 2) throw lua::BindingError("Seek: origin is 0 (begin), 1 (current) or 2 (end)");
-            return s->Seek(offset, static_cast<MemoryStream::SeekOrigin>(origin));
-        })
+        .Method("Seek",
+                [](MemoryStream* s, int64_t offset, int origin) {
+                    if (origin < 0 || origin > 2)
+                        throw lua::BindingError("Seek: origin is 0 (begin), 1 (current) or 2 (end)");
+                    return s->Seek(offset, static_cast<MemoryStream::SeekOrigin>(origin));
+                })
         .Method("SetLength", [](MemoryStream* s, int64_t n) { s->SetLength(n); })
         .Method("ToArray", [](MemoryStream* s) { return s->ToArray(); });
 
@@ -158,12 +176,15 @@ void BindBaseTypes(lua::State& state) {
     using platform::xml::XmlReader;
     lua::Bind<XmlNode>(state, "System.Xml.XmlNode")
         .Getter("Name", [](XmlNode* n) { return n->Name(); })
-        .Accessor("InnerText", [](XmlNode* n) { return n->InnerText(); }, [](XmlNode* n, std::string t) { n->SetInnerText(t); })
+        .Accessor(
+            "InnerText", [](XmlNode* n) { return n->InnerText(); },
+            [](XmlNode* n, std::string t) { n->SetInnerText(t); })
         .Method("GetAttribute", [](XmlNode* n, std::string name) { return n->GetAttribute(name); })
         .Method("SetAttribute", [](XmlNode* n, std::string name, std::string v) { n->SetAttribute(name, v); })
         .Getter("ChildNodes", [](XmlNode* n) { return n->ChildNodes(); })
         .Method("AppendChild", [](XmlNode* n, std::string name) { return n->AppendChild(name); })
-        .Method("SelectSingleNode", [](XmlNode* n, std::string x) { return Xml([&] { return n->SelectSingleNode(x); }); })
+        .Method("SelectSingleNode",
+                [](XmlNode* n, std::string x) { return Xml([&] { return n->SelectSingleNode(x); }); })
         .Method("SelectNodes", [](XmlNode* n, std::string x) { return Xml([&] { return n->SelectNodes(x); }); })
         .Getter("OuterXml", [](XmlNode* n) { return n->OuterXml(); });
     lua::Bind<XmlDocument>(state, "System.Xml.XmlDocument")
@@ -173,7 +194,8 @@ void BindBaseTypes(lua::State& state) {
         .Method("Save", [](XmlDocument* d, std::string path) { Xml([&] { d->Save(path); }); })
         .Getter("DocumentElement", [](XmlDocument* d) { return d->DocumentElement(); })
         .Method("CreateRoot", [](XmlDocument* d, std::string name) { return d->CreateRoot(name); })
-        .Method("SelectSingleNode", [](XmlDocument* d, std::string x) { return Xml([&] { return d->SelectSingleNode(x); }); })
+        .Method("SelectSingleNode",
+                [](XmlDocument* d, std::string x) { return Xml([&] { return d->SelectSingleNode(x); }); })
         .Method("SelectNodes", [](XmlDocument* d, std::string x) { return Xml([&] { return d->SelectNodes(x); }); })
         .Getter("OuterXml", [](XmlDocument* d) { return d->OuterXml(); });
     lua::Bind<XmlReader>(state, "System.Xml.XmlReader")

@@ -9,6 +9,7 @@ void BindDataBaseManager(lua::State& state) {
     lua::Bind<DataBaseManager>(state, "DataBaseManager")
         .Static("EncryptString", &DataBaseManager::EncryptString)
         .Static("DecryptString", &DataBaseManager::DecryptString)
-        .StaticAccessor("instance", [] { return DataBaseManager::instance.lock(); },
-                        [](std::shared_ptr<DataBaseManager> c) { DataBaseManager::instance = c; });
+        .StaticAccessor(
+            "instance", [] { return DataBaseManager::instance.lock(); },
+            [](std::shared_ptr<DataBaseManager> c) { DataBaseManager::instance = c; });
 }

@@ -76,8 +76,8 @@ public:
 
     // A member function called on `receiver`; the receiver must outlive its subscription.
     template <class C, class M>
-        requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, C*, Args...>
-    Listener(C* receiver, M method) : impl_(std::make_shared<detail::ListenerOf<Args...>>()) {
+    requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, C*, Args...> Listener(C* receiver, M method)
+        : impl_(std::make_shared<detail::ListenerOf<Args...>>()) {
         if (!receiver || !method) throw std::invalid_argument("listener: null receiver or method");
         impl_->key = detail::ListenerKey::Of(receiver, method);
         impl_->call = [receiver, method](Args... args) { (receiver->*method)(args...); };
@@ -162,7 +162,7 @@ public:
 protected:
     struct Slot {
         std::shared_ptr<const detail::ListenerBase> listener;  // empty: removed
-        bool drop = false;  // compaction asked for while an Invoke was running
+        bool drop = false;                                     // compaction asked for while an Invoke was running
     };
 
     template <class... Args>

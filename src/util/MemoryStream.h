@@ -109,7 +109,8 @@ public:
 private:
     void Check(int index, bool end) const {
         if (index < 0 || index > Count() || (!end && index == Count()))
-            throw std::out_of_range("IntList: index " + std::to_string(index) + " outside 0.." + std::to_string(Count() - (end ? 0 : 1)));
+            throw std::out_of_range("IntList: index " + std::to_string(index) + " outside 0.." +
+                                    std::to_string(Count() - (end ? 0 : 1)));
     }
     std::vector<int32_t> items_;
 };

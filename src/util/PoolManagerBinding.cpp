@@ -23,7 +23,8 @@ void BindPoolManager(lua::State& state) {
                 })
         .Method("ReleaseObject", [](PoolManager* m, GameObjectPtr clone) { m->ReleaseObject(clone); })
         .Method("PrintStatus", &PoolManager::PrintStatus)
-        .Accessor("root", [](PoolManager* m) { return lua::TransformHandle(m->root()); },
-                  [](PoolManager* m, std::shared_ptr<platform::Transform> t) { m->set_root(t.get()); })
+        .Accessor(
+            "root", [](PoolManager* m) { return lua::TransformHandle(m->root()); },
+            [](PoolManager* m, std::shared_ptr<platform::Transform> t) { m->set_root(t.get()); })
         .Property("logStatus", &PoolManager::logStatus);
 }

@@ -160,10 +160,8 @@ int64_t DateTime::ToBinary() const {
             if (stored < 0) stored += kTicksCeiling;
             return static_cast<int64_t>(static_cast<uint64_t>(stored) | kKindLocal);
         }
-        case DateTimeKind::Utc:
-            return static_cast<int64_t>(static_cast<uint64_t>(ticks) | kKindUtc);
-        case DateTimeKind::Unspecified:
-            break;
+        case DateTimeKind::Utc: return static_cast<int64_t>(static_cast<uint64_t>(ticks) | kKindUtc);
+        case DateTimeKind::Unspecified: break;
     }
     return ticks;
 }

@@ -3,7 +3,6 @@
 
 #include "platform/fs/Files.h"
 
-
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -25,13 +24,12 @@ using platform::GameObjectPtr;
 
 namespace {
 
-std::chrono::steady_clock::time_point Now() {
-    return Utils::clock ? Utils::clock() : std::chrono::steady_clock::now();
-}
+std::chrono::steady_clock::time_point Now() { return Utils::clock ? Utils::clock() : std::chrono::steady_clock::now(); }
 
 void StripClone(std::string& name) {
     static const std::string kCloneTag = "(Clone)";
-    for (auto pos = name.find(kCloneTag); pos != std::string::npos; pos = name.find(kCloneTag, pos)) name.erase(pos, kCloneTag.size());
+    for (auto pos = name.find(kCloneTag); pos != std::string::npos; pos = name.find(kCloneTag, pos))
+        name.erase(pos, kCloneTag.size());
 }
 
 void CheckPrefab(const GameObjectPtr& prefab) {

@@ -41,21 +41,22 @@ void BindUtils(lua::State& state) {
         .Method("ToString", [](mpz_class* v) { return platform::math::ToDecimal(*v); });
 
     lua::Bind<UtilsTag>(state, "Utils")
-        .Static("CreateInstance", [](GameObjectPtr prefab, GameObjectPtr parent, bool isActive) {
-            return Utils::CreateInstance(prefab, parent, isActive);
-        })
+        .Static("CreateInstance", [](GameObjectPtr prefab, GameObjectPtr parent,
+                                     bool isActive) { return Utils::CreateInstance(prefab, parent, isActive); })
         .Static("CreateInstance", [](GameObjectPtr prefab) { return Utils::CreateInstance(prefab); })
         .Static("FileReadAllText", &Utils::FileReadAllText)
         .Static("FileWriteAllText", &Utils::FileWriteAllText)
         .Static("GetChildGameObject", &Utils::GetChildGameObject)
         .Static("CleanMemory", &Utils::CleanMemory)
-        .Static("BigDividedNum", [](std::shared_ptr<mpz_class> a, double num) {
-            if (!a) throw lua::BindingError("BigDividedNum: big integer expected");
-            return std::make_shared<mpz_class>(Utils::BigDividedNum(*a, num));
-        })
-        .Static("BigMultiNum", [](std::shared_ptr<mpz_class> a, double num) {
-            if (!a) throw lua::BindingError("BigMultiNum: big integer expected");
-            return std::make_shared<mpz_class>(Utils::BigMultiNum(*a, num));
-        })
+        .Static("BigDividedNum",
+                [](std::shared_ptr<mpz_class> a, double num) {
+                    if (!a) throw lua::BindingError("BigDividedNum: big integer expected");
+                    return std::make_shared<mpz_class>(Utils::BigDividedNum(*a, num));
+                })
+        .Static("BigMultiNum",
+                [](std::shared_ptr<mpz_class> a, double num) {
+                    if (!a) throw lua::BindingError("BigMultiNum: big integer expected");
+                    return std::make_shared<mpz_class>(Utils::BigMultiNum(*a, num));
+                })
         .StaticRaw("IsNull", IsNull);
 }

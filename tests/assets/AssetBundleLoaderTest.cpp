@@ -201,8 +201,7 @@ TEST_F(LoaderTest, AnUnloadAtAnyStageOfALoadLeavesNothingHeldAndSparesOtherHolde
         {"reading the first dependency", [] { return true; }, false},
         {"reading the first dependency, the second held elsewhere", [] { return true; }, true},
         {"reading the second dependency", [&] { return Count("b.pngab") == 1; }, false},
-        {"reading the bundle itself",
-         [&] { return stateOf("b.pngab") == AssetBundleObject::State::Loaded; }, false},
+        {"reading the bundle itself", [&] { return stateOf("b.pngab") == AssetBundleObject::State::Loaded; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage);

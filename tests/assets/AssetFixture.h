@@ -51,7 +51,8 @@ protected:
         platform::EngineOptions options;
         options.realClock = [this] { return realNow; };
         engine = std::make_unique<platform::Engine>(options);
-        platform::EngineLog::SetSink([this](platform::LogLevel, std::string_view line) { log += std::string(line) + "\n"; });
+        platform::EngineLog::SetSink(
+            [this](platform::LogLevel, std::string_view line) { log += std::string(line) + "\n"; });
         platform::EngineLog::SetEcho(false);
     }
     void TearDown() override {

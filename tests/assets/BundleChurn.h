@@ -72,14 +72,21 @@ public:
                     Until([&] { return done; });
                     break;
                 }
-                case 2:  // bundle with dependencies, released keeping objects
+                case 2:    // bundle with dependencies, released keeping objects
                 case 4: {  // ... and released destroying them
                     std::shared_ptr<AssetBundleObject> ab;
                     bool done = false;
-                    Start(loader->LoadAssetBundleAsync(p, [&](auto o) { ab = o; done = true; }));
+                    Start(loader->LoadAssetBundleAsync(p, [&](auto o) {
+                        ab = o;
+                        done = true;
+                    }));
                     Until([&] { return done; });
-                    if (ab) ab->LoadAsset(BundleAssetName(ab->path), typeid(platform::GameObject), loader->RefsFor(*ab));
-                    if (c % 6 == 2) loader->UnloadAssetBundle(p); else loader->UnloadAsset(p);
+                    if (ab)
+                        ab->LoadAsset(BundleAssetName(ab->path), typeid(platform::GameObject), loader->RefsFor(*ab));
+                    if (c % 6 == 2)
+                        loader->UnloadAssetBundle(p);
+                    else
+                        loader->UnloadAsset(p);
                     break;
                 }
                 case 3: {  // two requests joined on one read

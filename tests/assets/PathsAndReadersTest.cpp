@@ -55,11 +55,16 @@ TEST(ResourceNames, FilesToBundles) {
         const char* bundle;
     };
     const Case cases[] = {
-        {"Prefab/db/mapTile.prefab", "maptile.prefabab"}, {"Texture/Tile.png", "tile.pngab"},
-        {"Material/sprites_p9.mat", "sprites_p9.matab"},  {"Audio/Bgm_Main.asset", "bgm_main.assetab"},
-        {"Common.spriteatlas", "Common.spriteatlasab"},   {"Shader/Glow.shader", "glow.shaderab"},
-        {"UI/Loading/Loading_fui.bytes", "loading.uiab"}, {"Audio/clips/a.wav", ""},
-        {"README.md", ""},                                {"UI/x", ""},
+        {"Prefab/db/mapTile.prefab", "maptile.prefabab"},
+        {"Texture/Tile.png", "tile.pngab"},
+        {"Material/sprites_p9.mat", "sprites_p9.matab"},
+        {"Audio/Bgm_Main.asset", "bgm_main.assetab"},
+        {"Common.spriteatlas", "Common.spriteatlasab"},
+        {"Shader/Glow.shader", "glow.shaderab"},
+        {"UI/Loading/Loading_fui.bytes", "loading.uiab"},
+        {"Audio/clips/a.wav", ""},
+        {"README.md", ""},
+        {"UI/x", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ResourceBundleName(c.rel), c.bundle) << c.rel;
     EXPECT_EQ(BundleAssetName("/x/Android/maptile.prefabab"), "maptile");
@@ -108,14 +113,15 @@ TEST(AssetReaders, TemplateMaterialBankAtlas) {
     EXPECT_FALSE(tpl->transform().GetChild(0)->gameObject().activeSelf());
     EXPECT_EQ(tpl->transform().GetChild(1)->GetChild(0)->gameObject().name, "c");
 
-    auto bank = platform::ReadSoundBank(R"({"audioClips":["c.wav"],"isSpatial":true,"isLooping":true})", "b", "b", refs);
+    auto bank =
+        platform::ReadSoundBank(R"({"audioClips":["c.wav"],"isSpatial":true,"isLooping":true})", "b", "b", refs);
     EXPECT_TRUE(bank->isSpatial && bank->isLooping);
     EXPECT_EQ(bank->maxDistance, 100);
     EXPECT_EQ(bank->volumeScale, 1);
     EXPECT_EQ(bank->RandomClip()->data, "W");
 
-    auto atlas = platform::ReadSpriteAtlas(R"({"texture":"T/a.png","sprites":[{"name":"s","rect":[1,1,3,3]}]})", "A",
-                                           "A", refs);
+    auto atlas =
+        platform::ReadSpriteAtlas(R"({"texture":"T/a.png","sprites":[{"name":"s","rect":[1,1,3,3]}]})", "A", "A", refs);
     EXPECT_EQ(atlas->GetSprite("s")->rect, glm::vec4(1, 1, 3, 3));
     EXPECT_FALSE(atlas->GetSprite("t"));
 }

@@ -22,8 +22,12 @@ protected:
 
 TEST_F(AdsTest, StartSubscribesChecksTheAreaAndInitialisesInOrder) {
     auto& calls = doubles.ads->calls;
-    std::vector<std::string> expected{"SubscribeRewardedVideo", "SubscribeInitFinished", "SetCustomMap 0",
-                                      "SubscribeAreaCheck",     "SubscribeConsentDialogClosed", "CheckCurrentArea",
+    std::vector<std::string> expected{"SubscribeRewardedVideo",
+                                      "SubscribeInitFinished",
+                                      "SetCustomMap 0",
+                                      "SubscribeAreaCheck",
+                                      "SubscribeConsentDialogClosed",
+                                      "CheckCurrentArea",
                                       "Initialize 0123456789ABCDEF0123456789ABCDEF"};
     EXPECT_EQ(calls, expected);
     EXPECT_TRUE(Logged("into ADCOMTradplus initialized begin"));
@@ -52,8 +56,9 @@ TEST_F(AdsTest, ShowSendsUnavailableFirstAndKeepsTheFlagUntilTheNextEvent) {
     ads->ShowRewardAd("s");
     EXPECT_EQ(messages, std::vector<std::string>{"ADAvailability|False"});
     EXPECT_TRUE(ads->isAdAvailability);
-    EXPECT_EQ(log, (std::vector<std::string>{"into ADCOMTradplus ShowRewardAd----0", "into ADCOM_Base ShowRewardAd---- True",
-                                             "into ADCOMTradplus ShowRewardAd----1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"into ADCOMTradplus ShowRewardAd----0", "into ADCOM_Base ShowRewardAd---- True",
+                                        "into ADCOMTradplus ShowRewardAd----1"}));
     EXPECT_TRUE(doubles.ads->Has("ShowRewardedVideo " + unit + " s"));
     // The reward, then the SDK's own reload.
     doubles.ads->events.reward(unit, {});

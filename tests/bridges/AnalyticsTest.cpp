@@ -70,9 +70,10 @@ TEST_F(AnalyticsTest, UploadQueryKeepsItsOrderAndEncodesTheParameter) {
     };
     plugins->SetUID("42");
     plugins->SetUrlAndPackageId("http://u", 3);
-    for (const Case& c : std::vector<Case>{{"a", "?eventId=7&eventParam=a&playerId=42&packageId=3"},
-                                           {"x&y=1#z", "?eventId=7&eventParam=x%26y%3D1%23z&playerId=42&packageId=3"},
-                                           {"化 石", "?eventId=7&eventParam=%E5%8C%96%20%E7%9F%B3&playerId=42&packageId=3"}})
+    for (const Case& c :
+         std::vector<Case>{{"a", "?eventId=7&eventParam=a&playerId=42&packageId=3"},
+                           {"x&y=1#z", "?eventId=7&eventParam=x%26y%3D1%23z&playerId=42&packageId=3"},
+                           {"化 石", "?eventId=7&eventParam=%E5%8C%96%20%E7%9F%B3&playerId=42&packageId=3"}})
         EXPECT_EQ(plugins->UploadUrl(7, c.param), "http://u" + c.query);
     AdNativePlugins fresh;
     EXPECT_EQ(fresh.UploadUrl(1, ""), "?eventId=1&eventParam=&playerId=00&packageId=1");
@@ -133,7 +134,8 @@ TEST_F(AnalyticsTest, ReviewFallsBackToTheStorePageOnAnyFailure) {
         EXPECT_TRUE(doubles.review->Has("RequestReviewFlow"));
         platform::services::ReviewFlowRequest r;
         r.errorCode = c.requestError;
-        if (!c.requestError) r.info = std::make_shared<platform::services::ReviewInfo>(platform::services::ReviewInfo{"t"});
+        if (!c.requestError)
+            r.info = std::make_shared<platform::services::ReviewInfo>(platform::services::ReviewInfo{"t"});
         doubles.review->request.Complete(r);
         engine.Step(1.0 / 60);
         EXPECT_EQ(doubles.review->Has("LaunchReviewFlow t"), c.launched);

@@ -36,8 +36,9 @@ TEST_F(GameServicesTest, SignInRecordsTheUserFetchesOpensAndCallsBackWithoutWait
     EXPECT_TRUE(gp->hasData);
     ASSERT_NE(gp->mCurrentSavedGame, nullptr);
     EXPECT_EQ(gp->mCurrentSavedGame->Filename(), "fossildb");
-    EXPECT_EQ(LinesAmong({"into ProcessAuthentication0 == Success", "into ProcessAuthentication1 == alice"}),
-              (std::vector<std::string>{"into ProcessAuthentication0 == Success", "into ProcessAuthentication1 == alice"}));
+    EXPECT_EQ(
+        LinesAmong({"into ProcessAuthentication0 == Success", "into ProcessAuthentication1 == alice"}),
+        (std::vector<std::string>{"into ProcessAuthentication0 == Success", "into ProcessAuthentication1 == alice"}));
 }
 
 TEST_F(GameServicesTest, SignInWithoutCallbackStillOpens) {
@@ -48,7 +49,8 @@ TEST_F(GameServicesTest, SignInWithoutCallbackStillOpens) {
 }
 
 TEST_F(GameServicesTest, FailedSignInTracesAndLogsTheStatusName) {
-    for (auto [status, name] : {std::pair{SignInStatus::Canceled, "Canceled"}, {SignInStatus::InternalError, "InternalError"}}) {
+    for (auto [status, name] :
+         {std::pair{SignInStatus::Canceled, "Canceled"}, {SignInStatus::InternalError, "InternalError"}}) {
         log.clear();
         bool called = false;
         gp->SetSignInCallBack([&](const std::string&) { called = true; });
@@ -56,9 +58,9 @@ TEST_F(GameServicesTest, FailedSignInTracesAndLogsTheStatusName) {
         gp->SignIn();
         gs().RunPending();
         EXPECT_FALSE(called);
-        EXPECT_EQ(log, (std::vector<std::string>{std::string("into ProcessAuthentication0 == ") + name,
-                                                 "into ProcessAuthentication2 ==",
-                                                 std::string("GooglePlayGameServicePlugins:") + name}));
+        EXPECT_EQ(log, (std::vector<std::string>{
+                           std::string("into ProcessAuthentication0 == ") + name,
+                           "into ProcessAuthentication2 ==", std::string("GooglePlayGameServicePlugins:") + name}));
         EXPECT_FALSE(gs().Has("Open fossildb network original"));
     }
 }

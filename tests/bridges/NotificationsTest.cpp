@@ -32,7 +32,11 @@ TEST_F(NotificationsTest, DailyPushSchedulesThreeDaysAheadFromTheLocalTimeOfDay)
              {"2026-12-23 20:00:00", 20, 0, 0, {86400LL, 2LL * 86400, 3LL * 86400}},  // exactly now counts as passed
              {"2026-12-23 19:59:59", 20, 0, 0, {1, 86401, 172801}},
              {"2026-12-23 00:00:00", 0, 0, 0, {86400LL, 2LL * 86400, 3LL * 86400}},
-             {"2026-12-23 10:00:00", 25, 0, 0, {15LL * 3600, 15LL * 3600 + 86400, 15LL * 3600 + 2LL * 86400}},  // not normalised
+             {"2026-12-23 10:00:00",
+              25,
+              0,
+              0,
+              {15LL * 3600, 15LL * 3600 + 86400, 15LL * 3600 + 2LL * 86400}},  // not normalised
          }) {
         doubles.notifications->scheduled.clear();
         At(c.now);

@@ -50,7 +50,9 @@ TEST_F(CameraFixture, PerFrameInputPathAllocatesNothing) {
     // 1,000 frames of cycles: a tap on the zone, then a drag that a second finger joins and leaves.
     std::vector<std::pair<long, std::string>> lines;
     for (long f = 1; f < 1000; f += 20) {
-        auto at = [&](long frame, const std::string& what) { lines.emplace_back(frame, std::to_string(frame) + " " + what); };
+        auto at = [&](long frame, const std::string& what) {
+            lines.emplace_back(frame, std::to_string(frame) + " " + what);
+        };
         at(f, "down 0 540 960");
         at(f + 1, "up 0 540 960");
         at(f + 3, "down 0 400 900");

@@ -23,7 +23,8 @@ protected:
         engine.Step(1.0 / 60);  // Start: sizing and layer masks
     }
     // A tap zone of `size` world units at `pos` on the layer, counting its clicks.
-    platform::GameObjectPtr Zone(glm::vec3 pos, const std::string& layer = "BaseItemCollider", glm::vec3 size = {1, 1, 0.2f}) {
+    platform::GameObjectPtr Zone(glm::vec3 pos, const std::string& layer = "BaseItemCollider",
+                                 glm::vec3 size = {1, 1, 0.2f}) {
         auto g = platform::GameObject::Create("zone");
         g->transform().localPosition = pos;
         g->layer = platform::LayerMask::NameToLayer(layer);

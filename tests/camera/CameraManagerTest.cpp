@@ -14,11 +14,11 @@ TEST_F(CameraFixture, SizingFitsWholeCellsToTheAspect) {
         float width, orthoSize;
     };
     const Case cases[] = {
-        {1080, 1920, 9.45f, 8.4f},   // 11.8125 cells
-        {720, 1800, 7.2f, 9.0f},     // narrower than 3/7: 9 cells
+        {1080, 1920, 9.45f, 8.4f},        // 11.8125 cells
+        {720, 1800, 7.2f, 9.0f},          // narrower than 3/7: 9 cells
         {1536, 2048, 10.4f, 6.9333333f},  // wider than 13/21: 13 cells
-        {600, 1400, 7.2f, 8.4f},     // exactly 3/7: 9 cells either way, 21 high
-        {1300, 2100, 10.4f, 8.4f},   // exactly 13/21: 13 cells, 21 high
+        {600, 1400, 7.2f, 8.4f},          // exactly 3/7: 9 cells either way, 21 high
+        {1300, 2100, 10.4f, 8.4f},        // exactly 13/21: 13 cells, 21 high
     };
     Build();
     for (const auto& c : cases) {
@@ -82,15 +82,16 @@ TEST_F(CameraFixture, PanAddsTheHorizontalDeltaOverThirtyAndTheBoardClampsIt) {
 
 TEST_F(CameraFixture, ASecondFingerMovesThePanPointToTheMidpointWithoutTheJump) {
     Build();
-    Play("1 down 0 500 960\n"
-         "2 move 0 510 960\n"       // starts
-         "3 move 0 520 960\n"       // +10
-         "4 down 1 720 960\n"       // midpoint 620: not counted
-         "5 move 1 750 960\n"       // midpoint 635: +15
-         "6 up 1 750 960\n"         // still counted this frame
-         "7 move 0 523 960\n"       // one finger at 523: the count changed, not counted
-         "8 move 0 529 960\n"       // +6
-         "9 up 0 529 960\n");
+    Play(
+        "1 down 0 500 960\n"
+        "2 move 0 510 960\n"  // starts
+        "3 move 0 520 960\n"  // +10
+        "4 down 1 720 960\n"  // midpoint 620: not counted
+        "5 move 1 750 960\n"  // midpoint 635: +15
+        "6 up 1 750 960\n"    // still counted this frame
+        "7 move 0 523 960\n"  // one finger at 523: the count changed, not counted
+        "8 move 0 529 960\n"  // +6
+        "9 up 0 529 960\n");
     EXPECT_NEAR(manager->deltaX, (10.0f + 15.0f + 6.0f) / 30, 1e-5);
 }
 

@@ -19,7 +19,8 @@ protected:
         platform::render::DisplayOptions o;
         o.width = 90;
         o.height = 160;
-        engine.SetBackend(std::make_unique<platform::DisplayBackend>([o] { return platform::render::OpenSdlDisplay(o); }, true));
+        engine.SetBackend(
+            std::make_unique<platform::DisplayBackend>([o] { return platform::render::OpenSdlDisplay(o); }, true));
         Build(90, 160);  // 11.8125 cells of 0.8: 9.45 units over 90 pixels
         camera->backgroundColor = {0, 0, 1, 1};
         // A red square in the lower-left quarter of the screen: world x -4.725..0, y -8.4..0.
@@ -55,14 +56,15 @@ TEST_F(CaptureTest, CaptureIsCompleteAfterTheFrameAndSavesAsPng) {
     for (int y = 0; y < 160; y += 7)
         for (int x = 0; x < 90; x += 7) {
             const bool red = x < 45 && y < 80;
-            EXPECT_EQ(Pixel(*texture, x, y), red ? (std::array<int, 4>{255, 0, 0, 255}) : (std::array<int, 4>{0, 0, 255, 255}))
+            EXPECT_EQ(Pixel(*texture, x, y),
+                      red ? (std::array<int, 4>{255, 0, 0, 255}) : (std::array<int, 4>{0, 0, 255, 255}))
                 << x << ", " << y;
         }
     manager->SaveScreenCapture("shot");
     const auto png = platform::render::DecodePng(testsupport::ReadFile(dir / "shot.png"), "shot.png");
     EXPECT_EQ(png.width, 90);
     EXPECT_EQ(png.height, 160);
-    EXPECT_EQ(png.rgba[0], 0);   // top left: blue
+    EXPECT_EQ(png.rgba[0], 0);  // top left: blue
     EXPECT_EQ(png.rgba[2], 255);
     const size_t bottomLeft = static_cast<size_t>((159 * 90) * 4);
     EXPECT_EQ(png.rgba[bottomLeft], 255);  // bottom left: red

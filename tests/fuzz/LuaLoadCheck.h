@@ -20,7 +20,8 @@ public:
     explicit LuaRun(const std::string& chunk) : L(luaL_newstate()) {
         lua_newtable(L);
         lua_setglobal(L, "Config");
-        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "export") != LUA_OK) Fail("export does not compile", Top() + "\n" + chunk);
+        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "export") != LUA_OK)
+            Fail("export does not compile", Top() + "\n" + chunk);
         if (lua_pcall(L, 0, 1, 0) != LUA_OK) Fail("export does not run", Top() + "\n" + chunk);
     }
     ~LuaRun() { lua_close(L); }

@@ -16,6 +16,8 @@ inline std::string SprotoFuzzSchema() {
             blob 5 : binary  ints 6 : *integer  flags 7 : *boolean  ws 8 : *double  names 9 : *string
             cells 10 : *Cell  byX 11 : *Cell(x)  kv 12 : *Kv()  node 13 : Node  far 3000 : integer
         }
-    )", "fuzz.sproto")->Write();
+    )",
+                                                                       "fuzz.sproto")
+                                       ->Write();
     return bin;
 }

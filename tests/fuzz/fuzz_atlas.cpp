@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         auto obj = platform::ReadSpriteAtlas(text, "a", "a.spriteatlas", FuzzRefs());
         for (const auto& s : obj->sprites)
-        if (s.rect.x + s.rect.z > float(obj->texture->width)) __builtin_trap();  // sprites lie inside
+            if (s.rect.x + s.rect.z > float(obj->texture->width)) __builtin_trap();  // sprites lie inside
     } catch (const platform::BundleError&) {
     }
     return 0;

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     // Compared as bytes: a Base64 text with stray low bits in its last digit decodes like the canonical one.
-    if (!plain.empty() &&
-        platform::crypto::Base64Decode(DataBaseManager::EncryptString(plain, key)) != platform::crypto::Base64Decode(text))
+    if (!plain.empty() && platform::crypto::Base64Decode(DataBaseManager::EncryptString(plain, key)) !=
+                              platform::crypto::Base64Decode(text))
         __builtin_trap();
     return 0;
 }

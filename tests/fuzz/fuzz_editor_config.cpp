@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         (void)mgr.GetModDes(cfg);
         CheckTable(cfg, {{"Model", &cfg.Model}, {"editorName", &cfg.editorName}});
     }
-    for (const auto& cfg : mgr.Config.SubFossilConfig) CheckTable(cfg, {{"Model", &cfg.Model}, {"ClientName", &cfg.ClientName}});
+    for (const auto& cfg : mgr.Config.SubFossilConfig)
+        CheckTable(cfg, {{"Model", &cfg.Model}, {"ClientName", &cfg.ClientName}});
     for (const auto& cfg : mgr.Config.StageThemeConfig) CheckTable(cfg, {{"MapBg", &cfg.MapBg}});
     for (const auto& cfg : mgr.Config.EditorMsgConfig) CheckTable(cfg, {{"Des", &cfg.Des}});
     CheckTable(mgr.Config, {});

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (run.Length(items) != static_cast<lua_Integer>(level.itemDataList.size())) Fail("itemDataList length", lua);
     for (size_t i = 0; i < level.itemDataList.size(); ++i) {
         lua_rawgeti(L, items, static_cast<lua_Integer>(i + 1));
-        if (run.StringField(-1, "exData", lua) != Braced(level.itemDataList[i].exData)) Fail("exData does not read back", lua);
+        if (run.StringField(-1, "exData", lua) != Braced(level.itemDataList[i].exData))
+            Fail("exData does not read back", lua);
         lua_pop(L, 1);
     }
     lua_getfield(L, m, "fossilList");

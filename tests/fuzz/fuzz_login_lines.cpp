@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Net::Protocol protocol(nullptr, nullptr);
-    Net::EventManager events(Net::LoginAuthReq(), [](int, const Net::LoginAuthResp&) {}, nullptr);
+    Net::EventManager events(
+        Net::LoginAuthReq(), [](int, const Net::LoginAuthResp&) {}, nullptr);
     size_t sent = 0;
     events.sendLine = [&](const Net::Bytes& line) { sent += line.size(); };
     protocol.lineSink = [&](const Net::Bytes& line) { events.InvokeCallBack(line); };

@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // Reads of missing files fail at once on the reader thread; a bounded number of frames
         // lets every request finish.
-        for (int i = 0; i < 200 && (platform::AssetBundle::PendingReads() > 0 || engine.RunningTasks() > 0); ++i)
-        {
+        for (int i = 0; i < 200 && (platform::AssetBundle::PendingReads() > 0 || engine.RunningTasks() > 0); ++i) {
             engine.Step(0.01);
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }

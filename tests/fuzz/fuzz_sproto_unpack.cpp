@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sp::Pack(reinterpret_cast<const uint8_t*>(out.data()), out.size(), packed);
     if (packed.size() > out.size() + 2 * ((out.size() + 2047) / 2048)) __builtin_trap();
     std::string back;
-    if (sp::Unpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), back) || back != out) __builtin_trap();
+    if (sp::Unpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), back) || back != out)
+        __builtin_trap();
     return 0;
 }

@@ -30,7 +30,8 @@ protected:
         LuaManager::ResetForTests();
         savedInitBundles = LuaManager::initBundles;
         Larkmoor::Main::bootError_.clear();
-        platform::EngineLog::SetSink([this](platform::LogLevel, std::string_view line) { log += std::string(line) + "\n"; });
+        platform::EngineLog::SetSink(
+            [this](platform::LogLevel, std::string_view line) { log += std::string(line) + "\n"; });
         platform::EngineLog::SetEcho(false);
     }
     void TearDown() override {

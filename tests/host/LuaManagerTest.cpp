@@ -46,7 +46,8 @@ TEST_F(LuaManagerTest, PauseResumeAndQuitReachTheHooksInOrder) {
 TEST_F(LuaManagerTest, HooksAreFetchedOnceAndASecondInitializeChangesNothing) {
     Pack({{"main", kRecordingMain}});
     Boot();
-    LuaManager::Env->DoString("MainUpdate = function() events[#events + 1] = 'new' end; Host.LuaManager.Initialize()", "probe");
+    LuaManager::Env->DoString("MainUpdate = function() events[#events + 1] = 'new' end; Host.LuaManager.Initialize()",
+                              "probe");
     ClearEvents();
     engine->Step(1.0 / 60);
     EXPECT_EQ(Events(), "update");
@@ -113,9 +114,10 @@ TEST_F(LuaManagerTest, ModulePathsMapToBundleKeysAndAssetNames) {
     };
     for (auto& c : cases) EXPECT_EQ(LuaManager::BundleKeyFor(c.module), c.key) << c.module;
 
-    Pack({{"main", "function GetContainer() end\nfunction Main() end\n"
-                   "panel = require 'UIGenCode/Loading/UI_LoadingPanel'\n"
-                   "ok, err = pcall(require, 'base.baseclass')"},
+    Pack({{"main",
+           "function GetContainer() end\nfunction Main() end\n"
+           "panel = require 'UIGenCode/Loading/UI_LoadingPanel'\n"
+           "ok, err = pcall(require, 'base.baseclass')"},
           {"UIGenCode/Loading/UI_LoadingPanel", "return 'panel'"}});
     Boot();
     ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;

@@ -34,7 +34,9 @@ TEST_F(UiClickTest, ButtonClicksCallMainClickBetweenTheSoundAndTheToggle) {
     button->SetPosition(10, 10);
     UIRoot::Instance().AddChild(button);
     button->onChanged([&](EventContext&) { order.push_back("toggled after " + Eval("events[#events]")); });
-    button->onClick([&](EventContext&) { order.push_back(std::string("listener, selected ") + (button->selected() ? "yes" : "no")); });
+    button->onClick([&](EventContext&) {
+        order.push_back(std::string("listener, selected ") + (button->selected() ? "yes" : "no"));
+    });
     // Through the engine's input: a press and a release over the button (window pixels, origin top left).
     using platform::InputEvent;
     using platform::InputEventType;

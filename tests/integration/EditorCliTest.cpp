@@ -28,7 +28,8 @@ void EditorFiles(const TempDir& data) {
     std::filesystem::copy(demo / "MapEditor/Config/editorCFG.json", data / "MapEditor/Config/editorCFG.json");
 }
 
-testsupport::ProcessResult Edit(const TempDir& data, const std::string& script, int frames, const std::string& extra = "") {
+testsupport::ProcessResult Edit(const TempDir& data, const std::string& script, int frames,
+                                const std::string& extra = "") {
     return RunCommand(CliPath() + " edit --headless --size 1600x1000 --app-data " + Quote(data.path()) + " --frames " +
                       std::to_string(frames) + " --input-script " +
                       Quote(kSource / "tests/integration/editor" / script) + " " + extra);
@@ -59,7 +60,8 @@ std::string Level7(const std::string& fossilList) {
             "exData": ""
         }
     ],
-    "fossilList": )" + fossilList + R"(,
+    "fossilList": )" +
+           fossilList + R"(,
     "bigBoomExList": []
 })";
 }
@@ -98,11 +100,12 @@ TEST(EditorCli, NewLevelPaintAddThenFossilUndoRedoAndSave) {
             "groupId": 1
         }
     ])"));
-    EXPECT_EQ(ReadFile(data / "lua/Config/MapConfig/map_7.lua"),
-              "Config.MapConfig = Config.MapConfig or {}\nConfig.MapConfig[7] = {\nmapId = 7,\nbgName = \"bg_sand\",\n"
-              "bgHeight = 3,\ntileDataList = {\n    101,102,103,104,105},\nitemDataList = {\n"
-              "    {key=204,x=4,y=2,id=101,type=1,dif=1,exData=\"\"}\n},\nfossilList = {\n"
-              "    {key=110,x=10,y=1,id=1,rotate=90,effKeys={110,210,111,112},groupId=1}\n},\nbigBoomExList = {\n}\n}\n");
+    EXPECT_EQ(
+        ReadFile(data / "lua/Config/MapConfig/map_7.lua"),
+        "Config.MapConfig = Config.MapConfig or {}\nConfig.MapConfig[7] = {\nmapId = 7,\nbgName = \"bg_sand\",\n"
+        "bgHeight = 3,\ntileDataList = {\n    101,102,103,104,105},\nitemDataList = {\n"
+        "    {key=204,x=4,y=2,id=101,type=1,dif=1,exData=\"\"}\n},\nfossilList = {\n"
+        "    {key=110,x=10,y=1,id=1,rotate=90,effKeys={110,210,111,112},groupId=1}\n},\nbigBoomExList = {\n}\n}\n");
     EXPECT_FALSE(std::filesystem::exists(data / "MapEditor/Config/map_7.json.recovery"));
 }
 

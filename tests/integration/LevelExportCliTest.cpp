@@ -71,9 +71,13 @@ TEST(LevelExportCli, FailuresNameTheFileAndTheReason) {
     WriteFile(cfg / "map_2.json", R"j({"mapId": "2 or os.exit()"})j");
     WriteFile(cfg / "map_3.json", R"({"mapId": "3", "itemDataList": [{"x": "4"}]})");
     WriteFile(cfg / "map_4.json", R"({"mapId": "4"})");
-    struct Case { const char* id; std::string fragment; } cases[] = {
+    struct Case {
+        const char* id;
+        std::string fragment;
+    } cases[] = {
         {"1", (cfg / "map_1.json").string() + ": malformed JSON at byte"},
-        {"2", (data / "lua/Config/MapConfig/map_2.lua").string() + ": level id \"2 or os.exit()\" is not a decimal number"},
+        {"2",
+         (data / "lua/Config/MapConfig/map_2.lua").string() + ": level id \"2 or os.exit()\" is not a decimal number"},
         {"3", (cfg / "map_3.json").string() + ": itemDataList[0].x: expected an integer"},
         {"9", "文件不存在" + (cfg / "map_9.json").string()},
     };

@@ -19,8 +19,8 @@ protected:
     testsupport::ProcessResult PackAndRun(const std::string& main, const std::string& runArgs,
                                           const std::string& packArgs = "") {
         WriteFile(tmp / "src/main.lua", main);
-        auto pack = RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " +
-                               (tmp / "out").string() + " " + packArgs);
+        auto pack = RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string() +
+                               " " + packArgs);
         EXPECT_EQ(pack.status, 0) << pack.err;
         return RunCommand(cli + " run --headless --packaged " + (tmp / "out").string() + " --data " +
                           (tmp / "data").string() + " --app-data " + (tmp / "app").string() + " " + runArgs);
@@ -45,8 +45,10 @@ TEST_F(RunCommandTest, FramesEndThroughTheQuitPathWithPauseAndResumeOnTheirFrame
 }
 
 TEST_F(RunCommandTest, AScriptEndsTheRunWithApplicationQuit) {
-    auto r = PackAndRun(std::string(kMain) + "\nfunction MainUpdate() frames = (frames or 0) + 1; if frames == 7 then Host.Application.Quit() end end",
-                        "--frames 1000");
+    auto r = PackAndRun(
+        std::string(kMain) +
+            "\nfunction MainUpdate() frames = (frames or 0) + 1; if frames == 7 then Host.Application.Quit() end end",
+        "--frames 1000");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("quit at 7"), std::string::npos) << r.out;
 }
@@ -74,8 +76,10 @@ TEST_F(RunCommandTest, BootFailuresExitNonZeroNamingTheProblem) {
 }
 
 TEST_F(RunCommandTest, AnErrorInAHookIsLoggedAndTheRunGoesOn) {
-    auto r = PackAndRun(std::string(kMain) + "\nfunction MainUpdate() frames = (frames or 0) + 1; if frames == 2 then error('frame two') end end",
-                        "--frames 4");
+    auto r = PackAndRun(
+        std::string(kMain) +
+            "\nfunction MainUpdate() frames = (frames or 0) + 1; if frames == 2 then error('frame two') end end",
+        "--frames 4");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("main.bytes:"), std::string::npos);
     EXPECT_NE(r.err.find("frame two"), std::string::npos);
@@ -103,8 +107,8 @@ TEST(UiRenderCommand, WritesThePictureOfAComponentAndNamesWhatIsWrong) {
     testsupport::WriteFile(dir / "Pkg/Main.json", R"({"size": [30, 20], "children": [
         {"type": "graph", "name": "bg", "size": [30, 20], "fill": "#ff8000", "anchor": ["width", "height"]}]})");
     const std::string out = (dir / "main.png").string();
-    auto r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() + " Main --out " + out +
-                                     " --size 50x40");
+    auto r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() +
+                                     " Main --out " + out + " --size 50x40");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto img = platform::render::DecodePng(testsupport::ReadFile(out), out);
     ASSERT_EQ(img.width, 50);
@@ -115,11 +119,13 @@ TEST(UiRenderCommand, WritesThePictureOfAComponentAndNamesWhatIsWrong) {
     EXPECT_EQ(corner[1], 128);
     EXPECT_EQ(corner[2], 0);
 
-    r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() + " Nope --out " + out);
+    r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() +
+                                " Nope --out " + out);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no component \"Nope\""), std::string::npos) << r.err;
     testsupport::WriteFile(dir / "Pkg/Main.json", R"({"size": [30, 20], "children": [{"type": "graph", "fill": 3}]})");
-    r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() + " Main --out " + out);
+    r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() +
+                                " Main --out " + out);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Pkg/Main.json: children[0].fill: expected a text"), std::string::npos) << r.err;
 }
@@ -144,7 +150,8 @@ TEST(RunCommandDevMode, PacksTheFoldersAtStartAndBootsFromThem) {
     for (auto& entry : std::filesystem::directory_iterator(tmp / "data"))
         EXPECT_EQ(entry.path().filename().string().find(".dev-packaged"), std::string::npos) << entry.path();
 
-    r = RunCommand(cli + " run --headless --frames 1 --scripts " + (tmp / "none").string() + " --data " + (tmp / "data").string());
+    r = RunCommand(cli + " run --headless --frames 1 --scripts " + (tmp / "none").string() + " --data " +
+                   (tmp / "data").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("none: not a folder"), std::string::npos) << r.err;
     r = RunCommand(cli + " run --headless --frames 1 --res " + (tmp / "src").string());
@@ -230,7 +237,8 @@ TEST_F(RunCommandTest, AudioIsOnWhenTheDeviceOpens) {
     const std::string wav = (tmp / "mix.wav").string();
     WriteFile(tmp / "alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n");
     WriteFile(tmp / "src/main.lua", kSoundMain);
-    ASSERT_EQ(RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string()).status, 0);
+    ASSERT_EQ(RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string()).status,
+              0);
     auto r = RunCommand("ALSOFT_CONF=" + (tmp / "alsoft.conf").string() + " " + cli +
                         " run --headless --fps 60 --frames 20 --packaged " + (tmp / "out").string() + " --data " +
                         (tmp / "data").string());

@@ -10,7 +10,8 @@ TEST(ScriptReference, CommittedFileMatchesTheBindings) {
     EXPECT_TRUE(r.out == committed)
         << "docs/scripting.md differs from what the bindings publish. Regenerate it with `make docs` "
            "(or `build/dev/larkmoor docs scripting --out docs/scripting.md`) and commit it.";
-    for (const char* line : {"### Host.Net.NetManager", "`require \"sproto.core\"` — ", "### Host.System.IO.MemoryStream",
-                             "`obj:SendRequest(System.IO.MemoryStream)`", "- `MainUpdate()`", "`Closed = 0`"})
+    for (const char* line :
+         {"### Host.Net.NetManager", "`require \"sproto.core\"` — ", "### Host.System.IO.MemoryStream",
+          "`obj:SendRequest(System.IO.MemoryStream)`", "- `MainUpdate()`", "`Closed = 0`"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }

@@ -35,8 +35,10 @@ TEST(ServeUpdate, ServesTheFolderAndLogsEachRequest) {
         std::ifstream in(logs / "out");
         std::string line;
         std::smatch m;
-        if (std::getline(in, line) && std::regex_search(line, m, listening)) port = std::stoi(m[1]);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (std::getline(in, line) && std::regex_search(line, m, listening))
+            port = std::stoi(m[1]);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(port, 0);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);

@@ -19,8 +19,10 @@ namespace {
 class ServicesRunTest : public ::testing::Test {
 protected:
     void PackDemo() {
-        auto pack = RunCommand(cli + " pack --scripts " LARKMOOR_SOURCE_DIR "/examples/demo/scripts --res " LARKMOOR_SOURCE_DIR
-                               "/examples/demo/res --out " + (tmp / "pk").string());
+        auto pack = RunCommand(cli +
+                               " pack --scripts " LARKMOOR_SOURCE_DIR
+                               "/examples/demo/scripts --res " LARKMOOR_SOURCE_DIR "/examples/demo/res --out " +
+                               (tmp / "pk").string());
         ASSERT_EQ(pack.status, 0) << pack.err;
     }
     void PackMain(const std::string& main) {
@@ -37,16 +39,18 @@ protected:
 
     TempDir tmp;
     std::string cli = testsupport::CliPath();
-    const std::string env = "LARKMOOR_NOW='2026-12-23 21:00:00' LARKMOOR_PLAYER=tester LARKMOOR_ADS=delay:0.2,duration:1";
+    const std::string env =
+        "LARKMOOR_NOW='2026-12-23 21:00:00' LARKMOOR_PLAYER=tester LARKMOOR_ADS=delay:0.2,duration:1";
 };
 
 TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
     PackDemo();
     auto r = Run(env, "--frames 240");
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"services: spark 5 spawned", "services: sparks back in the pool", "services: signed in as tester",
-                             "services: ad says ADAvailability|True", "services: ad says AdRewarded|1",
-                             "services: bonus granted, 50 gems", "services: cloud save read back, level 2"})
+    for (const char* line :
+         {"services: spark 5 spawned", "services: sparks back in the pool", "services: signed in as tester",
+          "services: ad says ADAvailability|True", "services: ad says AdRewarded|1", "services: bonus granted, 50 gems",
+          "services: cloud save read back, level 2"})
         EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
     EXPECT_TRUE(Has(r.err, "ads: 1 s left")) << r.err;
 
@@ -57,7 +61,8 @@ TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
         EXPECT_EQ(j["time"], "2026-12-23 21:00:00");
         events.push_back(j["sdk"].get<std::string>() + " " + j["event"].get<std::string>());
     }
-    EXPECT_EQ(events, (std::vector<std::string>{"analytics demo_boot", "attribution demo_token", "attribution demo_purchase"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"analytics demo_boot", "attribution demo_token", "attribution demo_purchase"}));
 
     auto list = RunCommand(cli + " notifications list --data " + data());
     ASSERT_EQ(list.status, 0) << list.err;
@@ -69,7 +74,8 @@ TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
 
     // The cloud save and the local progress are the cipher's strings under the player's key.
     std::string key = ReadFile(tmp / "data/demo-key");
-    auto cloud = platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/saved-games/fossildb"), key), "cloud");
+    auto cloud =
+        platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/saved-games/fossildb"), key), "cloud");
     EXPECT_EQ(cloud["level"], 2);
     auto local = platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/progress.sav"), key), "local");
     EXPECT_EQ(local["gems"], 50);

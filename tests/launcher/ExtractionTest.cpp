@@ -11,8 +11,8 @@ TEST_F(LauncherTest, FirstRunCopiesRecordsManifestsAndPackageJson) {
     std::vector<std::string> status;
     launcher->CheckExtractResource(Recorder(status));
     ASSERT_TRUE(RunUntil([&] { return !status.empty() && status.back() == "200"; }, 100));
-    EXPECT_EQ(status, (std::vector<std::string>{"res_version", "Android", "package_msg", "script_version", "Script",
-                                                "200"}));
+    EXPECT_EQ(status,
+              (std::vector<std::string>{"res_version", "Android", "package_msg", "script_version", "Script", "200"}));
     EXPECT_EQ(ReadFile(data / "Android/Android"), "android manifest v1");
     EXPECT_EQ(ReadFile(data / "Script/Script"), "script manifest v1");
     EXPECT_EQ(ReadFile(data / "package.json"), R"({"name":"fossil"})");

@@ -19,7 +19,8 @@ TEST_F(LauncherScriptTest, ExtractionAndRecordsFromScript) {
         seen = {}
         local L = Host.Larkmoor.LaunchManager.instance
         L:CheckExtractResource(function(s) seen[#seen + 1] = s end)
-    )", "main");
+    )",
+                 "main");
     ASSERT_TRUE(RunUntil([&] { return Eval("seen[#seen]") == "200"; }, 100));
     EXPECT_EQ(Eval("table.concat(seen, ',')"), "res_version,Android,package_msg,script_version,Script,200");
     EXPECT_EQ(Eval("Host.Larkmoor.LaunchManager.instance.resVersionData.resVersion"), "4");
@@ -33,7 +34,8 @@ TEST_F(LauncherScriptTest, ExtractionAndRecordsFromScript) {
         local r = Host.Larkmoor.ResVersionData()
         r.resVersion = 11
         Host.Larkmoor.LaunchManager.instance.resVersionData = r
-    )", "assign");
+    )",
+                 "assign");
     EXPECT_EQ(launcher->resVersionData.resVersion, 11);
 }
 
@@ -41,7 +43,8 @@ TEST_F(LauncherScriptTest, Md5FileAndItsError) {
     testsupport::WriteFile(data / "f", "abc");
     EXPECT_EQ(Eval("Host.Larkmoor.LaunchManager.md5file('" + (data / "f").string() + "')"),
               "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(Eval("select(2, pcall(Host.Larkmoor.LaunchManager.md5file, '/no/such/file')):match('md5file%(%) fail, error:.*') ~= nil"),
+    EXPECT_EQ(Eval("select(2, pcall(Host.Larkmoor.LaunchManager.md5file, '/no/such/file')):match('md5file%(%) fail, "
+                   "error:.*') ~= nil"),
               "true");
 }
 

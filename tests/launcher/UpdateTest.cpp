@@ -75,9 +75,7 @@ protected:
         status.clear();
         failures.clear();
         launcher->CheckUpdate(url, Recorder(status), resVersion, patchVersion);
-        return RunUntil([&] {
-            return (!status.empty() && status.back() == "200") || !failures.empty();
-        });
+        return RunUntil([&] { return (!status.empty() && status.back() == "200") || !failures.empty(); });
     }
     std::vector<std::string> Downloading() const {
         std::vector<std::string> out;
@@ -112,7 +110,7 @@ TEST_F(UpdateTest, DownloadsChangedFilesAndStoresServerRecords) {
     EXPECT_TRUE(failures.empty());
     // Record order; unchanged "Script" is not fetched.
     EXPECT_EQ(Downloading(), (std::vector<std::string>{"Downloading：Android", "Downloading：fossils/bones.ab",
-                                                         "Downloading：l_main.sc", "Downloading：l_new.sc"}));
+                                                       "Downloading：l_main.sc", "Downloading：l_new.sc"}));
     EXPECT_EQ(status.front(), "Update resource...");
     EXPECT_NE(std::find(status.begin(), status.end(), "Update script..."), status.end());
     EXPECT_EQ(ReadFile(data / "Android/Android"), "android manifest v2");
@@ -302,11 +300,10 @@ TEST_F(UpdateTest, StalledServerEndsTheUpdate) {
         res.set_content(R"({"resVersion":2,"files":{"Android":")" + digest + R"("}})", "text/plain");
     });
     stalling.server.Get("/Android/Android", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(100, "application/octet-stream",
-                                 [&](size_t, size_t, httplib::DataSink&) {
-                                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                     return !stalling.stopping.load();
-                                 });
+        res.set_content_provider(100, "application/octet-stream", [&](size_t, size_t, httplib::DataSink&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return !stalling.stopping.load();
+        });
     });
     std::string url = stalling.Start();
     ASSERT_TRUE(Update(url, 2, 1));

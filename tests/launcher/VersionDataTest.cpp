@@ -60,16 +60,16 @@ TEST(VersionData, DeserializeReplacesFilesAndRoundTrips) {
 
 TEST(VersionData, RejectsMalformedRecords) {
     const char* cases[] = {
-        "",                                   // empty working copy
-        "[1,2]",                              // not an object
-        R"({"files":[]})",                    // files not an object
-        R"({"files":{"a":1}})",               // digest not a string
-        R"({"isExtractAll":"yes"})",          // flag not a boolean
-        R"({"resVersion":"3"})",              // number as text
-        R"({"resVersion":1.5})",              // not an integer
-        R"({"resVersion":99999999999})",      // out of range
-        R"({"isExtractAll":true)",            // cut short
-        R"({"resVersion":1e400})",            // beyond a double
+        "",                               // empty working copy
+        "[1,2]",                          // not an object
+        R"({"files":[]})",                // files not an object
+        R"({"files":{"a":1}})",           // digest not a string
+        R"({"isExtractAll":"yes"})",      // flag not a boolean
+        R"({"resVersion":"3"})",          // number as text
+        R"({"resVersion":1.5})",          // not an integer
+        R"({"resVersion":99999999999})",  // out of range
+        R"({"isExtractAll":true)",        // cut short
+        R"({"resVersion":1e400})",        // beyond a double
     };
     for (const char* text : cases) {
         ResVersionData r;

@@ -62,12 +62,14 @@ protected:
         CommonConfigs::loadAssetMode = AssetLoadMode::Editor;
         CommonConfigs::gameResPath = (tmp / "res").string();
         engine = std::make_unique<platform::Engine>();
-        platform::EngineLog::SetSink([this](platform::LogLevel, std::string_view line) { log += std::string(line) + "\n"; });
+        platform::EngineLog::SetSink(
+            [this](platform::LogLevel, std::string_view line) { log += std::string(line) + "\n"; });
         platform::EngineLog::SetEcho(false);
 
         const std::string sprite = R"("spriteRenderer":{"size":[0.8,0.8]})";
         Res("Prefab/db/mapTile.prefab", R"({"name":"mapTile",)" + sprite + "}");
-        Res("Prefab/db/mapTile2.prefab", R"({"name":"mapTile2","layer":9,)" + sprite + R"(,"boxCollider":{"size":[0.8,0.8,0.1]}})");
+        Res("Prefab/db/mapTile2.prefab",
+            R"({"name":"mapTile2","layer":9,)" + sprite + R"(,"boxCollider":{"size":[0.8,0.8,0.1]}})");
         Res("Prefab/db/bg_sand.prefab", R"({"name":"bg_sand",)" + sprite + "}");
         for (const char* m : {"mine", "mine3", "bomb", "reward", "tall", "cannon"})
             Res(std::string("Prefab/cj/") + m + ".prefab", std::string(R"({"name":")") + m + "\"," + sprite + "}");
@@ -88,10 +90,11 @@ protected:
             c.editorName = "kind" + std::to_string(id);
             return c;
         };
-        cfg->Config.SceneObjectConfig = {kind(1, MapItemType::Mine, "mine", 1, 1), kind(2, MapItemType::Obstacle, "rock", 2, 2),
-                                         kind(3, MapItemType::Mine, "mine3", 3, 1), kind(4, MapItemType::BigBoom, "bomb", 1, 1),
-                                         kind(5, MapItemType::Mine, "reward", 1, 1, 1), kind(6, MapItemType::Mine, "tall", 1, 2),
-                                         kind(7, MapItemType::SpObstacle, "sp", 1, 1), kind(8, MapItemType::Cannon, "cannon", 1, 1)};
+        cfg->Config.SceneObjectConfig = {
+            kind(1, MapItemType::Mine, "mine", 1, 1),      kind(2, MapItemType::Obstacle, "rock", 2, 2),
+            kind(3, MapItemType::Mine, "mine3", 3, 1),     kind(4, MapItemType::BigBoom, "bomb", 1, 1),
+            kind(5, MapItemType::Mine, "reward", 1, 1, 1), kind(6, MapItemType::Mine, "tall", 1, 2),
+            kind(7, MapItemType::SpObstacle, "sp", 1, 1),  kind(8, MapItemType::Cannon, "cannon", 1, 1)};
         MapEditor::SubFossilCFG skull, shell;
         skull.ID = 1, skull.Model = "skull", skull.FossilId = 100, skull.Size = {2, 3}, skull.EffKeys = {1, 3, 5, 6};
         shell.ID = 2, shell.Model = "shell", shell.FossilId = 200, shell.Size = {1, 1}, shell.EffKeys = {1};

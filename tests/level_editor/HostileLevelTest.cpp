@@ -32,8 +32,8 @@ TEST(HostileLevel, IdsThatWouldLeaveTheDataFolderAreRefusedBeforeAnyPath) {
     fs::create_directories(data / "MapEditor/Config/map_x");  // lets "map_x/../.." resolve
     fs::create_directories(data / "lua/Config/MapConfig/map_x");
     struct Case {
-        const char* shell;   // the id as the shell gives it
-        const char* shown;   // as the message shows it
+        const char* shell;  // the id as the shell gives it
+        const char* shown;  // as the message shows it
     };
     for (const Case& c : {Case{"'x/../../../../victim/m'", "x/../../../../victim/m"},
                           Case{"\"$(printf '1\\n2')\"", "1\\x0a2"}, Case{"''", ""}, Case{"-- -1", "-1"}}) {

@@ -21,7 +21,8 @@ MapEdJSONData SampleLevel() {
     d.bgName = "bg_雪";
     d.bgHeight = 12;
     d.tileDataList = {101, 305};
-    d.itemDataList = {{505, 5, 5, 1301, MapItemType::SpObstacle, 2, "405|505"}, {101, 1, 1, 102, MapItemType::Mine, 1, "a3"}};
+    d.itemDataList = {{505, 5, 5, 1301, MapItemType::SpObstacle, 2, "405|505"},
+                      {101, 1, 1, 102, MapItemType::Mine, 1, "a3"}};
     d.fossilList = {{308, 8, 3, 1, 90, {308, 408}, 2}};
     d.bigBoomExList = {{210, {209, 211}, 7}};
     return d;
@@ -49,10 +50,10 @@ struct DataFolder {
 TEST(LevelFile, IndentedMembersInDeclaredOrderAndRoundTrip) {
     auto d = SampleLevel();
     std::string text = LevelFileText(d);
-    const char* order[] = {"\"mapId\"", "\"bgName\"", "\"bgHeight\"", "\"tileDataList\"", "\"itemDataList\"",
-                           "\"key\"", "\"x\"", "\"y\"", "\"id\"", "\"type\"", "\"dif\"", "\"exData\"",
-                           "\"fossilList\"", "\"rotate\"", "\"effKeys\"", "\"groupId\"",
-                           "\"bigBoomExList\"", "\"price\""};
+    const char* order[] = {
+        "\"mapId\"",      "\"bgName\"", "\"bgHeight\"", "\"tileDataList\"", "\"itemDataList\"",  "\"key\"",
+        "\"x\"",          "\"y\"",      "\"id\"",       "\"type\"",         "\"dif\"",           "\"exData\"",
+        "\"fossilList\"", "\"rotate\"", "\"effKeys\"",  "\"groupId\"",      "\"bigBoomExList\"", "\"price\""};
     size_t pos = 0;
     for (const char* name : order) {
         size_t at = text.find(name, pos);
@@ -79,7 +80,10 @@ TEST(LevelFile, AbsentMembersTakeDefaultsAndUnknownOnesAreIgnored) {
 }
 
 TEST(LevelFile, MalformedFilesNameThePathAndTheFault) {
-    struct Case { const char* text; const char* fragment; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* fragment;
+    } cases[] = {
         {"{\"mapId\": \"1\",\n \"bgHeight\": }", "/lv.json: malformed JSON at byte 29: syntax error"},
         {"", "/lv.json: malformed JSON at byte"},
         {"[1,2]", "/lv.json: document: expected an object"},
@@ -116,7 +120,8 @@ TEST(LevelFile, MissingFileIsReportedWithItsPath) {
 TEST(SaveData, SortsItemsTakesTheGridCellsAndWritesBothFiles) {
     DataFolder data;
     auto d = SampleLevel();
-    d.itemDataList = {{505, 5, 5, 1, MapItemType::Mine, 1, "c"}, {101, 1, 1, 1, MapItemType::Mine, 1, "a"},
+    d.itemDataList = {{505, 5, 5, 1, MapItemType::Mine, 1, "c"},
+                      {101, 1, 1, 1, MapItemType::Mine, 1, "a"},
                       {303, 3, 3, 1, MapItemType::Mine, 1, "b"}};
     SaveData("1001", d, {101, 305});
     EXPECT_EQ(d.tileDataList, (std::vector<int>{101, 305}));

@@ -104,8 +104,8 @@ TEST(LuaExport, LoadsInLuaAndReadsBack) {
 
 TEST(LuaExport, RefusesAnIdThatIsNotDecimalDigits) {
     // 19 digits and more would be read as a float by Lua, and such ids would collide.
-    for (const char* id : {"", "abc", "-1", "1.5", " 1001", "0x10", "1]=nil os.exit(1) x[1", "1001\n",
-                           "1234567890123456789"}) {
+    for (const char* id :
+         {"", "abc", "-1", "1.5", " 1001", "0x10", "1]=nil os.exit(1) x[1", "1001\n", "1234567890123456789"}) {
         EXPECT_THROW(LuaConfigText(Level(id), {}), LuaExportError) << '"' << id << '"';
     }
     EXPECT_NO_THROW(LuaReadBack(LuaConfigText(Level("0099"), {})));

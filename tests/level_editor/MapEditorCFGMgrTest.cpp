@@ -56,14 +56,15 @@ TEST(MapEditorCFGMgr, ListsByCondition) {
     mgr.Config.SceneObjectConfig = {Item(1, 5, -1, 30), Item(2, 1, 0, 4), Item(3, 5, 2, 30), Item(4, 5, 0, 0)};
     mgr.Config.SubFossilConfig = {Piece(1, 300), Piece(2, 100), Piece(3, 300)};
     mgr.BuildTables();
-    struct Case { const char *type, *sub, *act; std::vector<int> ids; } cases[] = {
-        {"0", "0", "0", {1, 2, 3, 4}},
-        {"5", "0", "0", {1, 3, 4}},
-        {"5", "2", "0", {3}},
-        {"0", "0", "30", {1, 3}},
-        {"1", "0", "30", {}},
+    struct Case {
+        const char *type, *sub, *act;
+        std::vector<int> ids;
+    } cases[] = {
+        {"0", "0", "0", {1, 2, 3, 4}}, {"5", "0", "0", {1, 3, 4}}, {"5", "2", "0", {3}},
+        {"0", "0", "30", {1, 3}},      {"1", "0", "30", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Ids(mgr.GetListByCond(c.type, c.sub, c.act)), c.ids) << c.type << c.sub << c.act;
+    for (const auto& c : cases)
+        EXPECT_EQ(Ids(mgr.GetListByCond(c.type, c.sub, c.act)), c.ids) << c.type << c.sub << c.act;
     ASSERT_EQ(mgr.GetSubFossilListByCond("300").size(), 2u);
     EXPECT_EQ(mgr.GetSubFossilListByCond("300")[1]->ID, 3);
     EXPECT_EQ(mgr.GetSubFossilListByCond("0").size(), 3u);
@@ -106,15 +107,13 @@ TEST(MapEditorCFGMgr, ThemeModels) {
     MapEditorCFGMgr mgr;
     SceneObjCFG cfg = Item(1, 1);
     cfg.Model = "base";
-    struct Case { int theme; std::vector<std::string> models; const char* expected; } cases[] = {
-        {1, {"t1", "t2"}, "t1"},
-        {2, {"t1", "t2"}, "t2"},
-        {3, {"t1", "t2"}, "base"},
-        {3, {"t1", "t2", ""}, "base"},
-        {1, {"", "t2"}, "base"},
-        {1, {}, "base"},
-        {0, {"t1"}, "base"},
-        {-4, {"t1"}, "base"},
+    struct Case {
+        int theme;
+        std::vector<std::string> models;
+        const char* expected;
+    } cases[] = {
+        {1, {"t1", "t2"}, "t1"}, {2, {"t1", "t2"}, "t2"}, {3, {"t1", "t2"}, "base"}, {3, {"t1", "t2", ""}, "base"},
+        {1, {"", "t2"}, "base"}, {1, {}, "base"},         {0, {"t1"}, "base"},       {-4, {"t1"}, "base"},
     };
     for (const auto& c : cases) {
         mgr.themeId = c.theme;
@@ -135,8 +134,11 @@ TEST(MapEditorCFGMgr, DescriptionsFirstMatchWins) {
 }
 
 TEST(MapEditorCFGMgr, RewardLabels) {
-    struct Case { const char *code, *label; } cases[] = {
-        {"a1", "药水"}, {"a2", "宝石"}, {"a3", "宝箱"}, {"a4", "活动积分"}, {"", ""}, {"a5", ""}, {"A1", ""}, {"a1 ", ""},
+    struct Case {
+        const char *code, *label;
+    } cases[] = {
+        {"a1", "药水"}, {"a2", "宝石"}, {"a3", "宝箱"}, {"a4", "活动积分"},
+        {"", ""},       {"a5", ""},     {"A1", ""},     {"a1 ", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(MapEditorCFGMgr::GetAWStr(c.code), c.label) << c.code;
 }

@@ -10,7 +10,8 @@ using namespace MapEditor;
 
 namespace {
 
-const char* kTen = R"({"mapId":"5","bgName":"bg_sand","bgHeight":10,"tileDataList":[],"itemDataList":[],"fossilList":[],"bigBoomExList":[]})";
+const char* kTen =
+    R"({"mapId":"5","bgName":"bg_sand","bgHeight":10,"tileDataList":[],"itemDataList":[],"fossilList":[],"bigBoomExList":[]})";
 
 int Children(const platform::GameObjectPtr& node) { return static_cast<int>(node->transform().childCount()); }
 
@@ -42,7 +43,8 @@ TEST_F(EditorFixture, BuildsTheGridRowLabelsAndItemsOnceHoweverOftenOpened) {
     EXPECT_EQ(ui->LiveRows(), 20);
     EXPECT_EQ(ui->rows.back()->row, "10");
     EXPECT_TRUE(load->mapTileDic.at(101)->isWalk);
-    EXPECT_EQ(load->mapTileDic.at(101)->renderer->GetPropertyBlock().GetColor("_Color"), glm::vec4(15 / 255.f, 125 / 255.f, 12 / 255.f, 1));
+    EXPECT_EQ(load->mapTileDic.at(101)->renderer->GetPropertyBlock().GetColor("_Color"),
+              glm::vec4(15 / 255.f, 125 / 255.f, 12 / 255.f, 1));
     EXPECT_FALSE(load->mapTileDic.at(102)->renderer->HasPropertyBlock());
     EXPECT_EQ(load->mapMaxY, 10);
 
@@ -76,7 +78,9 @@ TEST_F(EditorFixture, MissingLevelAndCellsOutsideTheGridAreReportedAndChangeNoth
     // An item whose model is missing is taken off the level, so the next save drops it; an id the
     // configuration lacks is reported and its record kept.
     std::filesystem::remove(tmp / "res/Prefab/cj/mine.prefab");
-    Level("6", R"({"mapId":"6","bgName":"bg_sand","bgHeight":3,"itemDataList":[{"key":101,"x":1,"y":1,"id":1},{"key":202,"x":2,"y":2,"id":99}]})");
+    Level(
+        "6",
+        R"({"mapId":"6","bgName":"bg_sand","bgHeight":3,"itemDataList":[{"key":101,"x":1,"y":1,"id":1},{"key":202,"x":2,"y":2,"id":99}]})");
     Open("6");
     EXPECT_EQ(ItemKeys(), (std::vector<int>{202}));
     EXPECT_TRUE(load->mapDict.empty());
@@ -249,7 +253,7 @@ TEST_F(EditorFixture, PanelRotationMayUseItsOwnCellsButNotAnotherPieces) {
     auto skull = load->fossilDict.at(305);
     EXPECT_TRUE(load->ChangeFossilRotate(skull, 180));  // 305 306 406 506: own cells and free ones
     EXPECT_EQ(skull->data->effKeys, (std::vector<int>{305, 306, 406, 506}));
-    EXPECT_EQ(load->fossils.back(), skull->data);  // the turned record now stands last
+    EXPECT_EQ(load->fossils.back(), skull->data);        // the turned record now stands last
     EXPECT_FALSE(load->ChangeFossilRotate(skull, 270));  // 407 is the shell's
     EXPECT_TRUE(Logged("修改到该角度会有化石位置冲突 不给改"));
     EXPECT_EQ(skull->data->rotate, 180);
@@ -292,7 +296,8 @@ TEST_F(EditorFixture, UndoAndRedoRestoreTheLevelStepByStep) {
     MapEdJSONData redone = load->Record();
     std::sort(redone.itemDataList.begin(), redone.itemDataList.end(), [](auto& a, auto& b) { return a.key < b.key; });
     MapEdJSONData expected = edited;
-    std::sort(expected.itemDataList.begin(), expected.itemDataList.end(), [](auto& a, auto& b) { return a.key < b.key; });
+    std::sort(expected.itemDataList.begin(), expected.itemDataList.end(),
+              [](auto& a, auto& b) { return a.key < b.key; });
     EXPECT_EQ(redone, expected);
     EXPECT_EQ(load->mapDict.count(204), 0u);
     EXPECT_EQ(load->GetMapItemData(808)->dif, 7);
@@ -362,9 +367,11 @@ TEST_F(EditorFixture, DemoTreeHasAModelForEveryKindAndPiece) {
         for (int theme : {1, 2}) {
             cfg->themeId = theme;
             const std::string model = cfg->GetThemeModel(kind);
-            EXPECT_TRUE(assets->LoadAssetGameObject(PathUtils::GetPrefabPath(model, MapEditorUtils::GetPathType(kind.Type))))
+            EXPECT_TRUE(
+                assets->LoadAssetGameObject(PathUtils::GetPrefabPath(model, MapEditorUtils::GetPathType(kind.Type))))
                 << model;
         }
     for (auto& piece : cfg->Config.SubFossilConfig)
-        EXPECT_TRUE(assets->LoadAssetGameObject(PathUtils::GetPrefabPath(piece.Model, PathType::Fossil))) << piece.Model;
+        EXPECT_TRUE(assets->LoadAssetGameObject(PathUtils::GetPrefabPath(piece.Model, PathType::Fossil)))
+            << piece.Model;
 }

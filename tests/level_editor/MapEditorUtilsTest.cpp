@@ -17,7 +17,10 @@ TEST(MapEditorUtils, TileKeysEncodeAndDecodeTruncating) {
 }
 
 TEST(MapEditorUtils, ObjectPositions) {
-    struct Case { int x, y, w, h; float X, Y; } cases[] = {
+    struct Case {
+        int x, y, w, h;
+        float X, Y;
+    } cases[] = {
         {1, 1, 1, 1, -5.6f, 0.4f},
         {8, 1, 1, 1, 0.0f, 0.4f},
         {1, 1, 2, 3, -5.2f, 1.2f},
@@ -73,13 +76,21 @@ TEST(Obj2LuaStr, ItemAndFossilTables) {
 
 TEST(Obj2LuaStr, TextsStayOneLuaString) {
     // Brackets turn into braces everywhere, texts included; everything else reads back as written.
-    struct Case { const char* exData; const char* inTable; const char* readBack; } cases[] = {
+    struct Case {
+        const char* exData;
+        const char* inTable;
+        const char* readBack;
+    } cases[] = {
         {"[1]", R"("{1}")", "{1}"},
         {"405|505", R"("405|505")", "405|505"},
         {R"(say "hi": x)", R"("say \"hi\": x")", R"(say "hi": x)"},
         {R"(a\b)", R"("a\\b")", R"(a\b)"},
         {"line\nbreak\r", R"("line\nbreak\r")", "line\nbreak\r"},
-        {"\x01\x7f" "1", R"("\001\1271")", "\x01\x7f" "1"},
+        {"\x01\x7f"
+         "1",
+         R"("\001\1271")",
+         "\x01\x7f"
+         "1"},
         {"宝箱", R"("宝箱")", "宝箱"},
     };
     for (const auto& c : cases) {

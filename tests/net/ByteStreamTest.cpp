@@ -2,8 +2,8 @@
 
 #include "net/ByteStream.h"
 
-using Net::ByteStream;
 using Net::Bytes;
+using Net::ByteStream;
 
 TEST(ByteStream, GrowsByDoublingFromTheCapacityAndKeepsContent) {
     ByteStream bs;
@@ -23,8 +23,10 @@ TEST(ByteStream, SeekModes) {
     struct Case {
         int start, offset, whence, expect;
     } cases[] = {
-        {10, 5, ByteStream::SEEK_BEGIN, 5},    {10, 5, ByteStream::SEEK_CURRENT, 15},
-        {10, 0, ByteStream::SEEK_FROM_END, 256}, {10, -6, ByteStream::SEEK_FROM_END, 250},
+        {10, 5, ByteStream::SEEK_BEGIN, 5},
+        {10, 5, ByteStream::SEEK_CURRENT, 15},
+        {10, 0, ByteStream::SEEK_FROM_END, 256},
+        {10, -6, ByteStream::SEEK_FROM_END, 250},
         {10, 5, 7, 10},  // unknown whence leaves the position
     };
     for (auto& c : cases) {

@@ -125,7 +125,7 @@ TEST_F(LoginTest, HandshakeWithTwoLinesInOneReceiveAndAResultWithAnApostrophe) {
     peer.Close();
     ASSERT_TRUE(WaitUntil([&] { return w.Has(NetWorkState::Disconnected); }));
     EXPECT_EQ(w.States(), (std::vector<NetWorkState>{NetWorkState::Connecting, NetWorkState::Connected,
-                                                      NetWorkState::Disconnected}));
+                                                     NetWorkState::Disconnected}));
     EXPECT_EQ(w.Results(), 1u);
 }
 
@@ -305,7 +305,8 @@ TEST_F(LoginTest, DevelopmentServerChecksDigestAndAccounts) {
 }
 
 TEST_F(LoginTest, DefaultCredentialComesFromTheSetting) {
-    EXPECT_EQ(LoginAuthReq::DefaultAuth(), std::getenv(LoginAuthReq::kAuthSetting) ? std::getenv(LoginAuthReq::kAuthSetting) : "1");
+    EXPECT_EQ(LoginAuthReq::DefaultAuth(),
+              std::getenv(LoginAuthReq::kAuthSetting) ? std::getenv(LoginAuthReq::kAuthSetting) : "1");
     setenv(LoginAuthReq::kAuthSetting, "zz", 1);
     EXPECT_EQ(LoginAuthReq().auth, "zz");
     unsetenv(LoginAuthReq::kAuthSetting);
@@ -371,15 +372,17 @@ TEST_F(LoginTest, LateAcceptGivesTimeoutThenConnected) {
     // Accept whatever is queued until the client's attempt gets through (bounded).
     acceptor.non_blocking(true);
     std::vector<asio::ip::tcp::socket> accepted;
-    ASSERT_TRUE(WaitUntil([&] {
-        std::error_code ec;
-        asio::ip::tcp::socket s(io);
-        acceptor.accept(s, ec);
-        if (!ec) accepted.push_back(std::move(s));
-        return w.Has(NetWorkState::Connected);
-    }, 20));
-    EXPECT_EQ(w.States(), (std::vector<NetWorkState>{NetWorkState::Connecting, NetWorkState::Timeout,
-                                                      NetWorkState::Connected}));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::error_code ec;
+            asio::ip::tcp::socket s(io);
+            acceptor.accept(s, ec);
+            if (!ec) accepted.push_back(std::move(s));
+            return w.Has(NetWorkState::Connected);
+        },
+        20));
+    EXPECT_EQ(w.States(),
+              (std::vector<NetWorkState>{NetWorkState::Connecting, NetWorkState::Timeout, NetWorkState::Connected}));
 }
 
 TEST_F(LoginTest, DevelopmentServerLogsOpenIdsEscapedAndCapped) {

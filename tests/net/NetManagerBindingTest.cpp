@@ -48,11 +48,13 @@ TEST_F(NetScriptTest, LoginThenGameFromScript) {
         mgr = N.NetManager(function(s) states[#states + 1] = s end)
         local req = N.LoginAuthReq()
         req.openId = "7"
-        mgr:ConnectLoginServer("127.0.0.1", )" + std::to_string(loginPort) + R"(, req, function(code, resp)
+        mgr:ConnectLoginServer("127.0.0.1", )" +
+                     std::to_string(loginPort) + R"(, req, function(code, resp)
             results[#results + 1] = code
             gate, port = resp.gate, resp.port
         end)
-    )", "login");
+    )",
+                 "login");
     ASSERT_TRUE(WaitFor("#results == 1 and states[#states] == Host.Net.NetWorkState.Disconnected"));
     EXPECT_EQ(Eval("results[1]"), "200");
     EXPECT_EQ(Eval("table.concat(states, ',')"), "1,2,3");
@@ -63,7 +65,8 @@ TEST_F(NetScriptTest, LoginThenGameFromScript) {
         mgr:DisposeLoginConnect()
         mgr:ConnectGameServer(gate, port, function(up) status[#status + 1] = tostring(up) end,
                               function(b) msgs[#msgs + 1] = b end)
-    )", "game");
+    )",
+                 "game");
     ASSERT_TRUE(WaitFor("#status == 1"));
     lua.DoString("mgr:SendRequest('\\0\\1hello') mgr:SendRequest('')", "send");
     ASSERT_TRUE(WaitFor("#msgs == 2"));

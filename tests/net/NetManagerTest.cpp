@@ -62,31 +62,34 @@ TEST_F(NetManagerTest, LoginThenGameEndToEnd) {
         offMain = offMain || !OnMain();
         results.emplace_back(code, r);
     });
-    ASSERT_TRUE(WaitUntil([&] { return !results.empty() && !states.empty() && states.back() == NetWorkState::Disconnected; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !results.empty() && !states.empty() && states.back() == NetWorkState::Disconnected; }));
     EXPECT_EQ(states, (std::vector<NetWorkState>{NetWorkState::Connecting, NetWorkState::Connected,
-                                                  NetWorkState::Disconnected}));
+                                                 NetWorkState::Disconnected}));
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].first, 200);
     EXPECT_FALSE(m->IsNetConnected());  // the login connection does not count
     m->DisposeLoginConnect();
 
     const auto& resp = results[0].second;
-    m->ConnectGameServer(resp.gate, resp.port,
-                         [&](bool up) {
-                             offMain = offMain || !OnMain();
-                             status.push_back(up);
-                         },
-                         [&](const Bytes& b) {
-                             offMain = offMain || !OnMain();
-                             // The status comes before the first message.
-                             EXPECT_EQ(status, std::vector<bool>{true});
-                             msgs.push_back(b);
-                         });
+    m->ConnectGameServer(
+        resp.gate, resp.port,
+        [&](bool up) {
+            offMain = offMain || !OnMain();
+            status.push_back(up);
+        },
+        [&](const Bytes& b) {
+            offMain = offMain || !OnMain();
+            // The status comes before the first message.
+            EXPECT_EQ(status, std::vector<bool>{true});
+            msgs.push_back(b);
+        });
     ASSERT_TRUE(WaitUntil([&] { return m->IsNetConnected() && !status.empty(); }));
     EXPECT_EQ(m->connectState(), ConnectState::ConnectedGame);
     for (int i = 0; i < 30; ++i) m->SendRequest(Bytes(static_cast<size_t>(i), static_cast<uint8_t>(i)));
     ASSERT_TRUE(WaitUntil([&] { return msgs.size() == 30; }));
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(msgs[static_cast<size_t>(i)], Bytes(static_cast<size_t>(i), static_cast<uint8_t>(i)));
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(msgs[static_cast<size_t>(i)], Bytes(static_cast<size_t>(i), static_cast<uint8_t>(i)));
 
     // Disposing while connected reports the close at once, on the main thread.
     m->DisposeGameConnect();
@@ -104,7 +107,8 @@ TEST_F(NetManagerTest, ServerCloseReportsFalseOnce) {
         auto server = std::make_unique<Net::GameEchoServer>(Net::GameEchoServerOptions{});
         server->log = [](const std::string&) {};
         int port = server->Start();
-        m->ConnectGameServer("127.0.0.1", port, [&](bool up) { status.push_back(up); }, nullptr);
+        m->ConnectGameServer(
+            "127.0.0.1", port, [&](bool up) { status.push_back(up); }, nullptr);
         ASSERT_TRUE(WaitUntil([&] { return status.size() == 1; }));
     }  // the server goes away
     ASSERT_TRUE(WaitUntil([&] { return status.size() == 2; }));
@@ -121,11 +125,12 @@ TEST_F(NetManagerTest, DroppingTheManagerWithTrafficInFlightIsSafe) {
     for (int round = 0; round < 3; ++round) {
         auto m = NetManager::Create([&](NetWorkState) { ++calls; });
         bool up = false;
-        m->ConnectGameServer("127.0.0.1", echoPort, [&](bool u) { up = u; }, [&](const Bytes&) { ++calls; });
+        m->ConnectGameServer(
+            "127.0.0.1", echoPort, [&](bool u) { up = u; }, [&](const Bytes&) { ++calls; });
         ASSERT_TRUE(WaitUntil([&] { return up; }));
         for (int i = 0; i < 20; ++i) m->SendRequest(Bytes(100, 1));
         ASSERT_TRUE(WaitUntil([&] { return calls > 0; }));  // echoes are arriving
-        m.reset();  // not disposed by hand: the destructor does it
+        m.reset();                                          // not disposed by hand: the destructor does it
         int before = calls;
         for (int i = 0; i < 20; ++i) {
             platform::MainThreadDispatcher::Instance().Drain();
@@ -140,10 +145,18 @@ TEST_F(NetManagerTest, GameMessagesBeforeTheStatusWaitForIt) {
     nettest::Peer peer;
     std::vector<std::string> order;
     auto m = NetManager::Create(nullptr);
-    m->ConnectGameServer("127.0.0.1", peer.port(), [&](bool up) { order.push_back(up ? "up" : "down"); },
-                         [&](const Bytes& b) { order.push_back(std::string(b.begin(), b.end())); });
+    m->ConnectGameServer(
+        "127.0.0.1", peer.port(), [&](bool up) { order.push_back(up ? "up" : "down"); },
+        [&](const Bytes& b) { order.push_back(std::string(b.begin(), b.end())); });
     peer.Accept();
-    peer.Write(std::string("\x00\x01" "a" "\x00\x01" "b" "\x00\x01" "c", 9));
+    peer.Write(
+        std::string("\x00\x01"
+                    "a"
+                    "\x00\x01"
+                    "b"
+                    "\x00\x01"
+                    "c",
+                    9));
     ASSERT_TRUE(WaitUntil([&] { return order.size() == 4; }));
     EXPECT_EQ(order, (std::vector<std::string>{"up", "a", "b", "c"}));
     m->Dispose();
@@ -186,9 +199,8 @@ TEST_F(NetManagerTest, LateLoginReportsOfADisposedConnectionReachNoNewerListener
     std::vector<NetWorkState> states;
     std::vector<int> firstResults, secondResults;
     auto m = NetManager::Create([&](NetWorkState s) { states.push_back(s); });
-    m->ConnectLoginServer("127.0.0.1", loginPort, {}, [&](int code, const Net::LoginAuthResp&) {
-        firstResults.push_back(code);
-    });
+    m->ConnectLoginServer("127.0.0.1", loginPort, {},
+                          [&](int code, const Net::LoginAuthResp&) { firstResults.push_back(code); });
     // The whole first login happens while the main thread is busy: its states and result wait in
     // the queue. The client reports Disconnected only after it has handled the result line.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -203,15 +215,14 @@ TEST_F(NetManagerTest, LateLoginReportsOfADisposedConnectionReachNoNewerListener
 
     auto first = m->loginClient();
     m->DisposeLoginConnect();
-    m->ConnectLoginServer("127.0.0.1", loginPort, {}, [&](int code, const Net::LoginAuthResp&) {
-        secondResults.push_back(code);
-    });
+    m->ConnectLoginServer("127.0.0.1", loginPort, {},
+                          [&](int code, const Net::LoginAuthResp&) { secondResults.push_back(code); });
     ASSERT_TRUE(WaitUntil([&] { return m->loginClient() && m->loginClient() != first && finished(); }));
     platform::MainThreadDispatcher::Instance().Drain();  // everything the second client reported
     EXPECT_TRUE(firstResults.empty());
     EXPECT_EQ(secondResults, std::vector<int>{200});
     EXPECT_EQ(states, (std::vector<NetWorkState>{NetWorkState::Connecting, NetWorkState::Connected,
-                                                  NetWorkState::Disconnected}));
+                                                 NetWorkState::Disconnected}));
     m->Dispose();
 }
 

@@ -84,7 +84,8 @@ TEST_F(TcpClientSocketTest, SendWhileClosedLogsAndQueuesNothing) {
     EXPECT_EQ(line.substr(10), "[probe] op=Send to a Closed Socket,size=3");
     // Disconnect of a socket that never connected does nothing and reports nothing.
     std::atomic<int> closes{0};
-    s->Register(nullptr, [&](TcpClientSocket*) { ++closes; }, nullptr, [&](const std::string& m) { log.Add(m); });
+    s->Register(
+        nullptr, [&](TcpClientSocket*) { ++closes; }, nullptr, [&](const std::string& m) { log.Add(m); });
     s->Disconnect();
     EXPECT_EQ(closes.load(), 0);
     EXPECT_EQ(log.Size(), 1u);
@@ -95,8 +96,11 @@ TEST_F(TcpClientSocketTest, RefusedServerGivesUpAfterSixAttemptsWithOneClose) {
     auto s = TcpClientSocket::Create();
     s->_timeoutMSec = 40;
     std::atomic<int> closes{0}, failedConnects{0};
-    s->Register([&](TcpClientSocket* sock) { if (!sock) ++failedConnects; },
-                [&](TcpClientSocket*) { ++closes; }, nullptr, [&](const std::string& m) { log.Add(m); });
+    s->Register(
+        [&](TcpClientSocket* sock) {
+            if (!sock) ++failedConnects;
+        },
+        [&](TcpClientSocket*) { ++closes; }, nullptr, [&](const std::string& m) { log.Add(m); });
     int port = nettest::ClosedPort();
     s->Connect("127.0.0.1", port);
     EXPECT_EQ(closes.load(), 1);
@@ -115,12 +119,16 @@ TEST_F(TcpClientSocketTest, EchoRoundTripDispatchesOnTheMainThreadInOrder) {
     std::atomic<int> connects{0}, closes{0};
     std::vector<Bytes> got;
     bool offMain = false;
-    s->Register([&](TcpClientSocket* sock) { if (sock) ++connects; }, [&](TcpClientSocket*) { ++closes; },
-                [&](TcpClientSocket*, const Bytes& b, int size) {
-                    offMain |= !platform::MainThreadDispatcher::Instance().IsMainThread();
-                    EXPECT_EQ(size, static_cast<int>(b.size()));
-                    got.push_back(b);
-                });
+    s->Register(
+        [&](TcpClientSocket* sock) {
+            if (sock) ++connects;
+        },
+        [&](TcpClientSocket*) { ++closes; },
+        [&](TcpClientSocket*, const Bytes& b, int size) {
+            offMain |= !platform::MainThreadDispatcher::Instance().IsMainThread();
+            EXPECT_EQ(size, static_cast<int>(b.size()));
+            got.push_back(b);
+        });
     std::thread connector([&] { s->Connect("127.0.0.1", port); });
     ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
     EXPECT_TRUE(s->Connected());
@@ -136,7 +144,8 @@ TEST_F(TcpClientSocketTest, EchoRoundTripDispatchesOnTheMainThreadInOrder) {
     EXPECT_EQ(s->PendingFrames(), 6u);
     while (s->PendingFrames() > 0) s->Dispatch(5);
     ASSERT_EQ(got.size(), 13u);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(got[static_cast<size_t>(i)], Bytes(static_cast<size_t>(i * 50), static_cast<uint8_t>(i)));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(got[static_cast<size_t>(i)], Bytes(static_cast<size_t>(i * 50), static_cast<uint8_t>(i)));
     EXPECT_EQ(got[12], Bytes({9}));
     EXPECT_FALSE(offMain);
     // A local disconnect reports once; a second one nothing.
@@ -154,12 +163,13 @@ TEST_F(TcpClientSocketTest, PeerCloseReportsOnceFromTheReceiveThread) {
     std::atomic<int> closes{0};
     std::atomic<bool> closeOnMain{true};
     std::vector<Bytes> got;
-    s->Register(nullptr,
-                [&](TcpClientSocket*) {
-                    closeOnMain = platform::MainThreadDispatcher::Instance().IsMainThread();
-                    ++closes;
-                },
-                [&](TcpClientSocket*, const Bytes& b, int) { got.push_back(b); });
+    s->Register(
+        nullptr,
+        [&](TcpClientSocket*) {
+            closeOnMain = platform::MainThreadDispatcher::Instance().IsMainThread();
+            ++closes;
+        },
+        [&](TcpClientSocket*, const Bytes& b, int) { got.push_back(b); });
     std::thread connector([&] { s->Connect("127.0.0.1", peer.port()); });
     peer.Accept();
     ASSERT_TRUE(WaitUntil([&] { return s->Connected(); }));
@@ -225,8 +235,11 @@ TEST_F(TcpClientSocketTest, AbortFromTheFailedConnectReportIsNotLost) {
     auto s = TcpClientSocket::Create();
     s->_timeoutMSec = 120000;
     TcpClientSocket* raw = s.get();
-    s->Register([raw](TcpClientSocket* sock) { if (!sock) raw->Abort(); }, nullptr, nullptr,
-                [](const std::string&) {});
+    s->Register(
+        [raw](TcpClientSocket* sock) {
+            if (!sock) raw->Abort();
+        },
+        nullptr, nullptr, [](const std::string&) {});
     auto done = std::async(std::launch::async, [&] { s->Connect("127.0.0.1", nettest::ClosedPort()); });
     bool returned = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     EXPECT_TRUE(returned) << "the connect kept waiting after the abort";
@@ -248,9 +261,13 @@ TEST_F(TcpClientSocketTest, EchoServerDropsStalledAndVanishedClientsAndServesOth
     stalled.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
     halfHeader.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
     vanished.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-    asio::write(stalled, asio::buffer(std::string("\x00\x10" "abc", 5)));  // announces 16, sends 3
-    asio::write(halfHeader, asio::buffer(std::string("\x00", 1)));          // one byte of the header
-    asio::write(vanished, asio::buffer(std::string("\x00\x10" "abc", 5)));
+    asio::write(stalled, asio::buffer(std::string("\x00\x10"
+                                                  "abc",
+                                                  5)));             // announces 16, sends 3
+    asio::write(halfHeader, asio::buffer(std::string("\x00", 1)));  // one byte of the header
+    asio::write(vanished, asio::buffer(std::string("\x00\x10"
+                                                   "abc",
+                                                   5)));
     vanished.close();
     ASSERT_TRUE(WaitUntil([&] { return log.Count("dropped") == 3; }));
     EXPECT_EQ(log.Count("vanished inside a frame"), 1u);
@@ -263,17 +280,25 @@ TEST_F(TcpClientSocketTest, EchoServerDropsStalledAndVanishedClientsAndServesOth
         EXPECT_EQ(ec, asio::error::eof);
     }
     // The idle one is still served.
-    asio::write(idle, asio::buffer(std::string("\x00\x02" "hi", 4)));
+    asio::write(idle, asio::buffer(std::string("\x00\x02"
+                                               "hi",
+                                               4)));
     std::string idleEcho(4, '\0');
     asio::read(idle, asio::buffer(idleEcho.data(), idleEcho.size()));
-    EXPECT_EQ(idleEcho, std::string("\x00\x02" "hi", 4));
+    EXPECT_EQ(idleEcho, std::string("\x00\x02"
+                                    "hi",
+                                    4));
     // Others are still served.
     asio::ip::tcp::socket good(io);
     good.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-    asio::write(good, asio::buffer(std::string("\x00\x02" "hi", 4)));
+    asio::write(good, asio::buffer(std::string("\x00\x02"
+                                               "hi",
+                                               4)));
     char back[4];
     asio::read(good, asio::buffer(back));
-    EXPECT_EQ(std::string(back, 4), std::string("\x00\x02" "hi", 4));
+    EXPECT_EQ(std::string(back, 4), std::string("\x00\x02"
+                                                "hi",
+                                                4));
     EXPECT_EQ(log.Count("dropped"), 3u);
 }
 

@@ -20,9 +20,8 @@ using testsupport::TempDir;
 namespace {
 
 std::string SampleArchive() {
-    return platform::WriteArchive({{"main.bytes", "print('hello')\n"},
-                                   {"data/big.bytes", std::string(20000, 'x')},
-                                   {"empty.bytes", ""}});
+    return platform::WriteArchive(
+        {{"main.bytes", "print('hello')\n"}, {"data/big.bytes", std::string(20000, 'x')}, {"empty.bytes", ""}});
 }
 
 TEST(AssetBundle, OpensAtTheOffsetAndReadsEntries) {
@@ -143,9 +142,8 @@ TEST(AssetBundle, AsyncReadsCompleteOnTheMainThreadAndJoin) {
     auto second = AssetBundle::LoadFromFileAsync(path, static_cast<uint64_t>(file.offset));
     EXPECT_EQ(AssetBundle::PendingReads(), 1u);
     bool onMain = false;
-    first.OnComplete([&](const AssetBundlePtr&) {
-        onMain = platform::MainThreadDispatcher::Instance().IsMainThread();
-    });
+    first.OnComplete(
+        [&](const AssetBundlePtr&) { onMain = platform::MainThreadDispatcher::Instance().IsMainThread(); });
     ASSERT_TRUE(StepUntil(engine, [&] { return first.done() && second.done(); }));
     EXPECT_TRUE(onMain);
     ASSERT_TRUE(first.value());

@@ -77,10 +77,9 @@ TEST_F(EngineTest, FrameOrder) {
         engine.Step(0.25);
     }
     std::vector<std::string> expected = {
-        "F1", "start", "task.begin", "update", "late", "render",
-        "F2", "update", "task.next", "late", "render", "task.eof",  // the delay starts at 0.5
-        "F3", "update", "late", "render",
-        "F4", "update", "task.delay", "late", "render",  // due at 1.0
+        "F1",   "start",  "task.begin", "update", "late", "render", "F2",         "update", "task.next",
+        "late", "render", "task.eof",  // the delay starts at 0.5
+        "F3",   "update", "late",       "render", "F4",   "update", "task.delay", "late",   "render",  // due at 1.0
     };
     EXPECT_EQ(trace, expected);
 }
@@ -308,8 +307,8 @@ TEST_F(EngineTest, DestroyAtEndOfFrameAgainstDestroyImmediate) {
         engine.Step(0.1);
         std::vector<std::string> expected =
             immediate ? std::vector<std::string>{"victim.start", "victim.destroy", "gone", "eof"}
-                      : std::vector<std::string>{"victim.start", "still there", "victim.update", "victim.late",
-                                                 "eof", "victim.destroy"};
+                      : std::vector<std::string>{"victim.start", "still there", "victim.update",
+                                                 "victim.late",  "eof",         "victim.destroy"};
         EXPECT_EQ(trace, expected);
         EXPECT_TRUE(IsNull(ref));
         EXPECT_EQ(GameObject::Find("victim"), nullptr);

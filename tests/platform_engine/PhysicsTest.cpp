@@ -108,7 +108,8 @@ TEST(Physics, BroadPhaseAgreesWithTestingEveryBox) {
     for (int i = 0; i < 2000; ++i) {
         auto c = Box("b" + std::to_string(i), {pos(rng), pos(rng), pos(rng) * 0.1f}, {size(rng), size(rng), size(rng)},
                      i % 3 == 0 ? 9 : 10);
-        c->gameObject()->transform().localRotation = glm::angleAxis(angle(rng), glm::normalize(glm::vec3(pos(rng), pos(rng), 50)));
+        c->gameObject()->transform().localRotation =
+            glm::angleAxis(angle(rng), glm::normalize(glm::vec3(pos(rng), pos(rng), 50)));
         all.push_back(c);
     }
     // The reference: every box tested on its own, in its local space.

@@ -122,7 +122,8 @@ TEST_F(SceneRenderTest, KnownSceneMatchesTheReferencePixelForPixel) {
     auto tex = Texture2D::Create(4, 2);
     const Rgba texels[8] = {kRed, kGreen, kMagenta, kYellow, kBlue, kWhite, kCyan, kBlack};
     for (int i = 0; i < 8; ++i)
-        for (int c = 0; c < 4; ++c) tex->pixels[static_cast<size_t>(i * 4 + c)] = static_cast<uint8_t>(texels[i][static_cast<size_t>(c)]);
+        for (int c = 0; c < 4; ++c)
+            tex->pixels[static_cast<size_t>(i * 4 + c)] = static_cast<uint8_t>(texels[i][static_cast<size_t>(c)]);
     auto sprite = std::make_shared<Sprite>();
     sprite->rect = {2, 0, 2, 2};
     sprite->pivot = {0, 0};
@@ -133,18 +134,22 @@ TEST_F(SceneRenderTest, KnownSceneMatchesTheReferencePixelForPixel) {
     Flat("hidden", {0, 0, 0}, {8, 6}, kBlack)->gameObject()->SetActive(false);
     Flat("disabled", {0, 0, 0}, {8, 6}, kBlack)->enabled = false;
     // Overlays draw over every camera, in order.
-    engine.AddOverlay([](render::Renderer& r) {
-        render::SpriteBatch b(r);
-        const glm::vec4 c = Color(kMagenta);
-        render::Vertex q[4] = {{{0, 0}, c, {}}, {{4, 0}, c, {}}, {{4, 4}, c, {}}, {{0, 4}, c, {}}};
-        b.Quad(nullptr, render::BlendMode::Alpha, q);
-    }, 1);
-    engine.AddOverlay([](render::Renderer& r) {
-        render::SpriteBatch b(r);
-        const glm::vec4 c = Color(kWhite);
-        render::Vertex q[4] = {{{0, 0}, c, {}}, {{6, 0}, c, {}}, {{6, 6}, c, {}}, {{0, 6}, c, {}}};
-        b.Quad(nullptr, render::BlendMode::Alpha, q);
-    }, 0);
+    engine.AddOverlay(
+        [](render::Renderer& r) {
+            render::SpriteBatch b(r);
+            const glm::vec4 c = Color(kMagenta);
+            render::Vertex q[4] = {{{0, 0}, c, {}}, {{4, 0}, c, {}}, {{4, 4}, c, {}}, {{0, 4}, c, {}}};
+            b.Quad(nullptr, render::BlendMode::Alpha, q);
+        },
+        1);
+    engine.AddOverlay(
+        [](render::Renderer& r) {
+            render::SpriteBatch b(r);
+            const glm::vec4 c = Color(kWhite);
+            render::Vertex q[4] = {{{0, 0}, c, {}}, {{6, 0}, c, {}}, {{6, 6}, c, {}}, {{0, 6}, c, {}}};
+            b.Quad(nullptr, render::BlendMode::Alpha, q);
+        },
+        0);
 
     const std::string file = (dir / "known.png").string();
     backend_->AddScreenshot(2, file);
@@ -153,14 +158,16 @@ TEST_F(SceneRenderTest, KnownSceneMatchesTheReferencePixelForPixel) {
     EXPECT_TRUE(backend_->ScreenshotFailures(2).empty());
 
     Reference ref(W, H, kBlue);
-    ref.Fill(40, 10, 60, 30, kRed);       // red: x 0..2, y 0..2
-    ref.Fill(50, 10, 70, 30, kGreen);     // green: x 1..3 over it
-    ref.Fill(20, 5, 40, 15, kYellow);     // yellow: x -2..0, y 1.5..2.5 (farther)
-    ref.Fill(10, 5, 30, 15, kCyan);       // cyan: x -3..-1, nearer, drawn last
+    ref.Fill(40, 10, 60, 30, kRed);    // red: x 0..2, y 0..2
+    ref.Fill(50, 10, 70, 30, kGreen);  // green: x 1..3 over it
+    ref.Fill(20, 5, 40, 15, kYellow);  // yellow: x -2..0, y 1.5..2.5 (farther)
+    ref.Fill(10, 5, 30, 15, kCyan);    // cyan: x -3..-1, nearer, drawn last
     ref.Fill(0, 40, 20, 60, [&](int x, int y) { return texels[((y - 40) / 10) * 4 + 2 + x / 10]; });
-    ref.Fill(15, 35, 25, 45, kWhite);     // white by the UI camera over the atlas sprite
-    ref.Fill(0, 0, 6, 6, kWhite);         // overlay order 0, added second, drawn first
-    ref.Fill(0, 0, 4, 4, kMagenta);       // overlay order 1 over it
+    ref.Fill(15, 35, 25, 45, kWhite);  // white by the UI camera over the atlas sprite
+    ref.Fill(0, 0, 6, 6, kWhite);      // overlay order 0, added second, drawn first
+    ref.Fill(0, 0, 4, 4, kMagenta);    // overlay order 1 over it
     EXPECT_EQ(CountDifferences(render::DecodePng(testsupport::ReadFile(file), file), ref), 0);
-    if (const char* keep = std::getenv("LARKMOOR_KEEP_SHOTS")) std::filesystem::copy_file(file, std::string(keep) + "/known.png", std::filesystem::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("LARKMOOR_KEEP_SHOTS"))
+        std::filesystem::copy_file(file, std::string(keep) + "/known.png",
+                                   std::filesystem::copy_options::overwrite_existing);
 }

@@ -18,7 +18,7 @@ TEST(ReadAll, RefusesWhatIsNotABoundedRegularFileAndSaysWhy) {
     WriteFile(dir / "big.txt", std::string(2000, 'b'));
     fs::create_directories(dir / "folder");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // would block a reader for ever
-    fs::create_symlink("/dev/zero", dir / "zero");          // would never end
+    fs::create_symlink("/dev/zero", dir / "zero");         // would never end
     fs::create_symlink(dir / "gone", dir / "dangling");
     fs::create_symlink(dir / "loop", dir / "loop");
     // Sparse: larger than the default limit without taking the disk.
@@ -37,7 +37,8 @@ TEST(ReadAll, RefusesWhatIsNotABoundedRegularFileAndSaysWhy) {
         {"folder", platform::fs::kMaxTextBytes, "a folder, not a file"},
         {"fifo", platform::fs::kMaxTextBytes, "not a regular file"},
         {"zero", platform::fs::kMaxTextBytes, "not a regular file"},
-        {"dangling", platform::fs::kMaxTextBytes, "a symbolic link to " + (dir / "gone").string() + ", which does not exist"},
+        {"dangling", platform::fs::kMaxTextBytes,
+         "a symbolic link to " + (dir / "gone").string() + ", which does not exist"},
         {"loop", platform::fs::kMaxTextBytes, "Too many levels of symbolic links"},
         {"missing", platform::fs::kMaxTextBytes, "No such file or directory"},
     };
@@ -62,7 +63,8 @@ TEST(TempPathBeside, ShortHiddenAndFreshBesideAnyTarget) {
     TempDir dir;
     const std::string longest = (dir / std::string(255, 'n')).string();
     WriteFile(longest, "");  // the filesystem takes the name itself
-    const std::string a = platform::fs::TempPathBeside(longest, ".tmp"), b = platform::fs::TempPathBeside(longest, ".tmp");
+    const std::string a = platform::fs::TempPathBeside(longest, ".tmp"),
+                      b = platform::fs::TempPathBeside(longest, ".tmp");
     EXPECT_NE(a, b);
     EXPECT_EQ(fs::path(a).parent_path(), dir.path());
     EXPECT_EQ(fs::path(a).filename().string()[0], '.');

@@ -76,12 +76,12 @@ TEST(Http, HttpsChecksTheCertificateAndTheHostName) {
     for (std::string name : {"loopback", "elsewhere"}) {
         httplib::SSLServer server((dir / (name + ".pem")).string().c_str(), (dir / (name + ".key")).string().c_str());
         ASSERT_TRUE(server.is_valid());
-        server.Get("/res_version", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("{}", "text/plain");
-        });
+        server.Get("/res_version",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "text/plain"); });
         int port = server.bind_to_any_port("127.0.0.1");
         std::thread t([&] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 5000 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/res_version";
 
         // Not trusted: refused.
@@ -110,7 +110,8 @@ struct Running {
     std::thread thread;
     explicit Running(Server& s) : server(s), port(s.bind_to_any_port("127.0.0.1")) {
         thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 5000 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Running() {
         server.stop();
@@ -152,7 +153,8 @@ TEST(Http, RedirectsFromHttpsStayOnHttps) {
     testsupport::TempDir dir;
     auto made = testsupport::RunCommand(
         "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=loopback -addext subjectAltName=IP:127.0.0.1"
-        " -keyout '" + (dir / "l.key").string() + "' -out '" + (dir / "l.pem").string() + "'");
+        " -keyout '" +
+        (dir / "l.key").string() + "' -out '" + (dir / "l.pem").string() + "'");
     if (made.status != 0) GTEST_SKIP() << "openssl command not available";
 
     std::atomic<int> plainHits{0};
@@ -167,7 +169,8 @@ TEST(Http, RedirectsFromHttpsStayOnHttps) {
     httplib::SSLServer secure((dir / "l.pem").string().c_str(), (dir / "l.key").string().c_str());
     ASSERT_TRUE(secure.is_valid());
     const std::string toPlain = plainRunning.Base("http") + "/res_version";
-    secure.Get("/res_version", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+    secure.Get("/res_version",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
     secure.Get("/to-https", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
     secure.Get("/to-http", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(toPlain); });
     Running secureRunning(secure);

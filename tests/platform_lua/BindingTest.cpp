@@ -63,7 +63,8 @@ TEST_F(BindingTest, ClassesMembersAndOverloads) {
         a = Host.Game.Account("ann")
         a:Add(4); a:Add(3)
         a.name = a.name .. "!"
-    )", "test");
+    )",
+                 "test");
     EXPECT_EQ(Eval("a:Describe()"), "ann!:7");
     EXPECT_EQ(Eval("Host.Game.Account().name"), "nobody");
     EXPECT_EQ(Eval("a:Pick(1)"), "int");
@@ -84,7 +85,8 @@ TEST_F(BindingTest, ScriptFunctionsBecomeCallbacksReleasedByTheTick) {
         b.onChange = function(score, name) seen[#seen + 1] = name .. score end
         b:Add(2); b:Fire()
         total = Host.Game.Account.Sum(function(x) return x * 10 end)
-    )", "test");
+    )",
+                 "test");
     EXPECT_EQ(Eval("seen[1]"), "bob2");
     EXPECT_EQ(Eval("total"), "30");
     lua.DoString("b.onChange = nil; b = nil; collectgarbage()", "test");

@@ -34,9 +34,8 @@ TEST(Catalogue, RecordsEveryPublishedMemberWithItsSignature) {
         .Getter("age", [](Fossil* f) { return f->age; });
     static double rate = 1;
     Bind<Sieve>(state, "Dig.Sieve")
-        .Static("Shake", [](std::shared_ptr<Fossil>, std::function<void(int, std::string)>, std::optional<std::vector<uint8_t>>) {
-            return std::vector<int>{};
-        })
+        .Static("Shake", [](std::shared_ptr<Fossil>, std::function<void(int, std::string)>,
+                            std::optional<std::vector<uint8_t>>) { return std::vector<int>{}; })
         .StaticProperty("rate", &rate);
     BindEnum<Grade>(state, "Dig.Grade", {{"Common", Grade::Common}, {"Rare", Grade::Rare}});
 

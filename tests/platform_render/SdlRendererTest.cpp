@@ -20,7 +20,8 @@ struct Reference {
     Reference(int w_, int h_, Rgba bg) : w(w_), h(h_), px(static_cast<size_t>(w_ * h_), bg) {}
     void Fill(int x0, int y0, int x1, int y1, const std::function<Rgba(int, int, Rgba)>& f) {
         for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(w, x1); ++x) px[static_cast<size_t>(y * w + x)] = f(x, y, px[static_cast<size_t>(y * w + x)]);
+            for (int x = std::max(0, x0); x < std::min(w, x1); ++x)
+                px[static_cast<size_t>(y * w + x)] = f(x, y, px[static_cast<size_t>(y * w + x)]);
     }
 };
 
@@ -77,7 +78,7 @@ TEST_F(SdlRendererTest, HeadlessDisplayIsOffscreenSoftwareOfTheAskedSize) {
 TEST_F(SdlRendererTest, FlatQuadsTexturesAndBlendingMatchTheReference) {
     // A 4x2 texture of distinct texels, drawn at 5 pixels per texel.
     Image img{4, 2, {}};
-    const Rgba texels[8] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},   {255, 255, 0, 255},
+    const Rgba texels[8] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},     {255, 255, 0, 255},
                             {0, 255, 255, 255}, {255, 0, 255, 255}, {255, 255, 255, 255}, {10, 20, 30, 255}};
     for (auto& t : texels)
         for (int c : t) img.rgba.push_back(static_cast<uint8_t>(c));
@@ -87,16 +88,14 @@ TEST_F(SdlRendererTest, FlatQuadsTexturesAndBlendingMatchTheReference) {
     r().Clear({0.0f, 0.0f, 0.0f, 1.0f});
     {
         SpriteBatch b(r());
-        Quad(b, nullptr, BlendMode::Alpha, 2, 3, 12, 9, {1, 0, 0, 1});        // opaque red
-        Quad(b, tex.get(), BlendMode::Alpha, 20, 10, 40, 20, {1, 1, 1, 1});   // the texture at 5 px per texel
-        Quad(b, nullptr, BlendMode::Alpha, 6, 5, 16, 15, {0, 0, 1, 0.5f});    // half blue over red and black
+        Quad(b, nullptr, BlendMode::Alpha, 2, 3, 12, 9, {1, 0, 0, 1});       // opaque red
+        Quad(b, tex.get(), BlendMode::Alpha, 20, 10, 40, 20, {1, 1, 1, 1});  // the texture at 5 px per texel
+        Quad(b, nullptr, BlendMode::Alpha, 6, 5, 16, 15, {0, 0, 1, 0.5f});   // half blue over red and black
     }
     Reference ref(40, 30, {0, 0, 0, 255});
     ref.Fill(2, 3, 12, 9, [](int, int, Rgba) { return Rgba{255, 0, 0, 255}; });
     ref.Fill(20, 10, 40, 20, [&](int x, int y, Rgba) { return texels[((y - 10) / 5) * 4 + (x - 20) / 5]; });
-    ref.Fill(6, 5, 16, 15, [](int, int, Rgba d) {
-        return Rgba{d[0] / 2, d[1] / 2, 128 + d[2] / 2, 255};
-    });
+    ref.Fill(6, 5, 16, 15, [](int, int, Rgba d) { return Rgba{d[0] / 2, d[1] / 2, 128 + d[2] / 2, 255}; });
     ExpectSame(r().ReadPixels({0, 0, 40, 30}), ref, 1);
 }
 

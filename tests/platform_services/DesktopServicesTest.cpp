@@ -45,7 +45,9 @@ struct AdListener {
     services::RewardedVideoEvents Events() {
         services::RewardedVideoEvents e;
         e.loaded = [this](const std::string&, const services::InfoMap&) { events.push_back("loaded"); };
-        e.loadFailed = [this](const std::string&, const services::InfoMap& err) { events.push_back("loadFailed " + err.at("errorMsg")); };
+        e.loadFailed = [this](const std::string&, const services::InfoMap& err) {
+            events.push_back("loadFailed " + err.at("errorMsg"));
+        };
         e.impression = [this](const std::string&, const services::InfoMap&) { events.push_back("impression"); };
         e.showFailed = [this](const std::string&, const services::InfoMap&, const services::InfoMap& err) {
             events.push_back("showFailed " + err.at("errorMsg"));
@@ -59,7 +61,9 @@ struct AdListener {
 class CountingOverlay : public services::AdOverlay {
 public:
     std::vector<std::string> seen;
-    void Begin(const std::string&, const std::string& scene, int s) override { seen.push_back(scene + " " + std::to_string(s)); }
+    void Begin(const std::string&, const std::string& scene, int s) override {
+        seen.push_back(scene + " " + std::to_string(s));
+    }
     void Countdown(int left) override { seen.push_back(std::to_string(left)); }
     void End() override { seen.push_back("end"); }
 };
@@ -113,7 +117,8 @@ TEST(DesktopAds, LoadsAfterTheDelayShowsWithACountdownRewardsAndLoadsTheNext) {
 TEST(DesktopAds, QaSwitchesMakeLoadsAndShowsFail) {
     QuietLog log;
     platform::Engine engine;
-    auto noFill = std::make_shared<services::DesktopAds>(services::ParseAdQaSettings("fill:0,delay:0.1,retry:1"), nullptr);
+    auto noFill =
+        std::make_shared<services::DesktopAds>(services::ParseAdQaSettings("fill:0,delay:0.1,retry:1"), nullptr);
     AdListener a;
     noFill->SubscribeRewardedVideo(a.Events());
     services::AdLoadOptions auto_;
@@ -157,7 +162,8 @@ TEST(NotificationSchedule, ReplacedByIdKeptInFireOrderAndReadAfterARestart) {
     auto clock = std::make_shared<services::FixedClock>(ParseLocalDateTime("2026-12-23 21:00:00"));
     {
         services::DesktopNotifications n(path, clock);
-        n.RegisterNotificationChannel({"fossil_notice", "Default Channel", "Generic notifications", services::Importance::High});
+        n.RegisterNotificationChannel(
+            {"fossil_notice", "Default Channel", "Generic notifications", services::Importance::High});
         n.SendNotification({"B", "later", clock->Now() + std::chrono::hours(5)}, "fossil_notice", 20000);
         n.SendNotification({"A", "sooner", clock->Now() + std::chrono::hours(1)}, "fossil_notice", 10000);
         n.SendNotification({"B2", "replaced", clock->Now() + std::chrono::hours(2)}, "fossil_notice", 20000);
@@ -233,7 +239,8 @@ TEST_F(SavedGamesTest, SavedGamesAreFilesWrittenWholeAndACommitClosesTheHandle) 
     EXPECT_TRUE(h->IsOpen());
     EXPECT_TRUE(fs::exists(tmp / "saved-games" / "fossildb"));
     services::SavedGameRequestStatus st{};
-    gs->CommitUpdate(h, {}, services::Bytes{'h', 'i'}, [&](services::SavedGameRequestStatus s, services::SavedGameHandle) { st = s; });
+    gs->CommitUpdate(h, {}, services::Bytes{'h', 'i'},
+                     [&](services::SavedGameRequestStatus s, services::SavedGameHandle) { st = s; });
     engine.Step(1.0 / 60);
     EXPECT_EQ(st, services::SavedGameRequestStatus::Success);
     EXPECT_EQ(testsupport::ReadFile(tmp / "saved-games" / "fossildb"), "hi");
@@ -257,7 +264,8 @@ TEST_F(SavedGamesTest, SavedGamesAreFilesWrittenWholeAndACommitClosesTheHandle) 
 
 TEST_F(SavedGamesTest, NamesThatAreNoPlainFileNamesAreBadInput) {
     SignIn();
-    for (const std::string& bad : std::vector<std::string>{"../escape", "a/b", ".hidden", "", std::string(101, 'a'), "sp ace"}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"../escape", "a/b", ".hidden", "", std::string(101, 'a'), "sp ace"}) {
         services::SavedGameRequestStatus st{};
         EXPECT_EQ(Open(bad, &st), nullptr) << bad;
         EXPECT_EQ(st, services::SavedGameRequestStatus::BadInputError) << bad;
@@ -343,7 +351,8 @@ TEST(ServiceSettings, ReadFromServicesJsonWithClearErrors) {
     EXPECT_EQ(s.adRewardId, "FEDCBA9876543210FEDCBA9876543210");
     EXPECT_EQ(s.packageIdentifier, "org.x");
     EXPECT_EQ(qa, "fill:0.5");
-    for (std::string bad : {R"({"ads": {"appId": "abc"}})", R"({"ads": []})", R"({"packageIdentifier": 3})", "[1]", "{"}) {
+    for (std::string bad :
+         {R"({"ads": {"appId": "abc"}})", R"({"ads": []})", R"({"packageIdentifier": 3})", "[1]", "{"}) {
         testsupport::WriteFile(path, bad);
         try {
             services::ReadServiceSettings(path);

@@ -65,7 +65,8 @@ TEST(SchemaText, CompiledSchemasDriveTheCodec) {
         local bag = core.decode(core.querytype(sp, "Bag"), core.encode(core.querytype(sp, "Bag"), {items = {a = 1, b = 2}}))
         assert(bag.items.a == 1 and bag.items.b == 2)
         assert(core.decode(resp, core.encode(resp, {ok = true})).ok == true)
-    )", "compiled");
+    )",
+                 "compiled");
 }
 
 TEST(SchemaText, LooksTypeNamesUpFromTheInnermostScope) {
@@ -78,7 +79,8 @@ TEST(SchemaText, LooksTypeNamesUpFromTheInnermostScope) {
             c 1 : B.C
         }
         .Z { ax 0 : A.X  x 1 : X }
-    )", "scope.sproto");
+    )",
+                                   "scope.sproto");
     auto typeOf = [&](const char* type, const char* field) {
         for (const sp::Field& f : s->FindType(type)->fields)
             if (f.name == field) return s->types[static_cast<size_t>(f.typeIndex)].name;
@@ -103,7 +105,8 @@ TEST(SchemaText, ErrorsNameFileLineAndColumn) {
         {".A { x 0 : *A(q) }", "f.sproto:1:15: type 'A' has no field 'q' to key by"},
         {".A { x 0 : A() }", "f.sproto:1:13: a key needs an array"},
         {".A { x 0 : *A() }", "f.sproto:1:14: a map '*A()' needs a type of exactly two fields; 'A' has 1"},
-        {".A { x 0 : *B(w) }\n.B { w 0 : double }", "f.sproto:1:15: key field 'B.w' must be an integer, string or boolean"},
+        {".A { x 0 : *B(w) }\n.B { w 0 : double }",
+         "f.sproto:1:15: key field 'B.w' must be an integer, string or boolean"},
         {".A {}\n.A {}", "f.sproto:2:2: type 'A' is defined twice"},
         {".integer { }", "f.sproto:1:2: type 'integer' takes the name of a built-in type"},
         {"p 1 { request X }", "f.sproto:1:15: unknown type 'X' in protocol 'p'"},
@@ -131,6 +134,5 @@ TEST(SchemaText, ErrorsNameFileLineAndColumn) {
     for (int i = 0; i < 100; ++i) deep += ".T" + std::to_string(i) + " { ";
     EXPECT_THROW(sp::CompileSchemaText(deep, "deep.sproto"), sp::SchemaError);
 }
-
 
 }  // namespace

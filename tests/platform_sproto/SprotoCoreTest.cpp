@@ -60,7 +60,8 @@ protected:
             function unhex(h) h = h:gsub('[^%x]', '') return (h:gsub('%x%x', function(b) return string.char(tonumber(b, 16)) end)) end
             function enc(name, t) return hex(core.encode(T(name), t)) end
             function err(f, ...) local ok, e = pcall(f, ...) assert(not ok, 'expected an error') return e end
-        )", "setup");
+        )",
+                     "setup");
     }
 
     // Runs a chunk and returns its result's string form.
@@ -82,7 +83,9 @@ protected:
 
 TEST(SprotoWireBuilder, MatchesAHandWrittenFieldStruct) {
     // name 0 : string -> slots: name (data), buildin 2 -> (2+1)*2, skip tag 2, tag 0 -> 2; then "name".
-    EXPECT_EQ(ToHex(Field({"name", kString, -1, 0})), "04000000060001000200" "040000006e616d65");
+    EXPECT_EQ(ToHex(Field({"name", kString, -1, 0})),
+              "04000000060001000200"
+              "040000006e616d65");
 }
 
 TEST_F(SprotoCore, WorkedExampleFromTheFormat) {
@@ -102,7 +105,9 @@ TEST_F(SprotoCore, EncodesScalarsArraysAndGapsAsWorkedOutByHand) {
     const Case cases[] = {
         // id 5 -> slot 0x0c; skip tag 1; depth -1 -> 4-byte entry; label; skip tags 4 and 5 (n = 3);
         // cells {1, 2} -> width 4; found; ratio 1.25 x 100 = 125 -> slot 252; big 2^32 -> 8 bytes.
-        {"mixed", "enc('Fossil', {id = 5, depth = -1, label = 'ab', cells = {1, 2}, found = {true, false}, ratio = 1.25, big = 2^32 // 1})",
+        {"mixed",
+         "enc('Fossil', {id = 5, depth = -1, label = 'ab', cells = {1, 2}, found = {true, false}, ratio = 1.25, big = "
+         "2^32 // 1})",
          "0900 0c00 0100 0000 0000 0300 0000 0000 fc00 0000"
          "04000000 ffffffff"
          "02000000 6162"
@@ -118,7 +123,8 @@ TEST_F(SprotoCore, EncodesScalarsArraysAndGapsAsWorkedOutByHand) {
         {"double", "enc('Fossil', {weight = 1.5})", "0200 0900 0000 08000000 000000000000f83f"},
         {"negative fixed point", "enc('Fossil', {ratio = -0.5})", "0200 0f00 0000 04000000 ceffffff"},
         // one wide element makes every element 8 bytes
-        {"wide integer array", "enc('Fossil', {cells = {1, -2^40 // 1}})", "0200 0b00 0000 11000000 08 0100000000000000 0000000000ffffff"},
+        {"wide integer array", "enc('Fossil', {cells = {1, -2^40 // 1}})",
+         "0200 0b00 0000 11000000 08 0100000000000000 0000000000ffffff"},
         {"empty arrays", "enc('Fossil', {cells = {}, names = {}})", "0400 0b00 0000 0700 0000 00000000 00000000"},
         {"string array", "enc('Fossil', {names = {'a', 'bc'}})", "0200 1500 0000 0b000000 01000000 61 02000000 6263"},
         {"double array", "enc('Fossil', {weights = {0.5}})", "0200 1700 0000 09000000 08 000000000000e03f"},
@@ -184,8 +190,8 @@ TEST_F(SprotoCore, PacksAsWorkedOutByHand) {
     const Case cases[] = {
         {"08 00 00 00 03 00 02 00  19 00 00 00 aa 01 00 00", "51 08 03 02 31 19 aa 01"},  // the format's example
         {"", ""},
-        {"00", "00"},                                  // padded to one zero word
-        {"01 02 03", "07 01 02 03"},                   // padded, three bytes kept
+        {"00", "00"},                                    // padded to one zero word
+        {"01 02 03", "07 01 02 03"},                     // padded, three bytes kept
         {"0102030405060708", "ff 00 0102030405060708"},  // a full word opens a raw run
         // a full word, then one with a single zero (stays raw), then a sparse one (ends the run)
         {"0102030405060708 0100030405060708 0000000000000009", "ff 01 0102030405060708 0100030405060708 80 09"},
@@ -193,11 +199,14 @@ TEST_F(SprotoCore, PacksAsWorkedOutByHand) {
     for (const Case& c : cases) {
         EXPECT_EQ(Run("return hex(core.pack(unhex'" + std::string(c.in) + "'))"), ToHex(FromHex(c.out))) << c.in;
     }
-    EXPECT_EQ(Run("return hex(core.unpack(unhex'51 08 03 02 31 19 aa 01'))"), "0800000003000200190000" "00aa010000");
+    EXPECT_EQ(Run("return hex(core.unpack(unhex'51 08 03 02 31 19 aa 01'))"),
+              "0800000003000200190000"
+              "00aa010000");
     // 300 full words: one run of 256 words, then a run of 44.
-    EXPECT_EQ(Run("local s = string.rep('\\1', 2400) local p = core.pack(s) "
-                  "return #p .. ' ' .. p:byte(2) .. ' ' .. p:byte(2 + 2048 + 2) .. ' ' .. tostring(core.unpack(p) == s)"),
-              "2404 255 43 true");
+    EXPECT_EQ(
+        Run("local s = string.rep('\\1', 2400) local p = core.pack(s) "
+            "return #p .. ' ' .. p:byte(2) .. ' ' .. p:byte(2 + 2048 + 2) .. ' ' .. tostring(core.unpack(p) == s)"),
+        "2404 255 43 true");
 }
 
 TEST_F(SprotoCore, PackRoundTripsAndStaysWithinItsWorstCase) {
@@ -220,7 +229,9 @@ TEST_F(SprotoCore, PackRoundTripsAndStaysWithinItsWorstCase) {
 
 TEST_F(SprotoCore, RefusesDamagedPackedData) {
     for (const char* hex : {"ff", "ff 01 0102030405060708", "03 01", "ff 00 01"}) {
-        EXPECT_NE(Run(std::string("return err(core.unpack, unhex'") + hex + "')").find("sproto unpack:"), std::string::npos) << hex;
+        EXPECT_NE(Run(std::string("return err(core.unpack, unhex'") + hex + "')").find("sproto unpack:"),
+                  std::string::npos)
+            << hex;
     }
 }
 
@@ -280,7 +291,8 @@ TEST_F(SprotoCore, DecodeRefusesDamagedMessages) {
         {"Fossil", "0200 1500 0000 05000000 05000000 61", "Fossil.names: element runs past the end"},
         {"Fossil", "0200 1500 0000 02000000 0500", "Fossil.names: element length runs past the end"},
         {"Dig", "0100 0000 01000000 00", "Dig.Cell: message too short"},
-        {"Dig", "0300 0100 0100 0000 0a000000 06000000 0200 0100 1000", "Dig.byname: an element has no value for the key field"},
+        {"Dig", "0300 0100 0100 0000 0a000000 06000000 0200 0100 1000",
+         "Dig.byname: an element has no value for the key field"},
         {"Dig", "0400 0100 0100 0100 0000 0a000000 06000000 0200 0100 0400", "Dig.tally: a map element has no key"},
     };
     for (const Case& c : cases) {
@@ -295,8 +307,10 @@ TEST_F(SprotoCore, DecodeLimitsNestingAndRefusesEveryTruncation) {
     for (int i = 0; i < 200; ++i) inner = Struct({{0, Data(inner)}});
     lua_pushlstring(lua.L(), inner.data(), inner.size());
     lua_setglobal(lua.L(), "DEEP");
-    EXPECT_NE(Run("return err(core.decode, T'Node', DEEP)").find("structs nest deeper than the codec allows"), std::string::npos);
-    EXPECT_EQ(Run("local t = core.decode(T'Node', DEEP:sub(1 + 8 * 150)) local d = 0 while t.next do t = t.next d = d + 1 end return d"),
+    EXPECT_NE(Run("return err(core.decode, T'Node', DEEP)").find("structs nest deeper than the codec allows"),
+              std::string::npos);
+    EXPECT_EQ(Run("local t = core.decode(T'Node', DEEP:sub(1 + 8 * 150)) local d = 0 while t.next do t = t.next d = d "
+                  "+ 1 end return d"),
               "50");
     // Every strict prefix of a message that ends in a data entry is refused.
     EXPECT_EQ(Run(R"(
@@ -315,42 +329,50 @@ TEST_F(SprotoCore, SchemaObjectsProtocolsAndDefaults) {
     EXPECT_EQ(Run("local name, req, resp, confirm = core.protocol(sp, 2) "
                   "return name .. ' ' .. tostring(req) .. ' ' .. tostring(resp) .. ' ' .. tostring(confirm)"),
               "ping nil nil true");
-    EXPECT_EQ(Run("local name, req, resp = core.protocol(sp, 7) return name .. ' ' .. tostring(req) .. ' ' .. tostring(resp)"),
+    EXPECT_EQ(Run("local name, req, resp = core.protocol(sp, 7) return name .. ' ' .. tostring(req) .. ' ' .. "
+                  "tostring(resp)"),
               "far sproto type Far nil");
     EXPECT_EQ(Run("return select('#', core.protocol(sp, 'nope')) .. select('#', core.protocol(sp, 99))"), "00");
     EXPECT_NE(Run("return err(core.querytype, sp, 'Missing')").find("no type named 'Missing'"), std::string::npos);
-    EXPECT_EQ(Run("local d = core.default(T'Fossil') "
-                  "return table.concat({d.id, d.label == '' and 'empty' or '?', d.weight, tostring(d.cells), d.big}, ' ')"),
-              "0 empty 0.0 nil 0");
-    EXPECT_EQ(Run("local d = core.default(T'P') return tostring(d.married) .. tostring(core.default(T'Dig').at)"), "falsenil");
+    EXPECT_EQ(
+        Run("local d = core.default(T'Fossil') "
+            "return table.concat({d.id, d.label == '' and 'empty' or '?', d.weight, tostring(d.cells), d.big}, ' ')"),
+        "0 empty 0.0 nil 0");
+    EXPECT_EQ(Run("local d = core.default(T'P') return tostring(d.married) .. tostring(core.default(T'Dig').at)"),
+              "falsenil");
     // A type outlives its deleted schema; the schema object itself is then refused.
-    EXPECT_EQ(Run("local sp2 = core.newproto(BIN) local st = core.querytype(sp2, 'P') core.deleteproto(sp2) collectgarbage() "
-                  "local e = err(core.querytype, sp2, 'P') return enc('P', {age = 2}) .. ' ' .. e"),
-              "020001000600 sproto: the schema object was deleted");
+    EXPECT_EQ(
+        Run("local sp2 = core.newproto(BIN) local st = core.querytype(sp2, 'P') core.deleteproto(sp2) collectgarbage() "
+            "local e = err(core.querytype, sp2, 'P') return enc('P', {age = 2}) .. ' ' .. e"),
+        "020001000600 sproto: the schema object was deleted");
 }
 
 TEST_F(SprotoCore, DumpListsTypesAndProtocolsThroughPrint) {
-    std::string dump = Run("local lines = {} local old = print print = function(s) lines[#lines + 1] = s end "
-                           "core.dumpproto(sp) print = old return table.concat(lines, '\\n')");
-    for (const char* line : {"type Dig\n", "    byname 2 : *Named(key)\n", "    tally 3 : *Pair()\n", "    ratio 8 : integer(2)\n",
-                             "    blob 10 : binary\n", "protocol dig 1 request Dig response Dig.Cell",
-                             "protocol ping 2 request nil response nil confirm"})
+    std::string dump =
+        Run("local lines = {} local old = print print = function(s) lines[#lines + 1] = s end "
+            "core.dumpproto(sp) print = old return table.concat(lines, '\\n')");
+    for (const char* line :
+         {"type Dig\n", "    byname 2 : *Named(key)\n", "    tally 3 : *Pair()\n", "    ratio 8 : integer(2)\n",
+          "    blob 10 : binary\n", "protocol dig 1 request Dig response Dig.Cell",
+          "protocol ping 2 request nil response nil confirm"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
 }
 
 TEST_F(SprotoCore, SavedSchemasAreSharedAcrossStatesAndThreads) {
     Run("core.saveproto(sp, 3) return ''");
     lua::State other;
-    other.DoString("core = require 'sproto.core' local sp = core.loadproto(3) "
-                   "assert(#core.encode(core.querytype(sp, 'P'), {name = 'x'}) == 9)",
-                   "other");
+    other.DoString(
+        "core = require 'sproto.core' local sp = core.loadproto(3) "
+        "assert(#core.encode(core.querytype(sp, 'P'), {name = 'x'}) == 9)",
+        "other");
     std::string fromThread;
     std::thread([&] {
         lua::State t;
-        t.DoString("local core = require 'sproto.core' local sp = core.loadproto(3) "
-                   "local m = core.encode(core.querytype(sp, 'Dig.Cell'), {x = 9}) "
-                   "result = core.decode(core.querytype(sp, 'Dig.Cell'), m).x",
-                   "thread");
+        t.DoString(
+            "local core = require 'sproto.core' local sp = core.loadproto(3) "
+            "local m = core.encode(core.querytype(sp, 'Dig.Cell'), {x = 9}) "
+            "result = core.decode(core.querytype(sp, 'Dig.Cell'), m).x",
+            "thread");
         lua_getglobal(t.L(), "result");
         fromThread = std::to_string(lua_tointeger(t.L(), -1));
     }).join();
@@ -363,9 +385,11 @@ TEST_F(SprotoCore, NewprotoRefusesDamagedOrInconsistentSchemas) {
     auto badTypeIndex = Group({TypeDef("A", {{"b", kStruct, 5, 0}})}, {});
     auto dupTag = Group({TypeDef("A", {{"b", kInteger, -1, 1}, {"c", kInteger, -1, 1}})}, {});
     auto dupName = Group({TypeDef("A", {{"b", kInteger, -1, 1}, {"b", kInteger, -1, 2}})}, {});
-    auto missingKey = Group({TypeDef("A", {{"b", kStruct, 1, 0, true, 9}}), TypeDef("B", {{"k", kInteger, -1, 0}})}, {});
+    auto missingKey =
+        Group({TypeDef("A", {{"b", kStruct, 1, 0, true, 9}}), TypeDef("B", {{"k", kInteger, -1, 0}})}, {});
     auto badKeyType = Group({TypeDef("A", {{"b", kStruct, 1, 0, true, 0}}), TypeDef("B", {{"k", kDouble, -1, 0}})}, {});
-    auto badMap = Group({TypeDef("A", {{"b", kStruct, 1, 0, true, -1, true}}), TypeDef("B", {{"k", kInteger, -1, 0}})}, {});
+    auto badMap =
+        Group({TypeDef("A", {{"b", kStruct, 1, 0, true, -1, true}}), TypeDef("B", {{"k", kInteger, -1, 0}})}, {});
     auto badBuildin = Group({TypeDef("A", {{"b", 7, -1, 0}})}, {});
     auto badRequest = Group({TypeDef("A", {})}, {ProtocolDef("p", 1, 4, -1)});
     auto dupProtocol = Group({TypeDef("A", {})}, {ProtocolDef("p", 1, 0, -1), ProtocolDef("q", 1, 0, -1)});

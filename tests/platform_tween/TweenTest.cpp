@@ -41,7 +41,11 @@ TEST_F(TweenTest, AFloatMovesOverItsDurationAfterItsDelay) {
     bool started = false, done = false;
     int updates = 0;
     auto t = Tweens::To([&] { return x; }, [&](float v) { x = v; }, 12.0f, 1.0f);
-    t->SetEase(Ease::Linear)->SetDelay(0.5f)->OnStart([&] { started = true; })->OnUpdate([&] { ++updates; })->OnComplete([&] { done = true; });
+    t->SetEase(Ease::Linear)
+        ->SetDelay(0.5f)
+        ->OnStart([&] { started = true; })
+        ->OnUpdate([&] { ++updates; })
+        ->OnComplete([&] { done = true; });
     Run(0.4f);
     EXPECT_FALSE(started);
     EXPECT_FLOAT_EQ(x, 2);

@@ -60,9 +60,14 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         UIPackage::AddPackage(uitest::WritePackage(dir, "Ix", kDescriptor,
-                                                   {{"Screen.json", kScreen}, {"Button.json", kButton}, {"Check.json", kCheck},
-                                                    {"Radio.json", kRadio}, {"Cell.json", kCell}, {"Combo.json", kCombo},
-                                                    {"Popup.json", kPopup}, {"Dialog.json", kDialog}}));
+                                                   {{"Screen.json", kScreen},
+                                                    {"Button.json", kButton},
+                                                    {"Check.json", kCheck},
+                                                    {"Radio.json", kRadio},
+                                                    {"Cell.json", kCell},
+                                                    {"Combo.json", kCombo},
+                                                    {"Popup.json", kPopup},
+                                                    {"Dialog.json", kDialog}}));
         screen = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Ix", "Screen"));
         ASSERT_TRUE(screen);
         root().AddChild(screen);
@@ -76,19 +81,24 @@ protected:
 
 TEST_F(Interaction, ButtonClickRaisesTheNotificationBeforeItsOwnSelection) {
     std::vector<std::string> log;
-    UIButton::playSound = [&](const std::string& s, float v) { log.push_back("sound " + s + " " + std::to_string(v).substr(0, 3)); };
+    UIButton::playSound = [&](const std::string& s, float v) {
+        log.push_back("sound " + s + " " + std::to_string(v).substr(0, 3));
+    };
     UIButton::clickNotification = [&](UIButton& b) {
         log.push_back("notify " + b.name + (b.selected() ? " selected" : " unselected"));
     };
     auto* ok = Child<UIButton>("ok");
     auto* check = Child<UIButton>("check");
     ok->onClick([&](EventContext&) { log.push_back("listener ok"); });
-    check->onChanged([&](EventContext&) { log.push_back(std::string("changed ") + (Child<UIButton>("check")->selected() ? "on" : "off")); });
+    check->onChanged([&](EventContext&) {
+        log.push_back(std::string("changed ") + (Child<UIButton>("check")->selected() ? "on" : "off"));
+    });
     screen->onClick([&](EventContext& c) { log.push_back("bubbled to " + c.sender->name); });
     root().Click(CenterOf(ok));
     root().Click(CenterOf(check));
-    const std::vector<std::string> expected = {"sound click 0.5", "notify ok unselected", "listener ok", "bubbled to Screen",
-                                               "notify check unselected", "changed on", "bubbled to Screen"};
+    const std::vector<std::string> expected = {"sound click 0.5",   "notify ok unselected",    "listener ok",
+                                               "bubbled to Screen", "notify check unselected", "changed on",
+                                               "bubbled to Screen"};
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(check->selected());
     root().Click(CenterOf(check));
@@ -111,8 +121,10 @@ TEST_F(Interaction, ADragThatLeavesItsTargetKeepsItAndGivesNoClick) {
         c.CaptureTouch();
         log.push_back("begin");
     });
-    area->AddEventListener(EventType::TouchMove, [&](EventContext& c) { log.push_back("move " + std::to_string(int(c.input.position.x))); });
-    area->AddEventListener(EventType::TouchEnd, [&](EventContext& c) { log.push_back("end " + std::to_string(int(c.input.position.x))); });
+    area->AddEventListener(EventType::TouchMove,
+                           [&](EventContext& c) { log.push_back("move " + std::to_string(int(c.input.position.x))); });
+    area->AddEventListener(EventType::TouchEnd,
+                           [&](EventContext& c) { log.push_back("end " + std::to_string(int(c.input.position.x))); });
     area->onClick([&](EventContext&) { log.push_back("click"); });
     root().TouchDown({500, 300});
     root().TouchMove({300, 300});  // over the buttons' side now

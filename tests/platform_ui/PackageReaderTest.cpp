@@ -44,12 +44,14 @@ const char* kMain = R"({"size": [400, 300],
 class PackageTest : public UiTest {
 protected:
     std::string Write(const std::map<std::string, std::string>& overrides = {}) {
-        std::map<std::string, std::string> files = {{"Main.json", kMain}, {"widgets/Button.json", kButton},
-                                                    {"box.png", uitest::SolidPng(6, 6, 0, 255, 0)}};
+        std::map<std::string, std::string> files = {
+            {"Main.json", kMain}, {"widgets/Button.json", kButton}, {"box.png", uitest::SolidPng(6, 6, 0, 255, 0)}};
         std::string descriptor = kDescriptor;
         for (auto& [k, v] : overrides) {
-            if (k == "package.json") descriptor = v;
-            else files[k] = v;
+            if (k == "package.json")
+                descriptor = v;
+            else
+                files[k] = v;
         }
         return WritePackage(dir, "Demo", descriptor, files);
     }
@@ -174,53 +176,71 @@ TEST_F(PackageTest, DamagedFilesGiveOneErrorNamingFileAndMember) {
     };
     const Case cases[] = {
         {"package.json", R"({"name": "x"})", "Demo/package.json: id: a package has an id"},
-        {"package.json", R"({"id": "p", "items": [{"name": "A"}, {"name": "A"}]})", "items[1].id: \"A\" is used by another item"},
-        {"package.json", R"({"id": "p", "items": [{"name": "A", "file": "../x.json"}]})", "items[0].file: must stay inside"},
+        {"package.json", R"({"id": "p", "items": [{"name": "A"}, {"name": "A"}]})",
+         "items[1].id: \"A\" is used by another item"},
+        {"package.json", R"({"id": "p", "items": [{"name": "A", "file": "../x.json"}]})",
+         "items[0].file: must stay inside"},
         {"package.json", R"({"id": "p", "items": [{"name": "A", "kind": 1}]})", "items[0].kind: unknown member"},
-        {"package.json", R"({"id": "p", "items": [{"name": "Gone"}]})", "items[0].file: \"Gone.json\" is not in the package"},
-        {"package.json", R"({"id": "p", "items": [{"name": "img", "type": "image", "file": "Main.json"}]})", "Demo/Main.json"},
-        {"package.json", R"({"id": "pk", "items": [{"name": "s", "type": "sprite", "atlas": "nope", "rect": [0,0,1,1]}]})", "items[0].atlas: no image item \"nope\""},
+        {"package.json", R"({"id": "p", "items": [{"name": "Gone"}]})",
+         "items[0].file: \"Gone.json\" is not in the package"},
+        {"package.json", R"({"id": "p", "items": [{"name": "img", "type": "image", "file": "Main.json"}]})",
+         "Demo/Main.json"},
+        {"package.json",
+         R"({"id": "pk", "items": [{"name": "s", "type": "sprite", "atlas": "nope", "rect": [0,0,1,1]}]})",
+         "items[0].atlas: no image item \"nope\""},
         {"package.json", "{\"id\": ", "Demo/package.json"},
         {"Main.json", R"({"size": [10]})", "Demo/Main.json: size: expected [width, height]"},
-        {"Main.json", R"({"children": [{"type": "graph"}, {"type": "blob"}]})", "Main.json: children[1].type: \"blob\" is none of"},
+        {"Main.json", R"({"children": [{"type": "graph"}, {"type": "blob"}]})",
+         "Main.json: children[1].type: \"blob\" is none of"},
         {"Main.json", R"({"children": [{"type": "graph", "fill": "red"}]})", "children[0].fill: expected a colour"},
-        {"Main.json", R"({"children": [{"type": "text", "fontSize": 2.5}]})", "children[0].fontSize: expected a whole number"},
-        {"Main.json", R"({"children": [{"type": "graph", "gears": [{"controller": "zz", "property": "visible", "pages": {}}]}]})",
+        {"Main.json", R"({"children": [{"type": "text", "fontSize": 2.5}]})",
+         "children[0].fontSize: expected a whole number"},
+        {"Main.json",
+         R"({"children": [{"type": "graph", "gears": [{"controller": "zz", "property": "visible", "pages": {}}]}]})",
          "children[0].gears[0].controller: no controller named \"zz\""},
-        {"Main.json", R"({"controllers": [{"name": "c", "pages": ["a"]}], "children": [{"type": "graph", "gears": [{"controller": "c", "property": "visible", "pages": {"q": true}}]}]})",
+        {"Main.json",
+         R"({"controllers": [{"name": "c", "pages": ["a"]}], "children": [{"type": "graph", "gears": [{"controller": "c", "property": "visible", "pages": {"q": true}}]}]})",
          "controller \"c\" has no page \"q\""},
-        {"Main.json", R"({"children": [{"type": "component", "src": "Missing"}]})", "Main.json: children[0].src: no item \"Missing\""},
+        {"Main.json", R"({"children": [{"type": "component", "src": "Missing"}]})",
+         "Main.json: children[0].src: no item \"Missing\""},
         {"Main.json", R"({"children": [{"type": "graph", "group": "g"}]})", "children[0].group: no group named \"g\""},
-        {"Main.json", R"({"transitions": [{"name": "t", "items": [{"property": "alpha", "to": 1, "ease": "wobble"}]}]})",
+        {"Main.json",
+         R"({"transitions": [{"name": "t", "items": [{"property": "alpha", "to": 1, "ease": "wobble"}]}]})",
          "transitions[0].items[0].ease: unknown easing \"wobble\""},
         {"Main.json", R"({"button": {"mode": "check"}})", "button: only a component with \"extension\": \"button\""},
         {"Main.json", R"({"children": [{"type": "list", "virtual": true}]})", "children[0].defaultItem"},
-        {"Main.json", R"({"children": [{"type": "image", "src": "box", "size": [1e12, 1]}]})", "children[0].size[0]: number out of range"},
+        {"Main.json", R"({"children": [{"type": "image", "src": "box", "size": [1e12, 1]}]})",
+         "children[0].size[0]: number out of range"},
         {"Main.json", "[1, 2]", "Demo/Main.json: expected an object, found an array"},
         {"box.png", "not a png", "Demo/box.png"},
     };
     for (const Case& c : cases) {
         UIPackage::RemoveAllPackages();
         testsupport::TempDir fresh;
-        std::map<std::string, std::string> files = {{"Main.json", kMain}, {"widgets/Button.json", kButton},
-                                                    {"box.png", uitest::SolidPng(6, 6, 0, 255, 0)}};
+        std::map<std::string, std::string> files = {
+            {"Main.json", kMain}, {"widgets/Button.json", kButton}, {"box.png", uitest::SolidPng(6, 6, 0, 255, 0)}};
         std::string descriptor = kDescriptor;
-        if (std::string(c.file) == "package.json") descriptor = c.content;
-        else files[c.file] = c.content;
+        if (std::string(c.file) == "package.json")
+            descriptor = c.content;
+        else
+            files[c.file] = c.content;
         const std::string folder = WritePackage(fresh, "Demo", descriptor, files);
         try {
             UIPackage::AddPackage(folder);
             ADD_FAILURE() << c.file << " " << c.content << ": no error";
         } catch (const UIPackageError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what() << "\n  wanted: " << c.expected;
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
+                << e.what() << "\n  wanted: " << c.expected;
         }
         EXPECT_TRUE(UIPackage::Packages().empty());
     }
 }
 
 TEST_F(PackageTest, PackagesLoadFromTheirFilesInMemory) {
-    std::map<std::string, std::string> files = {{"package.json", kDescriptor}, {"Main.json", kMain},
-                                                {"widgets/Button.json", kButton}, {"box.png", uitest::SolidPng(6, 6, 0, 255, 0)}};
+    std::map<std::string, std::string> files = {{"package.json", kDescriptor},
+                                                {"Main.json", kMain},
+                                                {"widgets/Button.json", kButton},
+                                                {"box.png", uitest::SolidPng(6, 6, 0, 255, 0)}};
     UIPackage* p = UIPackage::AddPackageFromFiles(files, "demo.uiab");
     ASSERT_TRUE(p);
     EXPECT_TRUE(UIPackage::CreateObject("Demo", "Main"));

@@ -20,7 +20,9 @@ Px At(const Image& img, int x, int y) {
     const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
-std::ostream& operator<<(std::ostream& o, const Px& p) { return o << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")"; }
+std::ostream& operator<<(std::ostream& o, const Px& p) {
+    return o << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")";
+}
 
 // A 6x6 picture: a 2-pixel blue frame around a green centre.
 std::string FramePng() {
@@ -29,7 +31,8 @@ std::string FramePng() {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) {
             const bool frame = x < 2 || y < 2 || x >= 4 || y >= 4;
-            img.rgba.insert(img.rgba.end(), {0, static_cast<uint8_t>(frame ? 0 : 255), static_cast<uint8_t>(frame ? 255 : 0), 255});
+            img.rgba.insert(img.rgba.end(),
+                            {0, static_cast<uint8_t>(frame ? 0 : 255), static_cast<uint8_t>(frame ? 255 : 0), 255});
         }
     return platform::render::EncodePng(img);
 }
@@ -75,7 +78,8 @@ TEST_F(RenderTest, ShapesAndNineSlicedPicturesLandOnTheirPixels) {
     want.rgba.assign(48 * 40 * 4, 255);
     auto set = [&](int x, int y, Px p) {
         uint8_t* d = &want.rgba[(static_cast<size_t>(y) * 48 + x) * 4];
-        d[0] = static_cast<uint8_t>(p.r), d[1] = static_cast<uint8_t>(p.g), d[2] = static_cast<uint8_t>(p.b), d[3] = static_cast<uint8_t>(p.a);
+        d[0] = static_cast<uint8_t>(p.r), d[1] = static_cast<uint8_t>(p.g), d[2] = static_cast<uint8_t>(p.b),
+        d[3] = static_cast<uint8_t>(p.a);
     };
     for (int y = 4; y < 12; ++y)
         for (int x = 4; x < 14; ++x) set(x, y, {255, 0, 0, 255});
@@ -90,7 +94,8 @@ TEST_F(RenderTest, ShapesAndNineSlicedPicturesLandOnTheirPixels) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 48; ++x) {
             const Px got = At(img, x, y), exp = At(want, x, y);
-            const bool close = std::abs(got.r - exp.r) <= 2 && std::abs(got.g - exp.g) <= 2 && std::abs(got.b - exp.b) <= 2;
+            const bool close =
+                std::abs(got.r - exp.r) <= 2 && std::abs(got.g - exp.g) <= 2 && std::abs(got.b - exp.b) <= 2;
             if (!close && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << ", wanted " << exp;
         }
     EXPECT_EQ(wrong, 0);
@@ -125,11 +130,13 @@ TEST_F(RenderTest, ChineseTextIsDrawnInsideItsBoxInItsColour) {
 }
 
 TEST_F(RenderTest, ScrolledListsAreClippedToTheirView) {
-    const std::string folder = uitest::WritePackage(dir, "Clip", R"({"id": "cl", "name": "Clip", "items": [{"name": "Main"}, {"name": "Cell"}]})",
+    const std::string folder = uitest::WritePackage(
+        dir, "Clip", R"({"id": "cl", "name": "Clip", "items": [{"name": "Main"}, {"name": "Cell"}]})",
         {{"Main.json", R"({"size": [40, 40], "children": [
             {"type": "list", "name": "l", "position": [10, 10], "size": [20, 20], "defaultItem": "Cell", "scroll": {"direction": "vertical", "bars": false},
              "items": [{}, {}, {}, {}]}]})"},
-         {"Cell.json", R"({"size": [20, 15], "extension": "button", "children": [{"type": "graph", "name": "bg", "size": [20, 15], "fill": "#ff0000"}]})"}});
+         {"Cell.json",
+          R"({"size": [20, 15], "extension": "button", "children": [{"type": "graph", "name": "bg", "size": [20, 15], "fill": "#ff0000"}]})"}});
     const Image img = RenderComponent(display->renderer(), folder, "Main");
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {

@@ -24,7 +24,8 @@ TEST(ScenePanel, ComponentsInTheSceneAndTheStageDrawWhereTheyBelong) {
     platform::render::DisplayOptions o;
     o.width = 80;
     o.height = 60;
-    auto backend = std::make_unique<platform::DisplayBackend>([o] { return platform::render::OpenSdlDisplay(o); }, true);
+    auto backend =
+        std::make_unique<platform::DisplayBackend>([o] { return platform::render::OpenSdlDisplay(o); }, true);
     auto* display = backend.get();
     engine.SetBackend(std::move(backend));
     // 10 pixels per unit; the camera looks at (0, 0).

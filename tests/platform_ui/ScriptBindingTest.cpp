@@ -9,12 +9,16 @@ using namespace platform::ui;
 
 namespace {
 
-const char* kDescriptor = R"({"id": "sc01", "name": "Scripted", "items": [{"id": "a", "name": "Main"}, {"id": "b", "name": "Btn"}, {"id": "c", "name": "Cell"}]})";
-const char* kBtn = R"({"size": [100, 40], "extension": "button", "children": [{"type": "graph", "name": "bg", "size": [100, 40]},
+const char* kDescriptor =
+    R"({"id": "sc01", "name": "Scripted", "items": [{"id": "a", "name": "Main"}, {"id": "b", "name": "Btn"}, {"id": "c", "name": "Cell"}]})";
+const char* kBtn =
+    R"({"size": [100, 40], "extension": "button", "children": [{"type": "graph", "name": "bg", "size": [100, 40]},
   {"type": "text", "name": "title"}], "button": {"mode": "check"}})";
-const char* kCell = R"({"size": [300, 30], "extension": "button", "children": [{"type": "graph", "name": "bg", "size": [300, 30]},
+const char* kCell =
+    R"({"size": [300, 30], "extension": "button", "children": [{"type": "graph", "name": "bg", "size": [300, 30]},
   {"type": "text", "name": "title", "fontSize": 14}]})";
-const char* kMain = R"({"size": [400, 400], "controllers": [{"name": "state", "pages": ["move", "draw", "add", "fossil"]}],
+const char* kMain =
+    R"({"size": [400, 400], "controllers": [{"name": "state", "pages": ["move", "draw", "add", "fossil"]}],
   "children": [
     {"type": "component", "name": "toggle", "src": "Btn", "position": [0, 0], "title": "Mark"},
     {"type": "input", "name": "id", "position": [0, 50], "size": [200, 30]},
@@ -27,7 +31,8 @@ class ScriptBinding : public uitest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        folder = uitest::WritePackage(dir, "Scripted", kDescriptor, {{"Main.json", kMain}, {"Btn.json", kBtn}, {"Cell.json", kCell}});
+        folder = uitest::WritePackage(dir, "Scripted", kDescriptor,
+                                      {{"Main.json", kMain}, {"Btn.json", kBtn}, {"Cell.json", kCell}});
         BindUiTypes(lua);
     }
     std::string Eval(const std::string& expr) { return testsupport::EvalLua(lua, expr); }
@@ -51,14 +56,15 @@ TEST_F(ScriptBinding, ScriptsBuildClickTypeScrollAndSwitchPages) {
         list:OnClickItem(function(ev) log[#log + 1] = "item " .. list:ChildIndexToItemIndex(list:GetChildIndex(ev.data)) end)
         ctrl = view:GetController("state")
         ctrl:OnChanged(function() log[#log + 1] = "page " .. ctrl.selectedPage end)
-    )", "build");
+    )",
+                 "build");
     EXPECT_EQ(Eval("pkg == nil and Host.UI.UIPackage.GetByName('Scripted').id"), "sc01");
     EXPECT_EQ(Eval("toggle.mode"), "check");
     EXPECT_EQ(Eval("toggle.title"), "Mark");
     EXPECT_EQ(Eval("list.numChildren"), "4");  // three rows in view, plus one
     EXPECT_EQ(Eval("list:GetChildAt(0).text"), "关卡 1");
 
-    root().Click({50, 20});  // the toggle
+    root().Click({50, 20});   // the toggle
     root().Click({100, 65});  // the input
     root().TypeText("1001");
     root().Wheel({100, 140}, -2);
@@ -69,7 +75,8 @@ TEST_F(ScriptBinding, ScriptsBuildClickTypeScrollAndSwitchPages) {
     EXPECT_EQ(Eval("view:GetChild('hint').text"), "画格子");
     EXPECT_EQ(Eval("list.scrollPane.posY"), "80.0");
     EXPECT_EQ(Eval("list.selectedIndex"), "2");
-    EXPECT_EQ(Eval("Host.UI.UIRoot.inst.focus.parent.parent.name"), "levels");  // what was touched last: a cell's background
+    EXPECT_EQ(Eval("Host.UI.UIRoot.inst.focus.parent.parent.name"),
+              "levels");  // what was touched last: a cell's background
 }
 
 TEST_F(ScriptBinding, ScriptTweensAndTimersRunOnTheFrameClock) {
@@ -85,7 +92,8 @@ TEST_F(ScriptBinding, ScriptTweensAndTimersRunOnTheFrameClock) {
         ticks = 0
         timer = UI.Timers.Add(0.25, 0, function() ticks = ticks + 1 end)
         seq = T.Tweens.Sequence():AppendInterval(0.5):AppendCallback(function() half = true end)
-    )", "tweens");
+    )",
+                 "tweens");
     for (int i = 0; i < 5; ++i) platform::tween::Tweens::Update(0.1f, 0.1f);
     EXPECT_EQ(Eval("string.format('%.1f', v)"), "5.0");
     EXPECT_EQ(Eval("string.format('%.0f,%.0f', view.x, view.y)"), "50,25");

@@ -17,8 +17,8 @@
 namespace uitest {
 
 // Writes a package folder: "package.json" plus the given files.
-inline std::string WritePackage(const testsupport::TempDir& dir, const std::string& folder, const std::string& descriptor,
-                                const std::map<std::string, std::string>& files) {
+inline std::string WritePackage(const testsupport::TempDir& dir, const std::string& folder,
+                                const std::string& descriptor, const std::map<std::string, std::string>& files) {
     const auto root = dir / folder;
     testsupport::WriteFile(root / "package.json", descriptor);
     for (auto& [name, content] : files) testsupport::WriteFile(root / name, content);

@@ -46,7 +46,9 @@ public:
         fd_ = -1;
     }
     bool connected() const { return connected_; }
-    bool Send(std::string_view bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    bool Send(std::string_view bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
     // Sends what the socket takes without waiting; -1 once the connection is gone.
     ssize_t SendSome(std::string_view bytes) {
         ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

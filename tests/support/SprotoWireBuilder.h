@@ -112,10 +112,15 @@ inline std::string FromHex(const std::string& hex) {
     std::string out;
     int hi = -1;
     for (char c : hex) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
         if (d < 0) continue;  // spaces and bars separate groups
-        if (hi < 0) hi = d;
-        else out += char(hi * 16 + d), hi = -1;
+        if (hi < 0)
+            hi = d;
+        else
+            out += char(hi * 16 + d), hi = -1;
     }
     return out;
 }

@@ -32,7 +32,8 @@ struct Lines {
     }
     size_t Count(const std::string& part) {
         std::lock_guard lock(m);
-        return size_t(std::count_if(items.begin(), items.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
+        return size_t(
+            std::count_if(items.begin(), items.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
     }
     std::mutex m;
     std::vector<std::string> items;
@@ -44,7 +45,8 @@ std::string Frame(const std::string& body) {
 
 bool WaitFor(const std::function<bool()>& done, double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return done();
 }
 
@@ -68,7 +70,8 @@ int RawLogin(int port, const char* from, const std::string& openId, const std::s
     Bytes secret = Crypt::DHSecret(Crypt::Base64Decode(line()), key);
     c.Send(Crypt::Base64Encode(Crypt::HMAC64(challenge, secret)) + "\n");
     auto b = [](const std::string& s) { return Crypt::Base64Encode(Bytes(s.begin(), s.end())); };
-    std::string token = b(openId) + "$" + b(auth) + "$" + b("p") + "$" + b("a") + "$" + b("s") + "$" + b("1") + "$" + b("");
+    std::string token =
+        b(openId) + "$" + b(auth) + "$" + b("p") + "$" + b("a") + "$" + b("s") + "$" + b("1") + "$" + b("");
     c.Send(Crypt::Base64Encode(Crypt::DesEncode(secret, Bytes(token.begin(), token.end()))) + "\n");
     std::string result = line();
     return result.size() >= 3 ? std::stoi(result.substr(0, 3)) : 0;
@@ -246,7 +249,7 @@ TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
         ++acceptLines;
     EXPECT_GE(acceptLines, 1u) << text.substr(0, 2000);
     EXPECT_LE(acceptLines, 6u) << text.substr(0, 2000);  // once a second, over about 3 s
-    EXPECT_LT(lines, 400u);  // a spinning loop wrote hundreds of thousands
+    EXPECT_LT(lines, 400u);                              // a spinning loop wrote hundreds of thousands
     EXPECT_LT(burnt, 1.0) << "the server spun";
     EXPECT_TRUE(echoed) << text.substr(0, 2000);
 }

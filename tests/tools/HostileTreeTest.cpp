@@ -43,11 +43,12 @@ TEST(HostileTree, WhatCannotBePackedFailsThePackNamingThePath) {
          "sub/self", "a symbolic link loop"},
         {"link to nowhere", [](const fs::path& d) { fs::create_symlink(d / "gone.lua", d / "sub/b.lua"); }, "sub/b.lua",
          "does not resolve"},
-        {"line break in a name", [](const fs::path& d) { WriteFile(d / "sub/a\nb.lua", "return 1"); }, "sub/a\\x0ab.lua",
-         "a name with a control character"},
+        {"line break in a name", [](const fs::path& d) { WriteFile(d / "sub/a\nb.lua", "return 1"); },
+         "sub/a\\x0ab.lua", "a name with a control character"},
         {"a FIFO", [](const fs::path& d) { ::mkfifo((d / "sub/f.lua").c_str(), 0600); }, "sub/f.lua",
          "not a regular file"},
-        {"a 2 GiB script", [](const fs::path& d) {
+        {"a 2 GiB script",
+         [](const fs::path& d) {
              WriteFile(d / "sub/big.lua", "");
              fs::resize_file(d / "sub/big.lua", size_t(2) << 30);
          },

@@ -64,7 +64,8 @@ TEST(HostileUpdateClients, SlowClientsAreDroppedAndStarveNoOne) {
         slow.push_back(std::make_unique<RawClient>(s.port));
         ASSERT_TRUE(slow.back()->connected());
     }
-    const std::string request = "GET /res_version HTTP/1.1\r\nHost: x\r\nX-Padding: " + std::string(200, 'p') + "\r\n\r\n";
+    const std::string request =
+        "GET /res_version HTTP/1.1\r\nHost: x\r\nX-Padding: " + std::string(200, 'p') + "\r\n\r\n";
     size_t sent = 0;
     auto dribble = [&] {
         for (auto& c : slow) c->Send(request.substr(sent, 1));
@@ -129,8 +130,8 @@ TEST(HostileUpdateClients, AtMostOneRangeAndNoByteTwice) {
     s.Start();
     auto get = [&](const std::string& range, const std::string& method = "GET") {
         RawClient c(s.port);
-        c.Send(method + " /f HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + (range.empty() ? "" : "Range: " + range + "\r\n") +
-               "\r\n");
+        c.Send(method + " /f HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+               (range.empty() ? "" : "Range: " + range + "\r\n") + "\r\n");
         return c.ReadAll();
     };
     std::string many = "bytes=0-999";
@@ -169,8 +170,9 @@ TEST(HostileUpdateClients, RequestsCannotForgeLogLinesAndConnectionsAreReused) {
     {
         RawClient c(s.port);
         // Two requests on one connection, the first with a line break and an escape in its path.
-        c.Send("GET /a%0a1.2.3.4%20GET%20/secret%20200%1b[2J HTTP/1.1\r\nHost: x\r\n\r\n"
-               "GET /a HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        c.Send(
+            "GET /a%0a1.2.3.4%20GET%20/secret%20200%1b[2J HTTP/1.1\r\nHost: x\r\n\r\n"
+            "GET /a HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         std::string both = c.ReadAll();
         EXPECT_NE(both.find("HTTP/1.1 404"), std::string::npos) << both;
         EXPECT_NE(both.find("HTTP/1.1 200"), std::string::npos) << both;

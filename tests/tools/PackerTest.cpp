@@ -54,16 +54,17 @@ TEST(Packer, PackedScriptsLoadBackAtTheirOffsets) {
         EXPECT_EQ(Packer::PackScripts(src.str(), scriptDir, encrypt), 3u);
 
         auto manifest = platform::BundleManifest::LoadFile(scriptDir + "/Script");
-        EXPECT_EQ(manifest.GetAllAssetBundles(),
-                  (std::vector<std::string>{"l_main.sc", "l_ui_uimanager.sc", "l_uigencode_loading_ui_loadingpanel.sc"}));
+        EXPECT_EQ(manifest.GetAllAssetBundles(), (std::vector<std::string>{"l_main.sc", "l_ui_uimanager.sc",
+                                                                           "l_uigencode_loading_ui_loadingpanel.sc"}));
         struct Want {
             const char* file;
             const char* asset;
             const char* source;
         };
-        for (const Want& w : {Want{"l_main.sc", "main", "main.lua"}, Want{"l_ui_uimanager.sc", "uimanager", "ui/uimanager.lua"},
-                              Want{"l_uigencode_loading_ui_loadingpanel.sc", "UI_LoadingPanel",
-                                   "UIGenCode/Loading/UI_LoadingPanel.lua"}}) {
+        for (const Want& w :
+             {Want{"l_main.sc", "main", "main.lua"}, Want{"l_ui_uimanager.sc", "uimanager", "ui/uimanager.lua"},
+              Want{"l_uigencode_loading_ui_loadingpanel.sc", "UI_LoadingPanel",
+                   "UIGenCode/Loading/UI_LoadingPanel.lua"}}) {
             const std::string path = scriptDir + "/" + w.file;
             const int offset = manifest.GetOffset(w.file, encrypt);
             const std::string bytes = ReadFile(path);
@@ -103,7 +104,8 @@ TEST(Packer, RepackingUnchangedSourcesIsByteIdentical) {
     Packer::PackScripts(src.str(), (a / "Script").string(), true);
     // Touch every source: timestamps must not reach the output.
     for (auto& e : fs::recursive_directory_iterator(src.dir.path()))
-        if (e.is_regular_file()) fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(48));
+        if (e.is_regular_file())
+            fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(48));
     Packer::PackScripts(src.str(), (b / "Script").string(), true);
     size_t files = 0;
     for (auto& e : fs::directory_iterator(a / "Script")) {

@@ -18,9 +18,10 @@ TEST_F(ResPackerTest, BundlesCarryTheirLeadInHashAndDependencies) {
     PackRes();
     const std::string out = CommonConfigs::StreamingAssetABRootPath;
     auto m = platform::BundleManifest::LoadFile(out + "/Android");
-    EXPECT_EQ(m.GetAllAssetBundles(),
-              (std::vector<std::string>{"Common.spriteatlasab", "a.pngab", "b.pngab", "board.prefabab", "click.assetab",
-                                        "glow.matab", "loading.uiab", "p9.pngab", "plain.prefabab", "sprites_p9.matab"}));
+    EXPECT_EQ(
+        m.GetAllAssetBundles(),
+        (std::vector<std::string>{"Common.spriteatlasab", "a.pngab", "b.pngab", "board.prefabab", "click.assetab",
+                                  "glow.matab", "loading.uiab", "p9.pngab", "plain.prefabab", "sprites_p9.matab"}));
     EXPECT_EQ(m.GetAllDependencies("board.prefabab"), (std::vector<std::string>{"a.pngab", "b.pngab"}));
     EXPECT_EQ(m.GetAllDependencies("sprites_p9.matab"), std::vector<std::string>{"p9.pngab"});
     EXPECT_TRUE(m.GetAllDependencies("click.assetab").empty());
@@ -31,7 +32,8 @@ TEST_F(ResPackerTest, BundlesCarryTheirLeadInHashAndDependencies) {
         EXPECT_EQ(bytes.substr(offset, 4), std::string("PK\x03\x04", 4)) << name;
         EXPECT_EQ(platform::crypto::Md5Hex(bytes.substr(offset)), *m.GetAssetBundleHash(name)) << name;
     }
-    auto bank = platform::AssetBundle::LoadFromFile(out + "/click.assetab", platform::BundleOffset(*m.GetAssetBundleHash("click.assetab")));
+    auto bank = platform::AssetBundle::LoadFromFile(out + "/click.assetab",
+                                                    platform::BundleOffset(*m.GetAssetBundleHash("click.assetab")));
     ASSERT_TRUE(bank);
     EXPECT_EQ(bank->GetAllAssetNames(),
               (std::vector<std::string>{"click.soundbank", "Audio/clips/c1.wav", "Audio/clips/c2.wav"}));
@@ -48,7 +50,9 @@ TEST_F(ResPackerTest, RepackIsByteIdenticalAndTheDemoTreePacks) {
         EXPECT_EQ(testsupport::ReadFile(CommonConfigs::StreamingAssetABRootPath + "/" + name), bytes) << name;
 
     testsupport::TempDir demo;
-    EXPECT_GE(Packer::PackResources(std::string(LARKMOOR_SOURCE_DIR) + "/examples/demo/res", demo.str(), "Android", true), 5u);
+    EXPECT_GE(
+        Packer::PackResources(std::string(LARKMOOR_SOURCE_DIR) + "/examples/demo/res", demo.str(), "Android", true),
+        5u);
 }
 
 TEST_F(ResPackerTest, BrokenTreesFailThePack) {

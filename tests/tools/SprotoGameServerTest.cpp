@@ -42,7 +42,8 @@ std::string Packed(const std::string& plain) {
 
 std::string Unpacked(const std::string& packed) {
     std::string out;
-    if (const char* err = sp::Unpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), out)) throw std::runtime_error(err);
+    if (const char* err = sp::Unpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), out))
+        throw std::runtime_error(err);
     return out;
 }
 
@@ -139,6 +140,5 @@ TEST_F(SprotoGameServer, RefusesABadSchemaOrScriptAtStart) {
         }
     }
 }
-
 
 }  // namespace

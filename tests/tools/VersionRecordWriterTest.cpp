@@ -22,10 +22,10 @@ TEST(VersionRecordWriter, ListsEveryBundleWithItsDigestManifestLast) {
     tools::WriteVersionRecords(out.str(), {3, 4, 1, (out / "pkg.json").string()});
 
     using platform::crypto::Md5Hex;
-    EXPECT_EQ(ReadFile(out / "res_version"),
-              R"({"isExtractAll":false,"isDownloadAll":false,"files":{"a.ab":")" + Md5Hex("a") +
-                  R"(","fossils/bone.ab":")" + Md5Hex("bone") + R"(","Android":")" + Md5Hex("res manifest") +
-                  R"("},"packageVersion":1,"resVersion":3})");
+    EXPECT_EQ(ReadFile(out / "res_version"), R"({"isExtractAll":false,"isDownloadAll":false,"files":{"a.ab":")" +
+                                                 Md5Hex("a") + R"(","fossils/bone.ab":")" + Md5Hex("bone") +
+                                                 R"(","Android":")" + Md5Hex("res manifest") +
+                                                 R"("},"packageVersion":1,"resVersion":3})");
     Larkmoor::ScriptVersionData script;
     Larkmoor::ParseVersionRecord(ReadFile(out / "script_version"), "s", script);
     EXPECT_EQ(script.patchVersion, 4);

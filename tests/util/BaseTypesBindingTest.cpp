@@ -31,13 +31,14 @@ TEST_F(BaseTypes, ScriptsTurnTheLogSwitchesOnAndOff) {
     std::vector<std::string> lines;
     platform::EngineLog::SetEcho(false);
     platform::EngineLog::SetSink([&](platform::LogLevel, std::string_view m) { lines.emplace_back(m); });
-    lua.DoString("local Log = Host.GM.Log "
-                 "Log.e('dropped') "
-                 "Log.isLogError = true Log.e('kept') "
-                 "Log.isLogInfo = true Log.d('no debug') Log.i('info') "
-                 "result = tostring(Log.isLogError) .. tostring(Log.isLogDebug) "
-                 "Log.isLogError = false Log.isLogInfo = false Log.e('dropped again')",
-                 "log");
+    lua.DoString(
+        "local Log = Host.GM.Log "
+        "Log.e('dropped') "
+        "Log.isLogError = true Log.e('kept') "
+        "Log.isLogInfo = true Log.d('no debug') Log.i('info') "
+        "result = tostring(Log.isLogError) .. tostring(Log.isLogDebug) "
+        "Log.isLogError = false Log.isLogInfo = false Log.e('dropped again')",
+        "log");
     platform::EngineLog::SetSink(nullptr);
     platform::EngineLog::SetEcho(true);
     EXPECT_EQ(lines, (std::vector<std::string>{"kept", "info"}));
@@ -60,7 +61,8 @@ TEST_F(BaseTypes, DateTimeFieldsArithmeticAndSerializedForm) {
     EXPECT_EQ(Eval("DT.UtcNow.Year >= 2024"), "true");
     EXPECT_NE(Error("DT(2023, 2, 29)").find("out of range"), std::string::npos) << Error("DT(2023, 2, 29)");
     EXPECT_NE(Error("DT(2024, 13, 1)").find("out of range"), std::string::npos);
-    EXPECT_NE(Error("DT(9999, 12, 31):AddDays(1)").find("outside"), std::string::npos) << Error("DT(9999, 12, 31):AddDays(1)");
+    EXPECT_NE(Error("DT(9999, 12, 31):AddDays(1)").find("outside"), std::string::npos)
+        << Error("DT(9999, 12, 31):AddDays(1)");
 }
 
 TEST_F(BaseTypes, MemoryStreamReadsWritesAndSeeks) {
@@ -76,7 +78,8 @@ TEST_F(BaseTypes, MemoryStreamReadsWritesAndSeeks) {
         d = s:ToArray() .. ' ' .. s.Position
         local t = Host.System.IO.MemoryStream("hello")
         e = t.Position .. ' ' .. t:Read(3)
-    )", "ms");
+    )",
+                 "ms");
     EXPECT_EQ(Eval("a"), "7 7");
     EXPECT_EQ(Eval("b"), "bc|0|xyz|-1");
     EXPECT_EQ(Eval("c == 'abc\\0xQRST'"), "true");
@@ -94,10 +97,12 @@ TEST_F(BaseTypes, IntListBehavesLikeAZeroBasedList) {
         a = l.Count .. ' ' .. l:get_Item(0) .. ' ' .. l:get_Item(1) .. ' ' .. l:IndexOf(7) .. ' ' .. tostring(l:Contains(6))
         l:Remove(50) l:RemoveAt(0)
         b = table.concat(l:ToTable(), ',')
-    )", "list");
+    )",
+                 "list");
     EXPECT_EQ(Eval("a"), "4 4 50 3 true");
     EXPECT_EQ(Eval("b"), "6,7");
-    EXPECT_NE(Error("Host.System.Collections.Generic.List_int():get_Item(0)").find("index 0 outside"), std::string::npos);
+    EXPECT_NE(Error("Host.System.Collections.Generic.List_int():get_Item(0)").find("index 0 outside"),
+              std::string::npos);
     EXPECT_NE(Error("Host.System.Collections.Generic.List_int():Add(2^40)").find("out of range"), std::string::npos);
 }
 
@@ -120,14 +125,17 @@ TEST_F(BaseTypes, XmlDocumentsAndReader) {
         local seen = {}
         while r:Read() do seen[#seen + 1] = r.NodeType .. ':' .. r.Name .. ':' .. r.Value .. ':' .. r.Depth .. ':' .. tostring(r.IsEmptyElement) end
         d = table.concat(seen, ' ')
-    )", "xml");
+    )",
+                 "xml");
     EXPECT_EQ(Eval("a"), "levels 2 2 Bay & beach");
     EXPECT_EQ(Eval("b"), "nil nil");
     EXPECT_EQ(Eval("c"), "Moor <3 3");
     EXPECT_EQ(Eval("d"), "1:a::0:false 1:b::1:true 3::hi:1:false 8::note:1:false 15:a::0:false");
-    EXPECT_NE(Error("Host.System.Xml.XmlDocument():LoadXml('<a>\\n<b></a>')").find("line 2, column"), std::string::npos);
+    EXPECT_NE(Error("Host.System.Xml.XmlDocument():LoadXml('<a>\\n<b></a>')").find("line 2, column"),
+              std::string::npos);
     EXPECT_NE(Error("Host.System.Xml.XmlDocument():SelectNodes('///')").find("bad XPath"), std::string::npos);
-    EXPECT_NE(Error("Host.System.Xml.XmlDocument():Load('/nonexistent/x.xml')").find("/nonexistent/x.xml"), std::string::npos);
+    EXPECT_NE(Error("Host.System.Xml.XmlDocument():Load('/nonexistent/x.xml')").find("/nonexistent/x.xml"),
+              std::string::npos);
 }
 
 }  // namespace

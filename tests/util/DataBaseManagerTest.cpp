@@ -50,7 +50,7 @@ TEST(DataBaseManager, CiphertextLengthsFollowThePadding) {
 
 TEST(DataBaseManager, RoundTripsAnyText) {
     for (const std::string& text : {std::string(""), std::string("fossil"), std::string("化石 ✓ ünïcödé"),
-                             std::string("\0binary\xff\x01", 9), std::string(200, 'z')}) {
+                                    std::string("\0binary\xff\x01", 9), std::string(200, 'z')}) {
         for (std::string key : {"", "key", "钥匙"}) {
             EXPECT_EQ(DataBaseManager::DecryptString(DataBaseManager::EncryptString(text, key), key), text);
         }
@@ -63,12 +63,12 @@ TEST(DataBaseManager, FailuresLogTheErrorLineAndGiveEmpty) {
     struct Case {
         std::string input, key, reason;
     };
-    for (const Case& c : std::vector<Case>{{enc, "wrong", "Padding is invalid and cannot be removed."},
-                                           {"not base64!", "right", "The input is not a valid Base-64 string"},
-                                           {"QUJD", "right", "Length of the data to decrypt is invalid."},
-                                           {"", "right", "Length of the data to decrypt is invalid."},
-                                           {enc.substr(0, enc.size() - 4), "right",
-                                            "Length of the data to decrypt is invalid."}}) {
+    for (const Case& c :
+         std::vector<Case>{{enc, "wrong", "Padding is invalid and cannot be removed."},
+                           {"not base64!", "right", "The input is not a valid Base-64 string"},
+                           {"QUJD", "right", "Length of the data to decrypt is invalid."},
+                           {"", "right", "Length of the data to decrypt is invalid."},
+                           {enc.substr(0, enc.size() - 4), "right", "Length of the data to decrypt is invalid."}}) {
         log.lines.clear();
         EXPECT_EQ(DataBaseManager::DecryptString(c.input, c.key), "") << c.input;
         ASSERT_EQ(log.lines.size(), 1u) << c.input;
@@ -87,7 +87,7 @@ TEST(DataBaseManager, WithTheErrorChannelOffFailuresAreSilent) {
 TEST(DataBaseManager, InteroperatesWithOpensslBothWays) {
     testsupport::TempDir tmp;
     for (const std::string& text : {std::string("progress:{\"level\":12,\"gems\":340}"), std::string(""),
-                             std::string("八个字节") /* 12 bytes */, std::string(8, 'a')}) {
+                                    std::string("八个字节") /* 12 bytes */, std::string(8, 'a')}) {
         std::string key = "player-42-key";
         std::string ours = DataBaseManager::EncryptString(text, key);
         testsupport::WriteFile(tmp / "ours.b64", ours);

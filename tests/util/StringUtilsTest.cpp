@@ -101,7 +101,8 @@ TEST(StringUtilsDates, ConvertSecond2DateTime) {
         EXPECT_EQ(d.ToCivil(), c.expected) << c.text;
         EXPECT_EQ(d.kind, DateTimeKind::Unspecified);
     }
-    for (const char* bad : {"", "abc", "1.5", "2147483648", "12x"}) EXPECT_ANY_THROW(StringUtils::ConvertSecond2DateTime(bad)) << bad;
+    for (const char* bad : {"", "abc", "1.5", "2147483648", "12x"})
+        EXPECT_ANY_THROW(StringUtils::ConvertSecond2DateTime(bad)) << bad;
 }
 
 // Sets the process time zone for one test and puts the old one back.
@@ -136,8 +137,8 @@ TEST(StringUtilsDates, SerializedFormByKind) {
     } cases[] = {
         {{winter, DateTimeKind::Unspecified}, winter},
         {{winter, DateTimeKind::Utc}, winter | (int64_t{1} << 62)},
-        {{winter, DateTimeKind::Local}, (winter - hour) | localBit},      // stored as UTC
-        {{summer, DateTimeKind::Local}, (summer - 2 * hour) | localBit},  // daylight saving time
+        {{winter, DateTimeKind::Local}, (winter - hour) | localBit},         // stored as UTC
+        {{summer, DateTimeKind::Local}, (summer - 2 * hour) | localBit},     // daylight saving time
         {{0, DateTimeKind::Local}, ((int64_t{1} << 62) - hour) | localBit},  // UTC falls before year 1
     };
     for (auto& c : cases) {
@@ -148,8 +149,8 @@ TEST(StringUtilsDates, SerializedFormByKind) {
 }
 
 TEST(StringUtilsDates, BadSerializedForms) {
-    for (const std::string& bad : std::vector<std::string>{"", "abc", "12.5", "99999999999999999999",
-                                                          std::to_string(DateTime::kMaxTicks + 1)})
+    for (const std::string& bad :
+         std::vector<std::string>{"", "abc", "12.5", "99999999999999999999", std::to_string(DateTime::kMaxTicks + 1)})
         EXPECT_ANY_THROW(StringUtils::ConvertStr2DateTime(bad)) << bad;
     EXPECT_ANY_THROW(StringUtils::ConvertDateTime2String({-1}));
 }

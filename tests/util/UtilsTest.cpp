@@ -223,13 +223,9 @@ TEST(UtilsBigNumbers, ScalingTable) {
         const char* divided;
         const char* multiplied;
     } cases[] = {
-        {"1000", 1.5, "667", "1500"},
-        {"9", 2, "5", "18"},
-        {"1000", 3, "333", "3000"},
-        {"0", 2, "0", "0"},
-        {"0", 0, nullptr, "0"},  // 0/0 has no result
-        {"1", 1, "1", "1"},
-        {"7", 0, nullptr, "0"},  // dividing by zero leaves the double range
+        {"1000", 1.5, "667", "1500"}, {"9", 2, "5", "18"},    {"1000", 3, "333", "3000"},
+        {"0", 2, "0", "0"},           {"0", 0, nullptr, "0"},  // 0/0 has no result
+        {"1", 1, "1", "1"},           {"7", 0, nullptr, "0"},  // dividing by zero leaves the double range
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " and " + std::to_string(c.num));

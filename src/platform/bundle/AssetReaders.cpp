@@ -92,9 +92,7 @@ constexpr size_t kMaxTemplateNodes = 20000;
 
 namespace json = platform::json;
 
-[[noreturn]] void Bad(const std::string& source, const std::string& why) {
-    throw BundleError(source + ": " + why);
-}
+[[noreturn]] void Bad(const std::string& source, const std::string& why) { throw BundleError(source + ": " + why); }
 
 // The asset kinds' numbers: finite and within a bound that keeps sizes and positions meaningful.
 constexpr double kMaxAssetNumber = 1e30;
@@ -167,9 +165,10 @@ std::shared_ptr<Texture2D> ReadTexture(std::string_view png, const std::string& 
         std::memcpy(tex->pixels.data(), rgba->pixels, tex->pixels.size());
     } else {
         for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(tex->pixels.data() + row * static_cast<size_t>(y),
-                        static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
-                        row);
+            std::memcpy(
+                tex->pixels.data() + row * static_cast<size_t>(y),
+                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
+                row);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
@@ -251,13 +250,12 @@ const json::Table<SoundBankRecord>& SoundBankTable() {
 
 const json::Table<Sprite>& SpriteTable() {
     using F = json::Fields<Sprite>;
-    static const json::Table<Sprite> kTable{
-        {
-            F::Member("name", &Sprite::name).Required(),
-            F::Member("rect", &Sprite::rect).Required(),
-            F::Member("pivot", &Sprite::pivot),
-        },
-        kStrict};
+    static const json::Table<Sprite> kTable{{
+                                                F::Member("name", &Sprite::name).Required(),
+                                                F::Member("rect", &Sprite::rect).Required(),
+                                                F::Member("pivot", &Sprite::pivot),
+                                            },
+                                            kStrict};
     return kTable;
 }
 
@@ -274,7 +272,8 @@ const json::Table<SpriteAtlasRecord>& SpriteAtlasTable() {
             std::set<std::string> seen;
             for (size_t i = 0; i < a.sprites.size(); ++i)
                 if (!seen.insert(a.sprites[i].name).second)
-                    json::Cursor(json::Cursor(at, "sprites"), i).Fail("sprite \"" + a.sprites[i].name + "\" is listed twice");
+                    json::Cursor(json::Cursor(at, "sprites"), i)
+                        .Fail("sprite \"" + a.sprites[i].name + "\" is listed twice");
         });
         return t;
     }();
@@ -284,15 +283,14 @@ const json::Table<SpriteAtlasRecord>& SpriteAtlasTable() {
 const json::Table<SpriteRendererRecord>& SpriteRendererTable() {
     using F = json::Fields<SpriteRendererRecord>;
     using R = SpriteRendererRecord;
-    static const json::Table<R> kTable{
-        {
-            F::Member("texture", &R::texture),
-            F::Member("material", &R::material),
-            F::Member("color", &R::color),
-            F::Member("size", &R::size),
-            F::Member("sortingOrder", &R::sortingOrder).Range(-32768, 32767),
-        },
-        kStrict};
+    static const json::Table<R> kTable{{
+                                           F::Member("texture", &R::texture),
+                                           F::Member("material", &R::material),
+                                           F::Member("color", &R::color),
+                                           F::Member("size", &R::size),
+                                           F::Member("sortingOrder", &R::sortingOrder).Range(-32768, 32767),
+                                       },
+                                       kStrict};
     return kTable;
 }
 
@@ -306,20 +304,19 @@ const json::Table<BoxColliderRecord>& BoxColliderTable() {
 const json::Table<TemplateNode>& TemplateTable() {
     using F = json::Fields<TemplateNode>;
     using R = TemplateNode;
-    static const json::Table<R> kTable{
-        {
-            F::Member("name", &R::name),
-            F::Member("tag", &R::tag),
-            F::Member("layer", &R::layer).Range(0, 31),
-            F::Member("active", &R::active),
-            F::Member("position", &R::position),
-            F::Member("rotation", &R::rotation),
-            F::Member("scale", &R::scale),
-            F::Record("spriteRenderer", &R::spriteRenderer, SpriteRendererTable()),
-            F::Record("boxCollider", &R::boxCollider, BoxColliderTable()),
-            F::Records("children", &R::children, kTable),
-        },
-        kStrict};
+    static const json::Table<R> kTable{{
+                                           F::Member("name", &R::name),
+                                           F::Member("tag", &R::tag),
+                                           F::Member("layer", &R::layer).Range(0, 31),
+                                           F::Member("active", &R::active),
+                                           F::Member("position", &R::position),
+                                           F::Member("rotation", &R::rotation),
+                                           F::Member("scale", &R::scale),
+                                           F::Record("spriteRenderer", &R::spriteRenderer, SpriteRendererTable()),
+                                           F::Record("boxCollider", &R::boxCollider, BoxColliderTable()),
+                                           F::Records("children", &R::children, kTable),
+                                       },
+                                       kStrict};
     return kTable;
 }
 
@@ -481,8 +478,8 @@ AssetReferences ReferencesOf(std::string_view json, const std::string& extension
 
 namespace {
 template <class T>
-AssetKind Kind(const char* ext,
-               std::shared_ptr<T> (*reader)(std::string_view, const std::string&, const std::string&, const AssetRefs&)) {
+AssetKind Kind(const char* ext, std::shared_ptr<T> (*reader)(std::string_view, const std::string&, const std::string&,
+                                                             const AssetRefs&)) {
     return AssetKind{typeid(T), ext,
                      [reader](std::string_view bytes, const std::string& name, const std::string& source,
                               const AssetRefs& refs) { return EngineObject(reader(bytes, name, source, refs)); },
@@ -491,7 +488,8 @@ AssetKind Kind(const char* ext,
                      }};
 }
 
-std::shared_ptr<Texture2D> TextureKind(std::string_view b, const std::string& n, const std::string& s, const AssetRefs&) {
+std::shared_ptr<Texture2D> TextureKind(std::string_view b, const std::string& n, const std::string& s,
+                                       const AssetRefs&) {
     return ReadTexture(b, n, s);
 }
 std::shared_ptr<TextAsset> TextKind(std::string_view b, const std::string& n, const std::string&, const AssetRefs&) {

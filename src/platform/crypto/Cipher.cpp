@@ -59,7 +59,8 @@ void TripleDesEde::Encrypt(const uint8_t key[kKeySize], std::string_view plain, 
 }
 
 void TripleDesEde::Decrypt(const uint8_t key[kKeySize], std::string_view cipher, std::string& out) {
-    if (cipher.empty() || cipher.size() % kBlockSize != 0) throw CipherError("Length of the data to decrypt is invalid.");
+    if (cipher.empty() || cipher.size() % kBlockSize != 0)
+        throw CipherError("Length of the data to decrypt is invalid.");
     Ctx ctx = NewContext(key, false);
     out.resize(cipher.size() + kBlockSize);
     auto* dst = reinterpret_cast<unsigned char*>(out.data());

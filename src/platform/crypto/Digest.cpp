@@ -10,8 +10,7 @@ namespace {
 Bytes Digest(const EVP_MD* md, std::string_view data) {
     Bytes out(EVP_MAX_MD_SIZE);
     unsigned int len = 0;
-    if (!EVP_Digest(data.data(), data.size(), out.data(), &len, md, nullptr))
-        throw std::runtime_error("digest failed");
+    if (!EVP_Digest(data.data(), data.size(), out.data(), &len, md, nullptr)) throw std::runtime_error("digest failed");
     out.resize(len);
     return out;
 }

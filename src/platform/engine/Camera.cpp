@@ -143,7 +143,9 @@ Ray Camera::ViewportPointToRay(const glm::vec3& v) const {
     return Ray(origin, origin - eye);
 }
 
-Ray Camera::ScreenPointToRay(const glm::vec3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+Ray Camera::ScreenPointToRay(const glm::vec3& screen) const {
+    return ViewportPointToRay(ScreenToViewportPoint(screen));
+}
 
 void Camera::Render() {
     Engine* e = Engine::Current();

@@ -30,7 +30,7 @@ public:
     // SolidColor and Skybox clear to the background colour; Depth and Nothing keep what is there.
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
-    int cullingMask = -1;  // bit per layer
+    int cullingMask = -1;   // bit per layer
     Rect rect{0, 0, 1, 1};  // normalised viewport rectangle
     std::shared_ptr<RenderTexture> targetTexture;
     DepthTextureMode depthTextureMode = DepthTextureMode::None;

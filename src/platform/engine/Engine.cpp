@@ -168,8 +168,8 @@ long Engine::Run(long maxFrames, const std::function<void(long)>& beforeFrame) {
     using clock = std::chrono::steady_clock;
     long frames = 0;
     auto last = clock::now();
-    const auto period = options_.fps > 0 ? std::chrono::duration<double>(1.0 / options_.fps)
-                                         : std::chrono::duration<double>(0);
+    const auto period =
+        options_.fps > 0 ? std::chrono::duration<double>(1.0 / options_.fps) : std::chrono::duration<double>(0);
     while (!quitRequested_ && (maxFrames < 0 || frames < maxFrames)) {
         auto now = clock::now();
         double dt = std::chrono::duration<double>(now - last).count();

@@ -90,8 +90,8 @@ public:
     std::vector<GameObjectPtr> AllObjects() const;
 
     // Clocks.
-    double time() const { return gameTime_; }             // game time, sum of frame durations
-    double realtimeSinceStartup() const;                  // real seconds since the engine was made
+    double time() const { return gameTime_; }  // game time, sum of frame durations
+    double realtimeSinceStartup() const;       // real seconds since the engine was made
     double deltaTime() const { return deltaTime_; }
     long frameCount() const { return frameCount_; }
     float timeScale = 1.0f;

@@ -12,10 +12,12 @@ class EngineObject {
 public:
     EngineObject() = default;
     template <class T>
-    EngineObject(std::shared_ptr<T> p) : ptr_(p), type_(p ? std::type_index(typeid(T)) : std::type_index(typeid(void))) {}
+    EngineObject(std::shared_ptr<T> p)
+        : ptr_(p), type_(p ? std::type_index(typeid(T)) : std::type_index(typeid(void))) {}
 
     // An object whose static type is only known at run time (as the script binding sees it).
-    EngineObject(std::shared_ptr<void> p, std::type_index type) : ptr_(std::move(p)), type_(ptr_ ? type : typeid(void)) {}
+    EngineObject(std::shared_ptr<void> p, std::type_index type)
+        : ptr_(std::move(p)), type_(ptr_ ? type : typeid(void)) {}
     const std::shared_ptr<void>& ptr() const { return ptr_; }
 
     // The object as a T, or null when it is absent or of another type.

@@ -15,7 +15,8 @@ void Input::BeginFrame() {
     keysUp.clear();
     keyEvents.clear();
     text.clear();
-    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (auto& t : touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = glm::vec2(0.0f);
@@ -67,8 +68,10 @@ void Input::Apply(const InputEvent& e, int screenHeight) {
             if (it != touches.end()) {
                 it->deltaPosition += p - it->position;
                 it->position = p;
-                if (e.type == InputEventType::FingerUp) it->phase = TouchPhase::Ended;
-                else if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+                if (e.type == InputEventType::FingerUp)
+                    it->phase = TouchPhase::Ended;
+                else if (it->phase != TouchPhase::Began)
+                    it->phase = TouchPhase::Moved;
             }
             if (e.id == 0) {
                 mousePosition = p;

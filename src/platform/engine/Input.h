@@ -41,11 +41,11 @@ struct Input {
     // The same for buttons 0 (left), 1 (right) and 2 (middle).
     std::array<bool, 3> buttonDown{}, buttonHeld{}, buttonUp{};
     glm::vec2 mousePosition{0.0f};
-    float wheel = 0.0f;              // vertical scroll wheel axis this frame ("Mouse ScrollWheel")
-    glm::vec2 wheelDelta{0.0f};      // both wheel axes this frame
-    std::set<std::string> keysHeld;  // by SDL key name
-    std::set<std::string> keysDown;  // went down this frame (repeats not counted)
-    std::set<std::string> keysUp;    // went up this frame
+    float wheel = 0.0f;               // vertical scroll wheel axis this frame ("Mouse ScrollWheel")
+    glm::vec2 wheelDelta{0.0f};       // both wheel axes this frame
+    std::set<std::string> keysHeld;   // by SDL key name
+    std::set<std::string> keysDown;   // went down this frame (repeats not counted)
+    std::set<std::string> keysUp;     // went up this frame
     std::vector<KeyEvent> keyEvents;  // this frame's key events, repeats included
     std::string text;                 // text typed this frame (UTF-8)
 

@@ -37,7 +37,8 @@ glm::vec3 Mathf::SmoothDamp(const glm::vec3& current, const glm::vec3& target, g
 float Mathf::SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
                         float deltaTime) {
     glm::vec3 v(velocity, 0, 0);
-    const glm::vec3 r = SmoothDamp(glm::vec3(current, 0, 0), glm::vec3(target, 0, 0), v, smoothTime, maxSpeed, deltaTime);
+    const glm::vec3 r =
+        SmoothDamp(glm::vec3(current, 0, 0), glm::vec3(target, 0, 0), v, smoothTime, maxSpeed, deltaTime);
     velocity = v.x;
     return r.x;
 }

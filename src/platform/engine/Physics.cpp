@@ -16,9 +16,38 @@ namespace platform {
 
 namespace {
 const std::array<const char*, 32>& LayerNames() {
-    static const std::array<const char*, 32> names = {
-        "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "MapTile", "BaseItemCollider",
-        "GroundCollider", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+    static const std::array<const char*, 32> names = {"Default",
+                                                      "TransparentFX",
+                                                      "Ignore Raycast",
+                                                      "",
+                                                      "Water",
+                                                      "UI",
+                                                      "",
+                                                      "",
+                                                      "MapTile",
+                                                      "BaseItemCollider",
+                                                      "GroundCollider",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      "",
+                                                      ""};
     return names;
 }
 }  // namespace
@@ -48,9 +77,9 @@ namespace {
 
 struct Entry {
     BoxCollider* collider;
-    glm::mat4 world{1.0f};    // local to world at the last sync
-    glm::mat4 inverse{1.0f};  // world to local
-    glm::vec3 lo{0.0f}, hi{0.0f};  // local box
+    glm::mat4 world{1.0f};           // local to world at the last sync
+    glm::mat4 inverse{1.0f};         // world to local
+    glm::vec3 lo{0.0f}, hi{0.0f};    // local box
     glm::vec3 wlo{0.0f}, whi{0.0f};  // world box around it
     int layer = 0;
     bool live = false;  // in the scene, active and enabled at the last sync
@@ -181,8 +210,10 @@ void Sync(World& w) {
         }
     }
     // A tree refitted for long drifts away from the boxes' layout; start afresh now and then.
-    if (w.membershipChanged || (moved && w.refits >= 120)) Rebuild(w);
-    else if (moved) Refit(w);
+    if (w.membershipChanged || (moved && w.refits >= 120))
+        Rebuild(w);
+    else if (moved)
+        Refit(w);
     w.syncedFrame = engine ? engine->frameCount() : -1;
     w.syncedEngine = engine;
 }
@@ -220,8 +251,10 @@ bool HitBox(const Entry& e, const Ray& ray, float maxDistance, float& t, glm::ve
     }
     t = tmin;
     glm::vec3 n(0.0f);
-    if (axis >= 0) n[axis] = sign;
-    else n = -d;  // the ray starts inside: face it back along itself
+    if (axis >= 0)
+        n[axis] = sign;
+    else
+        n = -d;  // the ray starts inside: face it back along itself
     normal = glm::normalize(glm::vec3(glm::inverseTranspose(glm::mat3(e.world)) * n));
     return true;
 }
@@ -309,8 +342,10 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int la
         auto dl = RayBoxEntry(ray.origin, inv, l.lo, l.hi, best);
         auto dr = RayBoxEntry(ray.origin, inv, r.lo, r.hi, best);
         if (dl && dr) {
-            if (*dl < *dr) stack[top++] = node.right, stack[top++] = node.left;
-            else stack[top++] = node.left, stack[top++] = node.right;
+            if (*dl < *dr)
+                stack[top++] = node.right, stack[top++] = node.left;
+            else
+                stack[top++] = node.left, stack[top++] = node.right;
         } else if (dl) {
             stack[top++] = node.left;
         } else if (dr) {

@@ -82,8 +82,10 @@ void ReadPixels(Texture2D& dest, const Rect& source, int destX, int destY) {
         for (int x = 0; x < w; ++x) {
             const int dx = destX + x;
             if (dx < 0 || dx >= dest.width) continue;
-            const uint8_t* s = &got.rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
-            uint8_t* d = &dest.pixels[(static_cast<size_t>(dy) * static_cast<size_t>(dest.width) + static_cast<size_t>(dx)) * 4];
+            const uint8_t* s =
+                &got.rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+            uint8_t* d =
+                &dest.pixels[(static_cast<size_t>(dy) * static_cast<size_t>(dest.width) + static_cast<size_t>(dx)) * 4];
             d[0] = s[0], d[1] = s[1], d[2] = s[2];
             d[3] = dest.format == TextureFormat::RGB24 ? 255 : s[3];
         }

@@ -53,10 +53,14 @@ public:
 
     // Copies the block's values (an empty block or null removes the overrides).
     void SetPropertyBlock(const MaterialPropertyBlock* block) {
-        if (block && !block->isEmpty()) propertyBlock_ = *block;
-        else propertyBlock_.reset();
+        if (block && !block->isEmpty())
+            propertyBlock_ = *block;
+        else
+            propertyBlock_.reset();
     }
-    MaterialPropertyBlock GetPropertyBlock() const { return propertyBlock_ ? *propertyBlock_ : MaterialPropertyBlock(); }
+    MaterialPropertyBlock GetPropertyBlock() const {
+        return propertyBlock_ ? *propertyBlock_ : MaterialPropertyBlock();
+    }
     bool HasPropertyBlock() const { return propertyBlock_.has_value(); }
 
     // The colour the quad is drawn with: `color` times the material colour or its override.

@@ -34,7 +34,7 @@ class AnimationClip {
 public:
     enum class WrapMode { Once = 1, Loop = 2, PingPong = 4, ClampForever = 8 };
     std::string name;
-    float length = 1;     // seconds
+    float length = 1;  // seconds
     float frameRate = 30;
     WrapMode wrapMode = WrapMode::Once;
 };
@@ -82,7 +82,8 @@ public:
         Engine* e = Engine::Current();
         if (it == clips_.end() || !e) return;
         time_ += static_cast<float>(e->deltaTime()) * speed;
-        if (it->second->wrapMode == AnimationClip::WrapMode::Once || it->second->wrapMode == AnimationClip::WrapMode::ClampForever)
+        if (it->second->wrapMode == AnimationClip::WrapMode::Once ||
+            it->second->wrapMode == AnimationClip::WrapMode::ClampForever)
             time_ = std::min(time_, it->second->length);
     }
     std::shared_ptr<Component> Clone() const override { return std::make_shared<Animator>(*this); }
@@ -104,10 +105,10 @@ private:
 // Emission bookkeeping of a particle system: how many particles are alive, on the engine's clock.
 class ParticleSystem : public Component {
 public:
-    float duration = 5;         // seconds of one cycle
+    float duration = 5;  // seconds of one cycle
     bool loop = true;
-    float emissionRate = 10;    // particles per second
-    float startLifetime = 1;    // seconds each particle lives
+    float emissionRate = 10;  // particles per second
+    float startLifetime = 1;  // seconds each particle lives
     int maxParticles = 1000;
     bool playOnAwake = true;
 
@@ -146,7 +147,8 @@ public:
         double dt = e->deltaTime();
         clock_ += dt;
         // A particle born exactly one lifetime ago is gone (the slack absorbs rounding of summed steps).
-        births_.erase(std::remove_if(births_.begin(), births_.end(), [&](double b) { return clock_ - b >= startLifetime - 1e-6; }),
+        births_.erase(std::remove_if(births_.begin(), births_.end(),
+                                     [&](double b) { return clock_ - b >= startLifetime - 1e-6; }),
                       births_.end());
         if (!isPlaying()) return;
         double before = time_;
@@ -186,7 +188,8 @@ struct QualitySettings {
     static inline int vSyncCount = 1;
     static inline int antiAliasing = 0;  // 0, 2, 4 or 8
     static void SetQualityLevel(int l) {
-        if (l < 0 || l >= static_cast<int>(names.size())) throw std::out_of_range("QualitySettings: no quality level " + std::to_string(l));
+        if (l < 0 || l >= static_cast<int>(names.size()))
+            throw std::out_of_range("QualitySettings: no quality level " + std::to_string(l));
         level = l;
     }
     static void SetAntiAliasing(int samples) {

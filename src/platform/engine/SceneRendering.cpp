@@ -156,7 +156,8 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
     }
     // Wholly before the near or beyond the far plane, or nothing of it inside the target.
     if (nearer == 4 || farther == 4) return;
-    if (maxX < 0 || maxY < 0 || minX > static_cast<float>(ctx.targetWidth) || minY > static_cast<float>(ctx.targetHeight))
+    if (maxX < 0 || maxY < 0 || minX > static_cast<float>(ctx.targetWidth) ||
+        minY > static_cast<float>(ctx.targetHeight))
         return;
     ctx.batch.Quad(tex, render::BlendMode::Alpha, v);
 }

@@ -166,8 +166,7 @@ public:
 
     bool await_ready() const noexcept { return state_->done; }
     void await_suspend(Task::Handle h) const {
-        state_->continuations.push_back(
-            [rec = h.promise().record, h] { detail::ResumeTask(rec, h); });
+        state_->continuations.push_back([rec = h.promise().record, h] { detail::ResumeTask(rec, h); });
     }
     const T& await_resume() const { return *state_->value; }
 

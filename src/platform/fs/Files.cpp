@@ -30,7 +30,6 @@ std::string OpenFailure(const std::string& path, int err) {
     return std::generic_category().message(err);
 }
 
-
 }  // namespace
 
 std::string DescribeSize(size_t bytes) {

@@ -45,7 +45,8 @@ size_t RemoveStaleTempFiles(const std::string& folder, std::string_view suffix) 
         if (name.find_first_not_of("0123456789abcdef", 1) != 17) continue;
         const std::string rest = name.substr(18, name.size() - 18 - suffix.size());
         const auto dash = rest.find('-');
-        if (dash == std::string::npos || dash == 0 || dash > 9 || rest.find_first_not_of("0123456789-") != std::string::npos)
+        if (dash == std::string::npos || dash == 0 || dash > 9 ||
+            rest.find_first_not_of("0123456789-") != std::string::npos)
             continue;
         const long pid = std::stol(rest.substr(0, dash));
         // A process that still runs may be writing it; only one that is gone leaves it for ever.

@@ -248,8 +248,7 @@ Response Post(const std::string& url, const Options& options) {
     return Perform(url, true, t, options);
 }
 
-Response GetFile(const std::string& url, const std::string& path, const ProgressFn& progress,
-                 const Options& options) {
+Response GetFile(const std::string& url, const std::string& path, const ProgressFn& progress, const Options& options) {
     Transfer t;
     t.progress = &progress;
     t.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -24,18 +24,18 @@ const char* ResultName(ResultKind kind);
 
 struct Response {
     ResultKind result = ResultKind::ConnectionError;
-    long status = 0;      // HTTP status, 0 when none arrived
-    std::string text;     // the body, for text requests
-    std::string error;    // what went wrong, empty on success
-    std::string md5;      // downloads: the MD5 digest of the body written, 32 lower-case hex digits
-    int64_t received = 0; // downloads: bytes written
+    long status = 0;       // HTTP status, 0 when none arrived
+    std::string text;      // the body, for text requests
+    std::string error;     // what went wrong, empty on success
+    std::string md5;       // downloads: the MD5 digest of the body written, 32 lower-case hex digits
+    int64_t received = 0;  // downloads: bytes written
     bool ok() const { return result == ResultKind::Success; }
 };
 
 struct DownloadProgress {
-    int percent = 0;          // 0..100; 0 while the total is unknown
-    int64_t received = 0;     // bytes written so far
-    int64_t total = -1;       // expected bytes, -1 when the server sent no length
+    int percent = 0;       // 0..100; 0 while the total is unknown
+    int64_t received = 0;  // bytes written so far
+    int64_t total = -1;    // expected bytes, -1 when the server sent no length
 };
 
 struct Options {
@@ -43,8 +43,8 @@ struct Options {
     // connect. A body that trickles in cannot hold a transfer for ever.
     long stallTimeoutSeconds = 30;
     long minBytesPerSecond = 1024;
-    std::string caFile;               // extra trust anchors (PEM); empty: the system's store only
-    size_t maxTextBytes = 16u << 20;  // the longest text body taken
+    std::string caFile;                       // extra trust anchors (PEM); empty: the system's store only
+    size_t maxTextBytes = 16u << 20;          // the longest text body taken
     int64_t maxFileBytes = int64_t(1) << 30;  // the longest download written to a file
 };
 

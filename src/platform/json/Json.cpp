@@ -5,8 +5,9 @@
 namespace platform {
 
 JsonParseError::JsonParseError(const std::string& source, size_t pos, const std::string& reason)
-    : std::runtime_error(pos == kUnknownPosition ? fmt::format("{}: malformed JSON: {}", source, reason)
-                                                 : fmt::format("{}: malformed JSON at byte {}: {}", source, pos, reason)),
+    : std::runtime_error(pos == kUnknownPosition
+                             ? fmt::format("{}: malformed JSON: {}", source, reason)
+                             : fmt::format("{}: malformed JSON at byte {}: {}", source, pos, reason)),
       position(pos) {}
 
 OrderedJson ParseJson(std::string_view text, const std::string& source) {
@@ -23,11 +24,14 @@ OrderedJson ParseJson(std::string_view text, const std::string& source) {
         // without a position.
         std::string what = e.what();
         auto cut = what.find("] ");
-        throw JsonParseError(source, JsonParseError::kUnknownPosition, cut == std::string::npos ? what : what.substr(cut + 2));
+        throw JsonParseError(source, JsonParseError::kUnknownPosition,
+                             cut == std::string::npos ? what : what.substr(cut + 2));
     }
 }
 
-std::string DumpCompact(const OrderedJson& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict); }
+std::string DumpCompact(const OrderedJson& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+}
 
 std::string DumpIndented(const OrderedJson& j, int indent) {
     return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::strict);

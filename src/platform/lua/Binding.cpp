@@ -136,7 +136,8 @@ int StaticCall(lua_State* L) {
     return lua_gettop(L);
 }
 
-void PushTableOfFunctions(lua_State* L, const std::vector<std::pair<std::string, std::function<int(lua_State*)>>>& fns) {
+void PushTableOfFunctions(lua_State* L,
+                          const std::vector<std::pair<std::string, std::function<int(lua_State*)>>>& fns) {
     lua_createtable(L, 0, static_cast<int>(fns.size()));
     for (auto& [name, fn] : fns) {
         PushHostFunction(L, fn);
@@ -188,7 +189,8 @@ std::string ResolveTypeNames(const std::string& signature) {
             name = status == 0 && d ? d : mangled;
             std::free(d);
             // Our own namespace says nothing to a script author.
-            for (size_t p = name.find("platform::"); p != std::string::npos; p = name.find("platform::")) name.erase(p, 10);
+            for (size_t p = name.find("platform::"); p != std::string::npos; p = name.find("platform::"))
+                name.erase(p, 10);
         }
         out += name;
         pos = end + 1;

@@ -499,7 +499,8 @@ int CallWithArgs(F& f, [[maybe_unused]] lua_State* L, [[maybe_unused]] int first
         f(Convert<Bare<std::tuple_element_t<I, Tuple>>>::Get(L, first + static_cast<int>(I))...);
         return 0;
     } else {
-        Convert<Bare<R>>::Push(L, f(Convert<Bare<std::tuple_element_t<I, Tuple>>>::Get(L, first + static_cast<int>(I))...));
+        Convert<Bare<R>>::Push(
+            L, f(Convert<Bare<std::tuple_element_t<I, Tuple>>>::Get(L, first + static_cast<int>(I))...));
         return 1;
     }
 }
@@ -512,7 +513,8 @@ Overload MakeOverload(F f) {
     o.arity = static_cast<int>(N);
     [&]<size_t... I>(std::index_sequence<I...>) {
         o.params = {TypeName<Bare<std::tuple_element_t<I, Args>>>::Get()...};
-    }(std::make_index_sequence<N>{});
+    }
+    (std::make_index_sequence<N>{});
     o.result = TypeName<Bare<typename FnTraits<std::decay_t<F>>::Ret>>::Get();
     o.matches = [](lua_State* L, int first) { return MatchArgs<Args>(L, first, std::make_index_sequence<N>{}); };
     o.invoke = [f = std::move(f)](lua_State* L, int first) mutable {
@@ -628,57 +630,76 @@ public:
     // Read/write member.
     template <class M>
     ClassBuilder& Property(const std::string& name, M T::*pm) {
-        AddGetter(name, [pm](lua_State* L) {
-            Convert<Bare<M>>::Push(L, Self(Convert<T*>::Get(L, 1))->*pm);
-            return 1;
-        }, false, TypeName<Bare<M>>::Get());
-        AddSetter(name, [pm](lua_State* L) {
-            Self(Convert<T*>::Get(L, 1))->*pm = Convert<Bare<M>>::Get(L, 3);
-            return 0;
-        }, false);
+        AddGetter(
+            name,
+            [pm](lua_State* L) {
+                Convert<Bare<M>>::Push(L, Self(Convert<T*>::Get(L, 1))->*pm);
+                return 1;
+            },
+            false, TypeName<Bare<M>>::Get());
+        AddSetter(
+            name,
+            [pm](lua_State* L) {
+                Self(Convert<T*>::Get(L, 1))->*pm = Convert<Bare<M>>::Get(L, 3);
+                return 0;
+            },
+            false);
         return *this;
     }
     // Read-only member through a getter taking T*.
     template <class F>
     ClassBuilder& Getter(const std::string& name, F get) {
-        AddGetter(name, [get](lua_State* L) {
-            Convert<Bare<decltype(get(std::declval<T*>()))>>::Push(L, get(Self(Convert<T*>::Get(L, 1))));
-            return 1;
-        }, false, TypeName<Bare<decltype(get(std::declval<T*>()))>>::Get());
+        AddGetter(
+            name,
+            [get](lua_State* L) {
+                Convert<Bare<decltype(get(std::declval<T*>()))>>::Push(L, get(Self(Convert<T*>::Get(L, 1))));
+                return 1;
+            },
+            false, TypeName<Bare<decltype(get(std::declval<T*>()))>>::Get());
         return *this;
     }
     template <class G, class S>
     ClassBuilder& Accessor(const std::string& name, G get, S set) {
         Getter(name, get);
         using V = Bare<std::tuple_element_t<1, typename FnTraits<std::decay_t<S>>::Args>>;
-        AddSetter(name, [set](lua_State* L) {
-            set(Self(Convert<T*>::Get(L, 1)), Convert<V>::Get(L, 3));
-            return 0;
-        }, false);
+        AddSetter(
+            name,
+            [set](lua_State* L) {
+                set(Self(Convert<T*>::Get(L, 1)), Convert<V>::Get(L, 3));
+                return 0;
+            },
+            false);
         return *this;
     }
     // Static members through getter and optional setter.
     template <class G>
     ClassBuilder& StaticGetter(const std::string& name, G get) {
-        AddGetter(name, [get](lua_State* L) {
-            Convert<Bare<decltype(get())>>::Push(L, get());
-            return 1;
-        }, true, TypeName<Bare<decltype(get())>>::Get());
+        AddGetter(
+            name,
+            [get](lua_State* L) {
+                Convert<Bare<decltype(get())>>::Push(L, get());
+                return 1;
+            },
+            true, TypeName<Bare<decltype(get())>>::Get());
         return *this;
     }
     template <class G, class S>
     ClassBuilder& StaticAccessor(const std::string& name, G get, S set) {
         StaticGetter(name, get);
         using V = Bare<std::tuple_element_t<0, typename FnTraits<std::decay_t<S>>::Args>>;
-        AddSetter(name, [set](lua_State* L) {
-            set(Convert<V>::Get(L, 3));
-            return 0;
-        }, true);
+        AddSetter(
+            name,
+            [set](lua_State* L) {
+                set(Convert<V>::Get(L, 3));
+                return 0;
+            },
+            true);
         return *this;
     }
     template <class V>
     ClassBuilder& StaticProperty(const std::string& name, V* variable) {
-        return StaticAccessor(name, [variable] { return *variable; }, [variable](Bare<V> v) { *variable = std::move(v); });
+        return StaticAccessor(
+            name, [variable] { return *variable; }, [variable](Bare<V> v) { *variable = std::move(v); });
     }
 
 private:

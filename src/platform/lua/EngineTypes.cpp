@@ -84,47 +84,53 @@ void BindEngineTypes(State& state) {
         .Getter("transform", [](GameObject* g) { return TransformHandle(&g->transform()); })
         .Method("GetComponent", [](GameObject* g, std::string name) { return FindComponent(g, name); })
         // Adds a component of a kind scripts may add ("SpriteRenderer", "BoxCollider", "ClickComp", ...).
-        .MethodRaw("AddComponent", 2, [](lua_State* L) {
-            GameObject* g = Convert<GameObject*>::Get(L, 1);
-            const std::string kind = Convert<std::string>::Get(L, 2);
-            const ComponentKind* k = FindComponentKind(kind);
-            if (!g) throw BindingError("AddComponent called on nil");
-            if (!k || !k->add) throw BindingError("AddComponent: \"" + kind + "\" cannot be added by scripts");
-            k->add(L, *g);
-            return 1;
-        })
+        .MethodRaw("AddComponent", 2,
+                   [](lua_State* L) {
+                       GameObject* g = Convert<GameObject*>::Get(L, 1);
+                       const std::string kind = Convert<std::string>::Get(L, 2);
+                       const ComponentKind* k = FindComponentKind(kind);
+                       if (!g) throw BindingError("AddComponent called on nil");
+                       if (!k || !k->add)
+                           throw BindingError("AddComponent: \"" + kind + "\" cannot be added by scripts");
+                       k->add(L, *g);
+                       return 1;
+                   })
         .Static("Find", [](std::string name) { return GameObject::Find(name); })
         .Static("Destroy", [](GameObjectPtr g) { GameObject::Destroy(g); })
         .Static("DestroyImmediate", [](GameObjectPtr g) { GameObject::DestroyImmediate(g); });
 
     Bind<Transform>(state, "Transform")
-        .Accessor("position", [](Transform* t) { return t->position(); },
-                  [](Transform* t, vec3 v) { t->set_position(v); })
+        .Accessor(
+            "position", [](Transform* t) { return t->position(); }, [](Transform* t, vec3 v) { t->set_position(v); })
         .Property("localPosition", &Transform::localPosition)
         .Property("localRotation", &Transform::localRotation)
-        .Accessor("rotation", [](Transform* t) { return t->rotation(); },
-                  [](Transform* t, glm::quat q) {
-                      t->localRotation = t->parent() ? glm::inverse(t->parent()->rotation()) * q : q;
-                  })
-        .Accessor("localEulerAngles", [](Transform* t) { return glm::degrees(glm::eulerAngles(t->localRotation)); },
-                  [](Transform* t, vec3 e) { t->localRotation = glm::quat(glm::radians(e)); })
-        .Method("TransformPoint", [](Transform* t, vec3 p) { return vec3(t->localToWorldMatrix() * glm::vec4(p, 1.0f)); })
-        .Method("InverseTransformPoint", [](Transform* t, vec3 p) {
-            return vec3(glm::inverse(t->localToWorldMatrix()) * glm::vec4(p, 1.0f));
-        })
-        .Method("TransformVector", [](Transform* t, vec3 v) { return vec3(t->localToWorldMatrix() * glm::vec4(v, 0.0f)); })
+        .Accessor(
+            "rotation", [](Transform* t) { return t->rotation(); },
+            [](Transform* t, glm::quat q) {
+                t->localRotation = t->parent() ? glm::inverse(t->parent()->rotation()) * q : q;
+            })
+        .Accessor(
+            "localEulerAngles", [](Transform* t) { return glm::degrees(glm::eulerAngles(t->localRotation)); },
+            [](Transform* t, vec3 e) { t->localRotation = glm::quat(glm::radians(e)); })
+        .Method("TransformPoint",
+                [](Transform* t, vec3 p) { return vec3(t->localToWorldMatrix() * glm::vec4(p, 1.0f)); })
+        .Method("InverseTransformPoint",
+                [](Transform* t, vec3 p) { return vec3(glm::inverse(t->localToWorldMatrix()) * glm::vec4(p, 1.0f)); })
+        .Method("TransformVector",
+                [](Transform* t, vec3 v) { return vec3(t->localToWorldMatrix() * glm::vec4(v, 0.0f)); })
         .Property("localScale", &Transform::localScale)
         .Getter("parent", [](Transform* t) { return TransformHandle(t->parent()); })
         .Getter("gameObject", [](Transform* t) { return t->gameObject().shared_from_this(); })
         .Getter("childCount", [](Transform* t) { return static_cast<int>(t->childCount()); })
         .Method("SetParent", [](Transform* t, std::shared_ptr<Transform> p) { t->SetParent(p.get(), true); })
-        .Method("SetParent", [](Transform* t, std::shared_ptr<Transform> p, bool worldPositionStays) {
-            t->SetParent(p.get(), worldPositionStays);
-        })
-        .Method("GetChild", [](Transform* t, int i) {
-            if (i < 0 || static_cast<size_t>(i) >= t->childCount()) throw BindingError("Transform child index out of bounds");
-            return TransformHandle(t->GetChild(static_cast<size_t>(i)));
-        })
+        .Method("SetParent", [](Transform* t, std::shared_ptr<Transform> p,
+                                bool worldPositionStays) { t->SetParent(p.get(), worldPositionStays); })
+        .Method("GetChild",
+                [](Transform* t, int i) {
+                    if (i < 0 || static_cast<size_t>(i) >= t->childCount())
+                        throw BindingError("Transform child index out of bounds");
+                    return TransformHandle(t->GetChild(static_cast<size_t>(i)));
+                })
         .Method("Find", [](Transform* t, std::string name) { return TransformHandle(t->Find(name)); });
 
     struct TimeTag {};
@@ -133,8 +139,8 @@ void BindEngineTypes(State& state) {
         .StaticGetter("deltaTime", [] { return CurrentEngine().deltaTime(); })
         .StaticGetter("frameCount", [] { return CurrentEngine().frameCount(); })
         .StaticGetter("realtimeSinceStartup", [] { return CurrentEngine().realtimeSinceStartup(); })
-        .StaticAccessor("timeScale", [] { return CurrentEngine().timeScale; },
-                        [](float s) { CurrentEngine().timeScale = s; });
+        .StaticAccessor(
+            "timeScale", [] { return CurrentEngine().timeScale; }, [](float s) { CurrentEngine().timeScale = s; });
 
     struct ApplicationTag {};
     Bind<ApplicationTag>(state, "Application")

@@ -22,7 +22,7 @@ namespace platform::lua {
 struct StateCore : std::enable_shared_from_this<StateCore> {
     lua_State* L = nullptr;
     std::mutex pendingMutex;
-    std::vector<int> pendingUnrefs;  // registry refs to free at the next tick
+    std::vector<int> pendingUnrefs;       // registry refs to free at the next tick
     std::atomic<bool> hasPending{false};  // lets the per-frame tick skip the lock when idle
     bool alive() const { return L != nullptr; }
 };

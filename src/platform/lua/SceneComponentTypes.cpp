@@ -25,12 +25,17 @@ std::shared_ptr<C> AddTo(GameObjectPtr g) {
 void BindSceneComponentTypes(State& state) {
     Bind<Light>(state, "Light")
         .Static("AddTo", [](GameObjectPtr g) { return AddTo<Light>(g); })
-        .Accessor("enabled", [](Light* l) { return l->enabled; }, [](Light* l, bool v) { l->enabled = v; })
-        .Accessor("type", [](Light* l) { return static_cast<int>(l->type); }, [](Light* l, int t) {
-            if (t < 0 || t > 2) throw BindingError("Light.type is 0 (spot), 1 (directional) or 2 (point)");
-            l->type = static_cast<Light::Type>(t);
-        })
-        .Accessor("color", [](Light* l) { return ToTable(l->color); }, [](Light* l, std::vector<float> c) { l->color = FromTable(c); })
+        .Accessor(
+            "enabled", [](Light* l) { return l->enabled; }, [](Light* l, bool v) { l->enabled = v; })
+        .Accessor(
+            "type", [](Light* l) { return static_cast<int>(l->type); },
+            [](Light* l, int t) {
+                if (t < 0 || t > 2) throw BindingError("Light.type is 0 (spot), 1 (directional) or 2 (point)");
+                l->type = static_cast<Light::Type>(t);
+            })
+        .Accessor(
+            "color", [](Light* l) { return ToTable(l->color); },
+            [](Light* l, std::vector<float> c) { l->color = FromTable(c); })
         .Property("intensity", &Light::intensity)
         .Property("range", &Light::range)
         .Property("spotAngle", &Light::spotAngle);
@@ -45,14 +50,17 @@ void BindSceneComponentTypes(State& state) {
         .Property("name", &AnimationClip::name)
         .Property("length", &AnimationClip::length)
         .Property("frameRate", &AnimationClip::frameRate)
-        .Accessor("wrapMode", [](AnimationClip* c) { return static_cast<int>(c->wrapMode); }, [](AnimationClip* c, int w) {
-            if (w != 1 && w != 2 && w != 4 && w != 8) throw BindingError("AnimationClip.wrapMode is 1, 2, 4 or 8");
-            c->wrapMode = static_cast<AnimationClip::WrapMode>(w);
-        });
+        .Accessor(
+            "wrapMode", [](AnimationClip* c) { return static_cast<int>(c->wrapMode); },
+            [](AnimationClip* c, int w) {
+                if (w != 1 && w != 2 && w != 4 && w != 8) throw BindingError("AnimationClip.wrapMode is 1, 2, 4 or 8");
+                c->wrapMode = static_cast<AnimationClip::WrapMode>(w);
+            });
 
     Bind<Animator>(state, "Animator")
         .Static("AddTo", [](GameObjectPtr g) { return AddTo<Animator>(g); })
-        .Accessor("enabled", [](Animator* a) { return a->enabled; }, [](Animator* a, bool v) { a->enabled = v; })
+        .Accessor(
+            "enabled", [](Animator* a) { return a->enabled; }, [](Animator* a, bool v) { a->enabled = v; })
         .Property("speed", &Animator::speed)
         .Method("AddClip", [](Animator* a, std::shared_ptr<AnimationClip> c) { a->AddClip(std::move(c)); })
         .Getter("clips", [](Animator* a) { return a->clips(); })
@@ -101,33 +109,42 @@ void BindSceneComponentTypes(State& state) {
     Bind<QualityTag>(state, "QualitySettings")
         .StaticGetter("names", [] { return QualitySettings::names; })
         .Static("GetQualityLevel", [] { return QualitySettings::level; })
-        .Static("SetQualityLevel", [](int l) {
-            try {
-                QualitySettings::SetQualityLevel(l);
-            } catch (const std::exception& e) {
-                throw BindingError(e.what());
-            }
-        })
-        .StaticAccessor("vSyncCount", [] { return QualitySettings::vSyncCount; }, [](int v) {
-            if (v < 0 || v > 4) throw BindingError("QualitySettings.vSyncCount is 0 to 4");
-            QualitySettings::vSyncCount = v;
-        })
-        .StaticAccessor("antiAliasing", [] { return QualitySettings::antiAliasing; }, [](int v) {
-            try {
-                QualitySettings::SetAntiAliasing(v);
-            } catch (const std::exception& e) {
-                throw BindingError(e.what());
-            }
-        });
+        .Static("SetQualityLevel",
+                [](int l) {
+                    try {
+                        QualitySettings::SetQualityLevel(l);
+                    } catch (const std::exception& e) {
+                        throw BindingError(e.what());
+                    }
+                })
+        .StaticAccessor(
+            "vSyncCount", [] { return QualitySettings::vSyncCount; },
+            [](int v) {
+                if (v < 0 || v > 4) throw BindingError("QualitySettings.vSyncCount is 0 to 4");
+                QualitySettings::vSyncCount = v;
+            })
+        .StaticAccessor(
+            "antiAliasing", [] { return QualitySettings::antiAliasing; },
+            [](int v) {
+                try {
+                    QualitySettings::SetAntiAliasing(v);
+                } catch (const std::exception& e) {
+                    throw BindingError(e.what());
+                }
+            });
 
     struct RenderTag {};
     Bind<RenderTag>(state, "RenderSettings")
-        .StaticAccessor("ambientLight", [] { return ToTable(RenderSettings::ambientLight); },
-                        [](std::vector<float> c) { RenderSettings::ambientLight = FromTable(c); })
-        .StaticAccessor("fog", [] { return RenderSettings::fog; }, [](bool v) { RenderSettings::fog = v; })
-        .StaticAccessor("fogColor", [] { return ToTable(RenderSettings::fogColor); },
-                        [](std::vector<float> c) { RenderSettings::fogColor = FromTable(c); })
-        .StaticAccessor("fogDensity", [] { return RenderSettings::fogDensity; }, [](float v) { RenderSettings::fogDensity = v; });
+        .StaticAccessor(
+            "ambientLight", [] { return ToTable(RenderSettings::ambientLight); },
+            [](std::vector<float> c) { RenderSettings::ambientLight = FromTable(c); })
+        .StaticAccessor(
+            "fog", [] { return RenderSettings::fog; }, [](bool v) { RenderSettings::fog = v; })
+        .StaticAccessor(
+            "fogColor", [] { return ToTable(RenderSettings::fogColor); },
+            [](std::vector<float> c) { RenderSettings::fogColor = FromTable(c); })
+        .StaticAccessor(
+            "fogDensity", [] { return RenderSettings::fogDensity; }, [](float v) { RenderSettings::fogDensity = v; });
 }
 
 }  // namespace platform::lua

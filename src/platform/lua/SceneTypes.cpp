@@ -37,7 +37,8 @@ template <class T, class B>
 void ComponentMembers(B& b) {
     b.Getter("gameObject", [](T* c) { return c->gameObject() ? c->gameObject()->shared_from_this() : GameObjectPtr(); })
         .Getter("transform", [](T* c) { return TransformHandle(c->transform()); })
-        .Accessor("enabled", [](T* c) { return c->enabled; }, [](T* c, bool e) { c->enabled = e; });
+        .Accessor(
+            "enabled", [](T* c) { return c->enabled; }, [](T* c, bool e) { c->enabled = e; });
 }
 
 int PushRaycastResult(lua_State* L, bool hit, const RaycastHit& h) {
@@ -93,13 +94,16 @@ void BindSceneTypes(State& state) {
         .Property("w", &glm::quat::w)
         .StaticGetter("identity", [] { return glm::quat(1, 0, 0, 0); })
         .Static("Euler", [](float x, float y, float z) { return glm::quat(glm::radians(vec3(x, y, z))); })
-        .Static("AngleAxis", [](float degrees, vec3 axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); })
+        .Static("AngleAxis",
+                [](float degrees, vec3 axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); })
         .Getter("eulerAngles", [](glm::quat* q) { return glm::degrees(glm::eulerAngles(*q)); })
         .Method("MultiplyVector", [](glm::quat* q, vec3 v) { return *q * v; })
         .Method("Multiply", [](glm::quat* q, glm::quat r) { return *q * r; });
 
     Bind<Rect>(state, "Rect")
-        .Factory([](float x, float y, float w, float h) { return std::make_shared<Rect>(Rect{x, y, w, h}); })
+        .Factory([](float x, float y, float w, float h) {
+            return std::make_shared<Rect>(Rect{x, y, w, h});
+        })
         .Factory([] { return std::make_shared<Rect>(); })
         .Property("x", &Rect::x)
         .Property("y", &Rect::y)
@@ -114,14 +118,16 @@ void BindSceneTypes(State& state) {
     Bind<Ray>(state, "Ray")
         .Factory([](vec3 origin, vec3 direction) { return std::make_shared<Ray>(origin, direction); })
         .Property("origin", &Ray::origin)
-        .Accessor("direction", [](Ray* r) { return r->direction; }, [](Ray* r, vec3 d) { *r = Ray(r->origin, d); })
+        .Accessor(
+            "direction", [](Ray* r) { return r->direction; }, [](Ray* r, vec3 d) { *r = Ray(r->origin, d); })
         .Method("GetPoint", [](Ray* r, float d) { return r->GetPoint(d); });
 
     Bind<Bounds>(state, "Bounds")
         .Factory([](vec3 center, vec3 size) { return std::make_shared<Bounds>(center, size); })
         .Property("center", &Bounds::center)
         .Property("extents", &Bounds::extents)
-        .Accessor("size", [](Bounds* b) { return b->size(); }, [](Bounds* b, vec3 s) { b->extents = s * 0.5f; })
+        .Accessor(
+            "size", [](Bounds* b) { return b->size(); }, [](Bounds* b, vec3 s) { b->extents = s * 0.5f; })
         .Getter("min", [](Bounds* b) { return b->min(); })
         .Getter("max", [](Bounds* b) { return b->max(); })
         .Method("Contains", [](Bounds* b, vec3 p) { return b->Contains(p); })
@@ -131,9 +137,9 @@ void BindSceneTypes(State& state) {
 
     {
         auto b = Bind<BoxCollider>(state, "BoxCollider");
-        b.Property("center", &BoxCollider::center).Property("size", &BoxCollider::size).Getter("bounds", [](BoxCollider* c) {
-            return c->bounds();
-        });
+        b.Property("center", &BoxCollider::center)
+            .Property("size", &BoxCollider::size)
+            .Getter("bounds", [](BoxCollider* c) { return c->bounds(); });
         ComponentMembers<BoxCollider>(b);
     }
 
@@ -143,7 +149,8 @@ void BindSceneTypes(State& state) {
         .Property("normal", &RaycastHit::normal)
         .Property("distance", &RaycastHit::distance)
         .Getter("collider", [](RaycastHit* h) { return h->GetCollider(); })
-        .Getter("gameObject", [](RaycastHit* h) { return h->gameObject() ? h->gameObject()->shared_from_this() : GameObjectPtr(); })
+        .Getter("gameObject",
+                [](RaycastHit* h) { return h->gameObject() ? h->gameObject()->shared_from_this() : GameObjectPtr(); })
         .Getter("transform", [](RaycastHit* h) { return TransformHandle(h->transform()); });
 
     Bind<Physics>(state, "Physics")
@@ -183,13 +190,15 @@ void BindSceneTypes(State& state) {
         .Getter("height", [](RenderTexture* t) { return t->height(); })
         .Getter("depth", [](RenderTexture* t) { return t->depth(); })
         .Method("Release", [](RenderTexture* t) { t->Release(); })
-        .StaticAccessor("active", [] { return RenderTexture::active; },
-                        [](std::shared_ptr<RenderTexture> t) { RenderTexture::active = std::move(t); });
+        .StaticAccessor(
+            "active", [] { return RenderTexture::active; },
+            [](std::shared_ptr<RenderTexture> t) { RenderTexture::active = std::move(t); });
 
-    BindEnum<CameraClearFlags>(state, "CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
-                                                           {"SolidColor", CameraClearFlags::SolidColor},
-                                                           {"Depth", CameraClearFlags::Depth},
-                                                           {"Nothing", CameraClearFlags::Nothing}});
+    BindEnum<CameraClearFlags>(state, "CameraClearFlags",
+                               {{"Skybox", CameraClearFlags::Skybox},
+                                {"SolidColor", CameraClearFlags::SolidColor},
+                                {"Depth", CameraClearFlags::Depth},
+                                {"Nothing", CameraClearFlags::Nothing}});
     BindEnum<DepthTextureMode>(state, "DepthTextureMode",
                                {{"None", DepthTextureMode::None}, {"Depth", DepthTextureMode::Depth}});
     {
@@ -228,14 +237,16 @@ void BindSceneTypes(State& state) {
     Bind<ScreenTag>(state, "Screen")
         .StaticGetter("width", [] { return CurrentEngine().screenWidth; })
         .StaticGetter("height", [] { return CurrentEngine().screenHeight; })
-        .StaticAccessor("sleepTimeout", [] { return CurrentEngine().sleepTimeout; },
-                        [](int t) { CurrentEngine().sleepTimeout = t; });
+        .StaticAccessor(
+            "sleepTimeout", [] { return CurrentEngine().sleepTimeout; },
+            [](int t) { CurrentEngine().sleepTimeout = t; });
 
-    BindEnum<TouchPhase>(state, "TouchPhase", {{"Began", TouchPhase::Began},
-                                               {"Moved", TouchPhase::Moved},
-                                               {"Stationary", TouchPhase::Stationary},
-                                               {"Ended", TouchPhase::Ended},
-                                               {"Canceled", TouchPhase::Canceled}});
+    BindEnum<TouchPhase>(state, "TouchPhase",
+                         {{"Began", TouchPhase::Began},
+                          {"Moved", TouchPhase::Moved},
+                          {"Stationary", TouchPhase::Stationary},
+                          {"Ended", TouchPhase::Ended},
+                          {"Canceled", TouchPhase::Canceled}});
     Bind<Touch>(state, "Touch")
         .Property("fingerId", &Touch::fingerId)
         .Property("position", &Touch::position)
@@ -245,31 +256,34 @@ void BindSceneTypes(State& state) {
     struct InputTag {};
     Bind<InputTag>(state, "Input")
         .StaticGetter("touchCount", [] { return CurrentEngine().input().touchCount(); })
-        .Static("GetTouch", [](int i) {
-            const auto& t = CurrentEngine().input().touches;
-            if (i < 0 || static_cast<size_t>(i) >= t.size()) throw BindingError("Input.GetTouch: index out of bounds");
-            return std::make_shared<Touch>(t[static_cast<size_t>(i)]);
-        })
+        .Static("GetTouch",
+                [](int i) {
+                    const auto& t = CurrentEngine().input().touches;
+                    if (i < 0 || static_cast<size_t>(i) >= t.size())
+                        throw BindingError("Input.GetTouch: index out of bounds");
+                    return std::make_shared<Touch>(t[static_cast<size_t>(i)]);
+                })
         .StaticGetter("mousePosition", [] { return vec3(CurrentEngine().input().mousePosition, 0.0f); })
         .StaticGetter("mouseScrollDelta", [] { return CurrentEngine().input().wheelDelta; })
         .StaticGetter("inputString", [] { return CurrentEngine().input().text; })
-        .StaticGetter("anyKey", [] {
-            auto& in = CurrentEngine().input();
-            return !in.keysHeld.empty() || in.buttonHeld[0] || in.buttonHeld[1] || in.buttonHeld[2];
-        })
-        .StaticGetter("anyKeyDown", [] {
-            auto& in = CurrentEngine().input();
-            return !in.keysDown.empty() || in.buttonDown[0] || in.buttonDown[1] || in.buttonDown[2];
-        })
+        .StaticGetter("anyKey",
+                      [] {
+                          auto& in = CurrentEngine().input();
+                          return !in.keysHeld.empty() || in.buttonHeld[0] || in.buttonHeld[1] || in.buttonHeld[2];
+                      })
+        .StaticGetter("anyKeyDown",
+                      [] {
+                          auto& in = CurrentEngine().input();
+                          return !in.keysDown.empty() || in.buttonDown[0] || in.buttonDown[1] || in.buttonDown[2];
+                      })
         .Static("GetMouseButton", [](int b) { return CurrentEngine().input().GetMouseButton(b); })
         .Static("GetMouseButtonDown", [](int b) { return CurrentEngine().input().GetMouseButtonDown(b); })
         .Static("GetMouseButtonUp", [](int b) { return CurrentEngine().input().GetMouseButtonUp(b); })
         .Static("GetKey", [](std::string k) { return CurrentEngine().input().GetKey(KeyName(k)); })
         .Static("GetKeyDown", [](std::string k) { return CurrentEngine().input().GetKeyDown(KeyName(k)); })
         .Static("GetKeyUp", [](std::string k) { return CurrentEngine().input().GetKeyUp(KeyName(k)); })
-        .Static("GetAxis", [](std::string axis) {
-            return axis == "Mouse ScrollWheel" ? CurrentEngine().input().wheel : 0.0f;
-        });
+        .Static("GetAxis",
+                [](std::string axis) { return axis == "Mouse ScrollWheel" ? CurrentEngine().input().wheel : 0.0f; });
 
     Bind<MaterialPropertyBlock>(state, "MaterialPropertyBlock")
         .Constructor<>()
@@ -282,43 +296,49 @@ void BindSceneTypes(State& state) {
 
     Bind<Sprite>(state, "Sprite")
         // Create(texture, rect in texture pixels from its top-left, pivot normalised from the bottom left)
-        .Static("Create", [](std::shared_ptr<Texture2D> texture, Rect rect, vec2 pivot) {
-            if (!texture) throw BindingError("Sprite.Create: no texture");
-            auto s = std::make_shared<Sprite>();
-            s->texture = std::move(texture);
-            s->rect = {rect.x, rect.y, rect.width, rect.height};
-            s->pivot = pivot;
-            return s;
-        })
+        .Static("Create",
+                [](std::shared_ptr<Texture2D> texture, Rect rect, vec2 pivot) {
+                    if (!texture) throw BindingError("Sprite.Create: no texture");
+                    auto s = std::make_shared<Sprite>();
+                    s->texture = std::move(texture);
+                    s->rect = {rect.x, rect.y, rect.width, rect.height};
+                    s->pivot = pivot;
+                    return s;
+                })
         .Property("name", &Sprite::name)
         .Getter("texture", [](Sprite* s) { return s->texture; })
-        .Getter("rect", [](Sprite* s) { return Rect{s->rect.x, s->rect.y, s->rect.z, s->rect.w}; })
+        .Getter("rect",
+                [](Sprite* s) {
+                    return Rect{s->rect.x, s->rect.y, s->rect.z, s->rect.w};
+                })
         .Getter("pivot", [](Sprite* s) { return s->pivot; });
 
     {
         auto b = Bind<SpriteRenderer>(state, "SpriteRenderer");
-        b.Accessor("sprite", [](SpriteRenderer* r) { return std::const_pointer_cast<Sprite>(r->sprite); },
-                   [](SpriteRenderer* r, std::shared_ptr<Sprite> s) { r->sprite = std::move(s); })
+        b.Accessor(
+             "sprite", [](SpriteRenderer* r) { return std::const_pointer_cast<Sprite>(r->sprite); },
+             [](SpriteRenderer* r, std::shared_ptr<Sprite> s) { r->sprite = std::move(s); })
             .Property("texture", &SpriteRenderer::texture)
             .Property("color", &SpriteRenderer::color)
             .Property("size", &SpriteRenderer::size)
             .Property("flipX", &SpriteRenderer::flipX)
             .Property("flipY", &SpriteRenderer::flipY)
-            .Accessor("sortingOrder", [](SpriteRenderer* r) { return r->sortingOrder; },
-                      [](SpriteRenderer* r, int o) { r->sortingOrder = o; })
-            .Accessor("sortingLayerID", [](SpriteRenderer* r) { return r->sortingLayerID; },
-                      [](SpriteRenderer* r, int id) { r->sortingLayerID = id; })
-            .Accessor("sortingLayerName", [](SpriteRenderer* r) { return r->sortingLayerName(); },
-                      [](SpriteRenderer* r, std::string n) { r->set_sortingLayerName(n); })
+            .Accessor(
+                "sortingOrder", [](SpriteRenderer* r) { return r->sortingOrder; },
+                [](SpriteRenderer* r, int o) { r->sortingOrder = o; })
+            .Accessor(
+                "sortingLayerID", [](SpriteRenderer* r) { return r->sortingLayerID; },
+                [](SpriteRenderer* r, int id) { r->sortingLayerID = id; })
+            .Accessor(
+                "sortingLayerName", [](SpriteRenderer* r) { return r->sortingLayerName(); },
+                [](SpriteRenderer* r, std::string n) { r->set_sortingLayerName(n); })
             .Property("sharedMaterial", &SpriteRenderer::sharedMaterial)
             .Property("material", &SpriteRenderer::sharedMaterial)
             .Getter("bounds", [](SpriteRenderer* r) { return r->bounds(); })
-            .Method("SetPropertyBlock", [](SpriteRenderer* r, std::shared_ptr<MaterialPropertyBlock> b) {
-                r->SetPropertyBlock(b.get());
-            })
-            .Method("GetPropertyBlock", [](SpriteRenderer* r) {
-                return std::make_shared<MaterialPropertyBlock>(r->GetPropertyBlock());
-            })
+            .Method("SetPropertyBlock",
+                    [](SpriteRenderer* r, std::shared_ptr<MaterialPropertyBlock> b) { r->SetPropertyBlock(b.get()); })
+            .Method("GetPropertyBlock",
+                    [](SpriteRenderer* r) { return std::make_shared<MaterialPropertyBlock>(r->GetPropertyBlock()); })
             .Method("HasPropertyBlock", [](SpriteRenderer* r) { return r->HasPropertyBlock(); });
         ComponentMembers<SpriteRenderer>(b);
     }

@@ -74,17 +74,16 @@ void TcpSocket::AsyncConnect(const std::string& host, int port, ConnectHandler d
     }
     std::lock_guard lock(mutex_);
     impl_->resolver = std::make_shared<asio::ip::tcp::resolver>(Io());
-    impl_->resolver->async_resolve(
-        asio::ip::tcp::v4(), host, std::to_string(port),
-        [self, done, startConnect, resolver = impl_->resolver](std::error_code ec,
-                                                               asio::ip::tcp::resolver::results_type results) {
-            if (!ec && results.empty()) ec = asio::error::host_not_found;
-            if (ec) {
-                done(ec);
-                return;
-            }
-            startConnect(results.begin()->endpoint());
-        });
+    impl_->resolver->async_resolve(asio::ip::tcp::v4(), host, std::to_string(port),
+                                   [self, done, startConnect, resolver = impl_->resolver](
+                                       std::error_code ec, asio::ip::tcp::resolver::results_type results) {
+                                       if (!ec && results.empty()) ec = asio::error::host_not_found;
+                                       if (ec) {
+                                           done(ec);
+                                           return;
+                                       }
+                                       startConnect(results.begin()->endpoint());
+                                   });
 }
 
 size_t TcpSocket::Send(const uint8_t* data, size_t size, std::error_code& ec) {

@@ -26,9 +26,9 @@ Image DecodePng(std::string_view bytes, const std::string& source) {
     image.rgba.resize(row * static_cast<size_t>(rgba->h));
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(image.rgba.data() + row * static_cast<size_t>(y),
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
-                    row);
+        std::memcpy(
+            image.rgba.data() + row * static_cast<size_t>(y),
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y), row);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return image;
@@ -38,8 +38,9 @@ std::string EncodePng(const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         throw std::invalid_argument("EncodePng: image size and pixel count disagree");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                              image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32,
+                                           image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) throw std::runtime_error(std::string("EncodePng: ") + SDL_GetError());
     // SDL grows a dynamic memory stream as IMG_SavePNG_RW writes; collect it through a custom RWops.
     std::string out;
@@ -50,11 +51,14 @@ std::string EncodePng(const Image& image) {
     }
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = &out;
-    rw->size = [](SDL_RWops* ops) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(ops->hidden.unknown.data1)->size()); };
+    rw->size = [](SDL_RWops* ops) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(ops->hidden.unknown.data1)->size());
+    };
     rw->seek = [](SDL_RWops* ops, Sint64, int whence) -> Sint64 {
         // The PNG writer only appends; report the end for every query.
         auto* s = static_cast<std::string*>(ops->hidden.unknown.data1);
-        return whence == RW_SEEK_SET || whence == RW_SEEK_CUR || whence == RW_SEEK_END ? static_cast<Sint64>(s->size()) : -1;
+        return whence == RW_SEEK_SET || whence == RW_SEEK_CUR || whence == RW_SEEK_END ? static_cast<Sint64>(s->size())
+                                                                                       : -1;
     };
     rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
     rw->write = [](SDL_RWops* ops, const void* ptr, size_t size, size_t num) -> size_t {

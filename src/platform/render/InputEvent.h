@@ -6,7 +6,18 @@
 
 namespace platform {
 
-enum class InputEventType { FingerDown, FingerMove, FingerUp, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Wheel, Text };
+enum class InputEventType {
+    FingerDown,
+    FingerMove,
+    FingerUp,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    KeyDown,
+    KeyUp,
+    Wheel,
+    Text
+};
 
 struct InputEvent {
     InputEventType type = InputEventType::MouseMove;

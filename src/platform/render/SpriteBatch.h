@@ -21,8 +21,8 @@ public:
     // right, bottom left). Null texture: flat vertex colours.
     void Quad(const Texture* texture, BlendMode blend, const Vertex corners[4]);
     // Any triangles; `indices` as in Renderer::DrawGeometry (empty: consecutive triples).
-    void Triangles(const Texture* texture, BlendMode blend, const Vertex* vertices, int vertexCount,
-                   const int* indices, int indexCount);
+    void Triangles(const Texture* texture, BlendMode blend, const Vertex* vertices, int vertexCount, const int* indices,
+                   int indexCount);
 
     // Sends what is pending. Call before changing the renderer's target, viewport or clip.
     void Flush();

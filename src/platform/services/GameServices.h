@@ -59,9 +59,9 @@ public:
 
     virtual void FetchAllSavedGames(DataSource source,
                                     std::function<void(SavedGameRequestStatus, std::vector<SavedGameHandle>)> done) = 0;
-    virtual void OpenWithAutomaticConflictResolution(const std::string& filename, DataSource source,
-                                                     ConflictResolutionStrategy strategy,
-                                                     std::function<void(SavedGameRequestStatus, SavedGameHandle)> done) = 0;
+    virtual void OpenWithAutomaticConflictResolution(
+        const std::string& filename, DataSource source, ConflictResolutionStrategy strategy,
+        std::function<void(SavedGameRequestStatus, SavedGameHandle)> done) = 0;
     virtual void ShowSelectSavedGameUI(const std::string& title, unsigned maxDisplayedSavedGames, bool showCreate,
                                        bool showDelete, std::function<void(SelectUIStatus, SavedGameHandle)> done) = 0;
     virtual void CommitUpdate(const SavedGameHandle& handle, const SavedGameMetadataUpdate& update, const Bytes& data,

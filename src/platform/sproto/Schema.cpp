@@ -12,7 +12,15 @@ namespace {
 // Tags of the schema of schemas.
 enum : uint32_t { kGroupTypes = 0, kGroupProtocols = 1 };
 enum : uint32_t { kTypeName = 0, kTypeFields = 1 };
-enum : uint32_t { kFieldName = 0, kFieldBuildin = 1, kFieldType = 2, kFieldTag = 3, kFieldArray = 4, kFieldKey = 5, kFieldMap = 6 };
+enum : uint32_t {
+    kFieldName = 0,
+    kFieldBuildin = 1,
+    kFieldType = 2,
+    kFieldTag = 3,
+    kFieldArray = 4,
+    kFieldKey = 5,
+    kFieldMap = 6
+};
 enum : uint32_t { kProtoName = 0, kProtoTag = 1, kProtoRequest = 2, kProtoResponse = 3, kProtoConfirm = 4 };
 enum : int64_t { kBuildinInteger = 0, kBuildinBoolean = 1, kBuildinString = 2, kBuildinDouble = 3 };
 
@@ -78,17 +86,23 @@ Field ReadField(const uint8_t* data, size_t size, size_t typeCount) {
         Check(r.Next(w, more), "field");
         if (!more) break;
         switch (w.tag) {
-        case kFieldName: raw.field.name = AsString(w, "field name"); break;
-        case kFieldBuildin: raw.hasBuildin = true; raw.buildin = AsInteger(w, "field buildin"); break;
-        case kFieldType: raw.hasType = true; raw.type = AsInteger(w, "field type"); break;
-        case kFieldTag:
-            raw.hasTag = true;
-            raw.field.tag = static_cast<uint32_t>(CheckedTag(AsInteger(w, "field tag"), "field tag"));
-            break;
-        case kFieldArray: raw.field.array = AsBoolean(w, "field array"); break;
-        case kFieldKey: raw.field.keyTag = CheckedTag(AsInteger(w, "field key"), "field key"); break;
-        case kFieldMap: raw.field.map = AsBoolean(w, "field map"); break;
-        default: break;  // later additions to the schema of schemas
+            case kFieldName: raw.field.name = AsString(w, "field name"); break;
+            case kFieldBuildin:
+                raw.hasBuildin = true;
+                raw.buildin = AsInteger(w, "field buildin");
+                break;
+            case kFieldType:
+                raw.hasType = true;
+                raw.type = AsInteger(w, "field type");
+                break;
+            case kFieldTag:
+                raw.hasTag = true;
+                raw.field.tag = static_cast<uint32_t>(CheckedTag(AsInteger(w, "field tag"), "field tag"));
+                break;
+            case kFieldArray: raw.field.array = AsBoolean(w, "field array"); break;
+            case kFieldKey: raw.field.keyTag = CheckedTag(AsInteger(w, "field key"), "field key"); break;
+            case kFieldMap: raw.field.map = AsBoolean(w, "field map"); break;
+            default: break;  // later additions to the schema of schemas
         }
     }
     Field& f = raw.field;
@@ -102,20 +116,20 @@ Field ReadField(const uint8_t* data, size_t size, size_t typeCount) {
         return f;
     }
     switch (raw.buildin) {
-    case kBuildinInteger:
-        f.type = FieldType::Integer;
-        if (raw.hasType) {
-            if (raw.type <= 0) Fail("field '" + f.name + "' has a fixed-point scale below 1");
-            f.decimal = raw.type;
-        }
-        break;
-    case kBuildinBoolean: f.type = FieldType::Boolean; break;
-    case kBuildinString:
-        f.type = FieldType::String;
-        f.binary = raw.hasType && raw.type == 1;
-        break;
-    case kBuildinDouble: f.type = FieldType::Double; break;
-    default: Fail("field '" + f.name + "' has an unknown built-in type");
+        case kBuildinInteger:
+            f.type = FieldType::Integer;
+            if (raw.hasType) {
+                if (raw.type <= 0) Fail("field '" + f.name + "' has a fixed-point scale below 1");
+                f.decimal = raw.type;
+            }
+            break;
+        case kBuildinBoolean: f.type = FieldType::Boolean; break;
+        case kBuildinString:
+            f.type = FieldType::String;
+            f.binary = raw.hasType && raw.type == 1;
+            break;
+        case kBuildinDouble: f.type = FieldType::Double; break;
+        default: Fail("field '" + f.name + "' has an unknown built-in type");
     }
     return f;
 }
@@ -129,9 +143,11 @@ Type ReadType(const uint8_t* data, size_t size, size_t typeCount) {
     for (;;) {
         Check(r.Next(w, more), "type");
         if (!more) break;
-        if (w.tag == kTypeName) t.name = AsString(w, "type name");
+        if (w.tag == kTypeName)
+            t.name = AsString(w, "type name");
         else if (w.tag == kTypeFields)
-            ForEachElement(w, "type fields", [&](const uint8_t* d, size_t n) { t.fields.push_back(ReadField(d, n, typeCount)); });
+            ForEachElement(w, "type fields",
+                           [&](const uint8_t* d, size_t n) { t.fields.push_back(ReadField(d, n, typeCount)); });
     }
     if (t.name.empty()) Fail("a type has no name");
     return t;
@@ -153,15 +169,15 @@ Protocol ReadProtocol(const uint8_t* data, size_t size, size_t typeCount) {
         Check(r.Next(w, more), "protocol");
         if (!more) break;
         switch (w.tag) {
-        case kProtoName: p.name = AsString(w, "protocol name"); break;
-        case kProtoTag:
-            hasTag = true;
-            p.tag = static_cast<uint32_t>(CheckedTag(AsInteger(w, "protocol tag"), "protocol tag"));
-            break;
-        case kProtoRequest: p.request = typeIndex(w, "protocol request"); break;
-        case kProtoResponse: p.response = typeIndex(w, "protocol response"); break;
-        case kProtoConfirm: p.confirm = AsBoolean(w, "protocol confirm"); break;
-        default: break;
+            case kProtoName: p.name = AsString(w, "protocol name"); break;
+            case kProtoTag:
+                hasTag = true;
+                p.tag = static_cast<uint32_t>(CheckedTag(AsInteger(w, "protocol tag"), "protocol tag"));
+                break;
+            case kProtoRequest: p.request = typeIndex(w, "protocol request"); break;
+            case kProtoResponse: p.response = typeIndex(w, "protocol response"); break;
+            case kProtoConfirm: p.confirm = AsBoolean(w, "protocol confirm"); break;
+            default: break;
         }
     }
     if (p.name.empty()) Fail("a protocol has no name");
@@ -190,12 +206,15 @@ std::shared_ptr<Schema> Schema::Read(std::string_view bytes) {
     for (;;) {
         Check(r.Next(w, more), "group");
         if (!more) break;
-        if (w.tag == kGroupTypes) typesField = w, hasTypes = true;
-        else if (w.tag == kGroupProtocols) protocolsField = w, hasProtocols = true;
+        if (w.tag == kGroupTypes)
+            typesField = w, hasTypes = true;
+        else if (w.tag == kGroupProtocols)
+            protocolsField = w, hasProtocols = true;
     }
     size_t typeCount = hasTypes ? CountElements(typesField) : 0;
     if (hasTypes)
-        ForEachElement(typesField, "group types", [&](const uint8_t* d, size_t n) { schema->types.push_back(ReadType(d, n, typeCount)); });
+        ForEachElement(typesField, "group types",
+                       [&](const uint8_t* d, size_t n) { schema->types.push_back(ReadType(d, n, typeCount)); });
     if (hasProtocols)
         ForEachElement(protocolsField, "group protocols",
                        [&](const uint8_t* d, size_t n) { schema->protocols.push_back(ReadProtocol(d, n, typeCount)); });
@@ -207,7 +226,8 @@ void Schema::Link() {
     std::set<std::string_view> typeNames;
     for (Type& t : types) {
         if (!typeNames.insert(t.name).second) Fail("type '" + t.name + "' is defined twice");
-        std::stable_sort(t.fields.begin(), t.fields.end(), [](const Field& a, const Field& b) { return a.tag < b.tag; });
+        std::stable_sort(t.fields.begin(), t.fields.end(),
+                         [](const Field& a, const Field& b) { return a.tag < b.tag; });
         std::set<std::string_view> fieldNames;
         for (size_t i = 0; i < t.fields.size(); ++i) {
             if (i > 0 && t.fields[i].tag == t.fields[i - 1].tag)
@@ -226,16 +246,19 @@ void Schema::Link() {
             f.nameIndex = ++fieldCount;
             std::string where = "field '" + t.name + "." + f.name + "'";
             if (f.type == FieldType::Struct) {
-                if (f.typeIndex < 0 || static_cast<size_t>(f.typeIndex) >= types.size()) Fail(where + " names no valid type");
+                if (f.typeIndex < 0 || static_cast<size_t>(f.typeIndex) >= types.size())
+                    Fail(where + " names no valid type");
                 f.st = &types[static_cast<size_t>(f.typeIndex)];
             }
             f.keyIndex = -1;
             if (f.map) {
                 if (!f.array || f.type != FieldType::Struct || f.st->fields.size() != 2)
                     Fail(where + " is a map but not an array of a two-field type");
-                if (f.keyTag >= 0 && f.keyTag != f.st->fields[0].tag) Fail(where + " is a map keyed by other than its first field");
+                if (f.keyTag >= 0 && f.keyTag != f.st->fields[0].tag)
+                    Fail(where + " is a map keyed by other than its first field");
                 const Field& key = f.st->fields[0];
-                if (key.array || (key.type != FieldType::Integer && key.type != FieldType::String && key.type != FieldType::Boolean))
+                if (key.array ||
+                    (key.type != FieldType::Integer && key.type != FieldType::String && key.type != FieldType::Boolean))
                     Fail(where + " is a map whose key field is not an integer, string or boolean");
                 f.keyTag = f.st->fields[0].tag;
                 f.keyIndex = 0;
@@ -245,7 +268,8 @@ void Schema::Link() {
                     if (f.st->fields[i].tag == f.keyTag) f.keyIndex = static_cast<int>(i);
                 if (f.keyIndex < 0) Fail(where + " is keyed by a tag its element type does not have");
                 const Field& key = f.st->fields[static_cast<size_t>(f.keyIndex)];
-                if (key.array || (key.type != FieldType::Integer && key.type != FieldType::String && key.type != FieldType::Boolean))
+                if (key.array ||
+                    (key.type != FieldType::Integer && key.type != FieldType::String && key.type != FieldType::Boolean))
                     Fail(where + " is keyed by a field that is not an integer, string or boolean");
             }
         }
@@ -268,17 +292,17 @@ std::string Schema::Write() const {
             StructWriter w;
             w.Data(kFieldName, f.name);
             switch (f.type) {
-            case FieldType::Integer:
-                w.Integer(kFieldBuildin, kBuildinInteger);
-                if (f.decimal > 0) w.Integer(kFieldType, f.decimal);
-                break;
-            case FieldType::Boolean: w.Integer(kFieldBuildin, kBuildinBoolean); break;
-            case FieldType::String:
-                w.Integer(kFieldBuildin, kBuildinString);
-                if (f.binary) w.Integer(kFieldType, 1);
-                break;
-            case FieldType::Double: w.Integer(kFieldBuildin, kBuildinDouble); break;
-            case FieldType::Struct: w.Integer(kFieldType, f.typeIndex); break;
+                case FieldType::Integer:
+                    w.Integer(kFieldBuildin, kBuildinInteger);
+                    if (f.decimal > 0) w.Integer(kFieldType, f.decimal);
+                    break;
+                case FieldType::Boolean: w.Integer(kFieldBuildin, kBuildinBoolean); break;
+                case FieldType::String:
+                    w.Integer(kFieldBuildin, kBuildinString);
+                    if (f.binary) w.Integer(kFieldType, 1);
+                    break;
+                case FieldType::Double: w.Integer(kFieldBuildin, kBuildinDouble); break;
+                case FieldType::Struct: w.Integer(kFieldType, f.typeIndex); break;
             }
             w.Integer(kFieldTag, f.tag);
             if (f.array) w.Boolean(kFieldArray, true);
@@ -328,22 +352,24 @@ const Protocol* Schema::FindProtocol(uint32_t tag) const {
 std::string FieldTypeName(const Schema& schema, const Field& f) {
     std::string s = f.array ? "*" : "";
     switch (f.type) {
-    case FieldType::Integer:
-        s += "integer";
-        if (f.decimal > 0) {
-            int digits = 0;
-            for (int64_t d = f.decimal; d >= 10; d /= 10) ++digits;
-            s.append("(").append(std::to_string(digits)).append(")");
-        }
-        break;
-    case FieldType::Boolean: s += "boolean"; break;
-    case FieldType::String: s += f.binary ? "binary" : "string"; break;
-    case FieldType::Double: s += "double"; break;
-    case FieldType::Struct:
-        s += schema.types[static_cast<size_t>(f.typeIndex)].name;
-        if (f.map) s += "()";
-        else if (f.keyIndex >= 0) s.append("(").append(f.st->fields[static_cast<size_t>(f.keyIndex)].name).append(")");
-        break;
+        case FieldType::Integer:
+            s += "integer";
+            if (f.decimal > 0) {
+                int digits = 0;
+                for (int64_t d = f.decimal; d >= 10; d /= 10) ++digits;
+                s.append("(").append(std::to_string(digits)).append(")");
+            }
+            break;
+        case FieldType::Boolean: s += "boolean"; break;
+        case FieldType::String: s += f.binary ? "binary" : "string"; break;
+        case FieldType::Double: s += "double"; break;
+        case FieldType::Struct:
+            s += schema.types[static_cast<size_t>(f.typeIndex)].name;
+            if (f.map)
+                s += "()";
+            else if (f.keyIndex >= 0)
+                s.append("(").append(f.st->fields[static_cast<size_t>(f.keyIndex)].name).append(")");
+            break;
     }
     return s;
 }
@@ -352,7 +378,8 @@ std::string Schema::Dump() const {
     std::string out;
     for (const Type& t : types) {
         out += "type " + t.name + "\n";
-        for (const Field& f : t.fields) out += "    " + f.name + " " + std::to_string(f.tag) + " : " + FieldTypeName(*this, f) + "\n";
+        for (const Field& f : t.fields)
+            out += "    " + f.name + " " + std::to_string(f.tag) + " : " + FieldTypeName(*this, f) + "\n";
     }
     for (const Protocol& p : protocols) {
         out += "protocol " + p.name + " " + std::to_string(p.tag);

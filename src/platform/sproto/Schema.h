@@ -37,15 +37,15 @@ struct Field {
 };
 
 struct Type {
-    std::string name;            // qualified: "Person.Phone", "foobar.request"
-    std::vector<Field> fields;   // ascending tags
-    uint32_t maxSlots = 0;       // the most field slots an encoding of this type can need
+    std::string name;           // qualified: "Person.Phone", "foobar.request"
+    std::vector<Field> fields;  // ascending tags
+    uint32_t maxSlots = 0;      // the most field slots an encoding of this type can need
 };
 
 struct Protocol {
     std::string name;
     uint32_t tag = 0;
-    int request = -1;   // index into Schema::types, -1 when none
+    int request = -1;  // index into Schema::types, -1 when none
     int response = -1;
     bool confirm = false;  // a response with no fields is still expected
 };

@@ -28,16 +28,16 @@ struct Token {
 
 const char* TokName(Tok k) {
     switch (k) {
-    case Tok::End: return "the end of the file";
-    case Tok::Dot: return "'.'";
-    case Tok::LBrace: return "'{'";
-    case Tok::RBrace: return "'}'";
-    case Tok::Colon: return "':'";
-    case Tok::Star: return "'*'";
-    case Tok::LParen: return "'('";
-    case Tok::RParen: return "')'";
-    case Tok::Name: return "a name";
-    case Tok::Number: return "a number";
+        case Tok::End: return "the end of the file";
+        case Tok::Dot: return "'.'";
+        case Tok::LBrace: return "'{'";
+        case Tok::RBrace: return "'}'";
+        case Tok::Colon: return "':'";
+        case Tok::Star: return "'*'";
+        case Tok::LParen: return "'('";
+        case Tok::RParen: return "')'";
+        case Tok::Name: return "a name";
+        case Tok::Number: return "a number";
     }
     return "?";
 }
@@ -111,12 +111,14 @@ private:
         int64_t v = 0;
         for (char c : t.text) {
             v = v * 10 + (c - '0');
-            if (v > max) Fail(t.pos, std::string(what) + " " + t.text + " is out of range (0 to " + std::to_string(max) + ")");
+            if (v > max)
+                Fail(t.pos, std::string(what) + " " + t.text + " is out of range (0 to " + std::to_string(max) + ")");
         }
         return v;
     }
     void CheckSimpleName(const Token& t, const char* what) const {
-        if (t.text.find('.') != std::string::npos) Fail(t.pos, std::string(what) + " '" + t.text + "' may not contain '.'");
+        if (t.text.find('.') != std::string::npos)
+            Fail(t.pos, std::string(what) + " '" + t.text + "' may not contain '.'");
     }
 
     // --- parser
@@ -162,14 +164,14 @@ void Compiler::Advance() {
         Bump();
     };
     switch (c) {
-    case '.': return single(Tok::Dot);
-    case '{': return single(Tok::LBrace);
-    case '}': return single(Tok::RBrace);
-    case ':': return single(Tok::Colon);
-    case '*': return single(Tok::Star);
-    case '(': return single(Tok::LParen);
-    case ')': return single(Tok::RParen);
-    default: break;
+        case '.': return single(Tok::Dot);
+        case '{': return single(Tok::LBrace);
+        case '}': return single(Tok::RBrace);
+        case ':': return single(Tok::Colon);
+        case '*': return single(Tok::Star);
+        case '(': return single(Tok::LParen);
+        case ')': return single(Tok::RParen);
+        default: break;
     }
     auto isStart = [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)) || ch == '_'; };
     auto isPart = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
@@ -291,8 +293,10 @@ void Compiler::ParseProtocol() {
             AddType(std::move(inlineType));
         } else {
             Token t = Expect(Tok::Name, "a type name, 'nil' or '{'");
-            if (t.text == "nil") ref->isNil = true;
-            else ref->typeName = t.text;
+            if (t.text == "nil")
+                ref->isNil = true;
+            else
+                ref->typeName = t.text;
         }
     }
     Expect(Tok::RBrace, "'}'");
@@ -321,9 +325,13 @@ bool IsBuiltin(const std::string& name) {
 
 std::shared_ptr<Schema> Compiler::Run() {
     while (tok_.kind != Tok::End) {
-        if (tok_.kind == Tok::Dot) ParseType("", 1);
-        else if (tok_.kind == Tok::Name) ParseProtocol();
-        else Fail(tok_.pos, "expected a type ('.Name { ... }') or a protocol ('name tag { ... }'), found " + Describe(tok_));
+        if (tok_.kind == Tok::Dot)
+            ParseType("", 1);
+        else if (tok_.kind == Tok::Name)
+            ParseProtocol();
+        else
+            Fail(tok_.pos,
+                 "expected a type ('.Name { ... }') or a protocol ('name tag { ... }'), found " + Describe(tok_));
     }
     for (const TextType& t : types_) {
         size_t lastDot = t.name.rfind('.');
@@ -351,14 +359,15 @@ std::shared_ptr<Schema> Compiler::Run() {
             f.array = tf.array;
             const std::string& tn = tf.typeName;
             if (IsBuiltin(tn)) {
-                f.type = tn == "integer" ? FieldType::Integer
+                f.type = tn == "integer"   ? FieldType::Integer
                          : tn == "boolean" ? FieldType::Boolean
                          : tn == "double"  ? FieldType::Double
                                            : FieldType::String;
                 f.binary = tn == "binary";
                 if (tf.hasParen) {
                     if (f.type != FieldType::Integer) Fail(tf.parenPos, "only integer takes a precision, not " + tn);
-                    bool digits = !tf.paren.empty() && std::all_of(tf.paren.begin(), tf.paren.end(), [](char c) { return c >= '0' && c <= '9'; });
+                    bool digits = !tf.paren.empty() && std::all_of(tf.paren.begin(), tf.paren.end(),
+                                                                   [](char c) { return c >= '0' && c <= '9'; });
                     if (!digits || tf.paren.size() > 2 || std::stoi(tf.paren) < 1 || std::stoi(tf.paren) > 18)
                         Fail(tf.parenPos, "the precision of integer must be 1 to 18 decimal digits");
                     f.decimal = 1;
@@ -374,22 +383,25 @@ std::shared_ptr<Schema> Compiler::Run() {
                     if (!tf.array) Fail(tf.parenPos, "a key needs an array: write '*" + tn + "(...)'");
                     if (tf.paren.empty()) {
                         if (element.fields.size() != 2)
-                            Fail(tf.parenPos, "a map '*" + tn + "()' needs a type of exactly two fields; '" + element.name + "' has " +
-                                                  std::to_string(element.fields.size()));
+                            Fail(tf.parenPos, "a map '*" + tn + "()' needs a type of exactly two fields; '" +
+                                                  element.name + "' has " + std::to_string(element.fields.size()));
                         f.map = true;
                         const TextField* first = &element.fields[0];
                         for (const TextField& ef : element.fields)
                             if (ef.tag < first->tag) first = &ef;
                         if (first->array || first->typeName == "double" || !IsBuiltin(first->typeName))
-                            Fail(tf.parenPos, "a map's key '" + element.name + "." + first->name + "' must be an integer, string or boolean");
+                            Fail(tf.parenPos, "a map's key '" + element.name + "." + first->name +
+                                                  "' must be an integer, string or boolean");
                         f.keyTag = first->tag;
                     } else {
                         const TextField* key = nullptr;
                         for (const TextField& ef : element.fields)
                             if (ef.name == tf.paren) key = &ef;
-                        if (!key) Fail(tf.parenPos, "type '" + element.name + "' has no field '" + tf.paren + "' to key by");
+                        if (!key)
+                            Fail(tf.parenPos, "type '" + element.name + "' has no field '" + tf.paren + "' to key by");
                         if (key->array || key->typeName == "double" || !IsBuiltin(key->typeName))
-                            Fail(tf.parenPos, "key field '" + element.name + "." + key->name + "' must be an integer, string or boolean");
+                            Fail(tf.parenPos, "key field '" + element.name + "." + key->name +
+                                                  "' must be an integer, string or boolean");
                         f.keyTag = key->tag;
                     }
                 }

@@ -97,7 +97,8 @@ const uint8_t* CheckBytes(lua_State* L, int index, size_t& size) {
         const char* s = lua_tolstring(L, index, &size);
         if (!lua_isnoneornil(L, index + 1)) {
             lua_Integer n = luaL_checkinteger(L, index + 1);
-            if (n < 0 || static_cast<size_t>(n) > size) luaL_error(L, "sproto: size %d is outside the %d-byte string", (int)n, (int)size);
+            if (n < 0 || static_cast<size_t>(n) > size)
+                luaL_error(L, "sproto: size %d is outside the %d-byte string", (int)n, (int)size);
             size = static_cast<size_t>(n);
         }
         return reinterpret_cast<const uint8_t*>(s);
@@ -156,7 +157,8 @@ int64_t CheckInteger(lua_State* L, int index, const Type* t, const Field* f) {
     if (f->decimal > 0) {
         double x = lua_tonumber(L, index) * static_cast<double>(f->decimal);
         // 2^63 is exact as a double; anything from there up does not fit.
-        if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0)) EncodeError(L, t, f, "fixed-point value out of range");
+        if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0))
+            EncodeError(L, t, f, "fixed-point value out of range");
         return std::llround(x);
     }
     int isInteger = 0;
@@ -185,71 +187,74 @@ void EncodeStructElement(lua_State* L, Buffer& b, int names, const Type* owner, 
 // The data-entry body of an array field; the table is at `index` (absolute).
 void EncodeArray(lua_State* L, Buffer& b, int names, const Type* t, const Field* f, int index, int depth) {
     switch (f->type) {
-    case FieldType::Integer: {
-        size_t n = lua_rawlen(L, index);
-        if (n == 0) return;
-        size_t marker = b.size;
-        Grow(L, b, 1 + 8 * n);
-        b.p[b.size++] = 8;
-        bool wide = false;
-        for (size_t i = 1; i <= n; ++i) {
-            if (lua_rawgeti(L, index, static_cast<lua_Integer>(i)) == LUA_TNIL) EncodeError(L, t, f, "array has a hole");
-            int64_t v = CheckInteger(L, -1, t, f);
-            lua_pop(L, 1);
-            wide = wide || v < INT32_MIN || v > INT32_MAX;
-            WriteU64(b.p + b.size, static_cast<uint64_t>(v));
-            b.size += 8;
+        case FieldType::Integer: {
+            size_t n = lua_rawlen(L, index);
+            if (n == 0) return;
+            size_t marker = b.size;
+            Grow(L, b, 1 + 8 * n);
+            b.p[b.size++] = 8;
+            bool wide = false;
+            for (size_t i = 1; i <= n; ++i) {
+                if (lua_rawgeti(L, index, static_cast<lua_Integer>(i)) == LUA_TNIL)
+                    EncodeError(L, t, f, "array has a hole");
+                int64_t v = CheckInteger(L, -1, t, f);
+                lua_pop(L, 1);
+                wide = wide || v < INT32_MIN || v > INT32_MAX;
+                WriteU64(b.p + b.size, static_cast<uint64_t>(v));
+                b.size += 8;
+            }
+            if (!wide) {  // every element fits 4 bytes: narrow in place
+                b.p[marker] = 4;
+                for (size_t i = 0; i < n; ++i) std::memmove(b.p + marker + 1 + 4 * i, b.p + marker + 1 + 8 * i, 4);
+                b.size = marker + 1 + 4 * n;
+            }
+            return;
         }
-        if (!wide) {  // every element fits 4 bytes: narrow in place
-            b.p[marker] = 4;
-            for (size_t i = 0; i < n; ++i) std::memmove(b.p + marker + 1 + 4 * i, b.p + marker + 1 + 8 * i, 4);
-            b.size = marker + 1 + 4 * n;
+        case FieldType::Boolean: {
+            size_t n = lua_rawlen(L, index);
+            Grow(L, b, n);
+            for (size_t i = 1; i <= n; ++i) {
+                if (lua_rawgeti(L, index, static_cast<lua_Integer>(i)) != LUA_TBOOLEAN)
+                    EncodeTypeError(L, t, f, "boolean element", -1);
+                b.p[b.size++] = lua_toboolean(L, -1) ? 1 : 0;
+                lua_pop(L, 1);
+            }
+            return;
         }
-        return;
-    }
-    case FieldType::Boolean: {
-        size_t n = lua_rawlen(L, index);
-        Grow(L, b, n);
-        for (size_t i = 1; i <= n; ++i) {
-            if (lua_rawgeti(L, index, static_cast<lua_Integer>(i)) != LUA_TBOOLEAN) EncodeTypeError(L, t, f, "boolean element", -1);
-            b.p[b.size++] = lua_toboolean(L, -1) ? 1 : 0;
-            lua_pop(L, 1);
+        case FieldType::Double: {
+            size_t n = lua_rawlen(L, index);
+            if (n == 0) return;
+            Grow(L, b, 1 + 8 * n);
+            b.p[b.size++] = 8;
+            for (size_t i = 1; i <= n; ++i) {
+                if (lua_rawgeti(L, index, static_cast<lua_Integer>(i)) != LUA_TNUMBER)
+                    EncodeTypeError(L, t, f, "number element", -1);
+                double d = lua_tonumber(L, -1);
+                uint64_t bits;
+                std::memcpy(&bits, &d, 8);
+                WriteU64(b.p + b.size, bits);
+                b.size += 8;
+                lua_pop(L, 1);
+            }
+            return;
         }
-        return;
-    }
-    case FieldType::Double: {
-        size_t n = lua_rawlen(L, index);
-        if (n == 0) return;
-        Grow(L, b, 1 + 8 * n);
-        b.p[b.size++] = 8;
-        for (size_t i = 1; i <= n; ++i) {
-            if (lua_rawgeti(L, index, static_cast<lua_Integer>(i)) != LUA_TNUMBER) EncodeTypeError(L, t, f, "number element", -1);
-            double d = lua_tonumber(L, -1);
-            uint64_t bits;
-            std::memcpy(&bits, &d, 8);
-            WriteU64(b.p + b.size, bits);
-            b.size += 8;
-            lua_pop(L, 1);
+        case FieldType::String: {
+            size_t n = lua_rawlen(L, index);
+            for (size_t i = 1; i <= n; ++i) {
+                if (lua_rawgeti(L, index, static_cast<lua_Integer>(i)) != LUA_TSTRING)
+                    EncodeTypeError(L, t, f, "string element", -1);
+                size_t len = 0;
+                const char* s = lua_tolstring(L, -1, &len);
+                if (len > UINT32_MAX) EncodeError(L, t, f, "string longer than 4 GiB");
+                Grow(L, b, 4 + len);
+                WriteU32(b.p + b.size, static_cast<uint32_t>(len));
+                std::memcpy(b.p + b.size + 4, s, len);
+                b.size += 4 + len;
+                lua_pop(L, 1);
+            }
+            return;
         }
-        return;
-    }
-    case FieldType::String: {
-        size_t n = lua_rawlen(L, index);
-        for (size_t i = 1; i <= n; ++i) {
-            if (lua_rawgeti(L, index, static_cast<lua_Integer>(i)) != LUA_TSTRING) EncodeTypeError(L, t, f, "string element", -1);
-            size_t len = 0;
-            const char* s = lua_tolstring(L, -1, &len);
-            if (len > UINT32_MAX) EncodeError(L, t, f, "string longer than 4 GiB");
-            Grow(L, b, 4 + len);
-            WriteU32(b.p + b.size, static_cast<uint32_t>(len));
-            std::memcpy(b.p + b.size + 4, s, len);
-            b.size += 4 + len;
-            lua_pop(L, 1);
-        }
-        return;
-    }
-    case FieldType::Struct:
-        break;
+        case FieldType::Struct: break;
     }
     if (f->map) {
         // key -> value pairs become elements { first = key, second = value }.
@@ -291,7 +296,8 @@ void EncodeArray(lua_State* L, Buffer& b, int names, const Type* t, const Field*
 }
 
 void EncodeStruct(lua_State* L, Buffer& b, int names, const Type* t, int index, int depth) {
-    if (depth > kMaxDepth) EncodeError(L, t, nullptr, "tables nest deeper than the codec allows (a table that contains itself?)");
+    if (depth > kMaxDepth)
+        EncodeError(L, t, nullptr, "tables nest deeper than the codec allows (a table that contains itself?)");
     luaL_checkstack(L, 8, "sproto encode");
     index = lua_absindex(L, index);
     size_t start = b.size;
@@ -319,58 +325,58 @@ void EncodeStruct(lua_State* L, Buffer& b, int names, const Type* t, int index, 
             PutLength(L, b, at, t, f);
         } else {
             switch (f->type) {
-            case FieldType::Integer: {
-                int64_t v = CheckInteger(L, -1, t, f);
-                if (v >= 0 && v <= kMaxSlotValue) {
-                    slot = static_cast<uint16_t>((v + 1) * 2);
-                } else if (v >= INT32_MIN && v <= INT32_MAX) {
-                    Grow(L, b, 8);
-                    WriteU32(b.p + b.size, 4);
-                    WriteU32(b.p + b.size + 4, static_cast<uint32_t>(v));
-                    b.size += 8;
-                } else {
+                case FieldType::Integer: {
+                    int64_t v = CheckInteger(L, -1, t, f);
+                    if (v >= 0 && v <= kMaxSlotValue) {
+                        slot = static_cast<uint16_t>((v + 1) * 2);
+                    } else if (v >= INT32_MIN && v <= INT32_MAX) {
+                        Grow(L, b, 8);
+                        WriteU32(b.p + b.size, 4);
+                        WriteU32(b.p + b.size + 4, static_cast<uint32_t>(v));
+                        b.size += 8;
+                    } else {
+                        Grow(L, b, 12);
+                        WriteU32(b.p + b.size, 8);
+                        WriteU64(b.p + b.size + 4, static_cast<uint64_t>(v));
+                        b.size += 12;
+                    }
+                    break;
+                }
+                case FieldType::Boolean:
+                    if (vt != LUA_TBOOLEAN) EncodeTypeError(L, t, f, "boolean", -1);
+                    slot = lua_toboolean(L, -1) ? 4 : 2;
+                    break;
+                case FieldType::Double: {
+                    if (vt != LUA_TNUMBER) EncodeTypeError(L, t, f, "number", -1);
+                    double d = lua_tonumber(L, -1);
+                    uint64_t bits;
+                    std::memcpy(&bits, &d, 8);
                     Grow(L, b, 12);
                     WriteU32(b.p + b.size, 8);
-                    WriteU64(b.p + b.size + 4, static_cast<uint64_t>(v));
+                    WriteU64(b.p + b.size + 4, bits);
                     b.size += 12;
+                    break;
                 }
-                break;
-            }
-            case FieldType::Boolean:
-                if (vt != LUA_TBOOLEAN) EncodeTypeError(L, t, f, "boolean", -1);
-                slot = lua_toboolean(L, -1) ? 4 : 2;
-                break;
-            case FieldType::Double: {
-                if (vt != LUA_TNUMBER) EncodeTypeError(L, t, f, "number", -1);
-                double d = lua_tonumber(L, -1);
-                uint64_t bits;
-                std::memcpy(&bits, &d, 8);
-                Grow(L, b, 12);
-                WriteU32(b.p + b.size, 8);
-                WriteU64(b.p + b.size + 4, bits);
-                b.size += 12;
-                break;
-            }
-            case FieldType::String: {
-                if (vt != LUA_TSTRING) EncodeTypeError(L, t, f, "string", -1);
-                size_t len = 0;
-                const char* s = lua_tolstring(L, -1, &len);
-                if (len > UINT32_MAX) EncodeError(L, t, f, "string longer than 4 GiB");
-                Grow(L, b, 4 + len);
-                WriteU32(b.p + b.size, static_cast<uint32_t>(len));
-                std::memcpy(b.p + b.size + 4, s, len);
-                b.size += 4 + len;
-                break;
-            }
-            case FieldType::Struct: {
-                if (vt != LUA_TTABLE) EncodeTypeError(L, t, f, "table", -1);
-                size_t at = b.size;
-                Grow(L, b, 4);
-                b.size += 4;
-                EncodeStruct(L, b, names, f->st, -1, depth + 1);
-                PutLength(L, b, at, t, f);
-                break;
-            }
+                case FieldType::String: {
+                    if (vt != LUA_TSTRING) EncodeTypeError(L, t, f, "string", -1);
+                    size_t len = 0;
+                    const char* s = lua_tolstring(L, -1, &len);
+                    if (len > UINT32_MAX) EncodeError(L, t, f, "string longer than 4 GiB");
+                    Grow(L, b, 4 + len);
+                    WriteU32(b.p + b.size, static_cast<uint32_t>(len));
+                    std::memcpy(b.p + b.size + 4, s, len);
+                    b.size += 4 + len;
+                    break;
+                }
+                case FieldType::Struct: {
+                    if (vt != LUA_TTABLE) EncodeTypeError(L, t, f, "table", -1);
+                    size_t at = b.size;
+                    Grow(L, b, 4);
+                    b.size += 4;
+                    EncodeStruct(L, b, names, f->st, -1, depth + 1);
+                    PutLength(L, b, at, t, f);
+                    break;
+                }
             }
         }
         lua_pop(L, 1);
@@ -403,8 +409,10 @@ void EncodeStruct(lua_State* L, Buffer& b, int names, const Type* t, int index, 
 void DecodeStruct(lua_State* L, int names, const Type* t, const uint8_t* data, size_t size, int depth, size_t* used);
 
 inline void PushInteger(lua_State* L, const Field* f, int64_t v) {
-    if (f->decimal > 0) lua_pushnumber(L, static_cast<double>(v) / static_cast<double>(f->decimal));
-    else lua_pushinteger(L, v);
+    if (f->decimal > 0)
+        lua_pushnumber(L, static_cast<double>(v) / static_cast<double>(f->decimal));
+    else
+        lua_pushinteger(L, v);
 }
 
 inline double ToDouble(const uint8_t* p) {
@@ -416,28 +424,32 @@ inline double ToDouble(const uint8_t* p) {
 
 void DecodeValue(lua_State* L, int names, const Type* t, const Field* f, const WireField& w, int depth) {
     switch (f->type) {
-    case FieldType::Integer:
-        if (w.inSlot) PushInteger(L, f, w.slotValue);
-        else if (w.size == 4) PushInteger(L, f, static_cast<int32_t>(ReadU32(w.data)));
-        else if (w.size == 8) PushInteger(L, f, static_cast<int64_t>(ReadU64(w.data)));
-        else DecodeError(L, t, f, "an integer must be 4 or 8 bytes");
-        return;
-    case FieldType::Boolean:
-        if (!w.inSlot) DecodeError(L, t, f, "a boolean must travel in its slot");
-        lua_pushboolean(L, w.slotValue != 0);
-        return;
-    case FieldType::Double:
-        if (w.inSlot || w.size != 8) DecodeError(L, t, f, "a double must be 8 bytes");
-        lua_pushnumber(L, ToDouble(w.data));
-        return;
-    case FieldType::String:
-        if (w.inSlot) DecodeError(L, t, f, "a string must travel as a data entry");
-        lua_pushlstring(L, reinterpret_cast<const char*>(w.data), w.size);
-        return;
-    case FieldType::Struct:
-        if (w.inSlot) DecodeError(L, t, f, "a struct must travel as a data entry");
-        DecodeStruct(L, names, f->st, w.data, w.size, depth + 1, nullptr);
-        return;
+        case FieldType::Integer:
+            if (w.inSlot)
+                PushInteger(L, f, w.slotValue);
+            else if (w.size == 4)
+                PushInteger(L, f, static_cast<int32_t>(ReadU32(w.data)));
+            else if (w.size == 8)
+                PushInteger(L, f, static_cast<int64_t>(ReadU64(w.data)));
+            else
+                DecodeError(L, t, f, "an integer must be 4 or 8 bytes");
+            return;
+        case FieldType::Boolean:
+            if (!w.inSlot) DecodeError(L, t, f, "a boolean must travel in its slot");
+            lua_pushboolean(L, w.slotValue != 0);
+            return;
+        case FieldType::Double:
+            if (w.inSlot || w.size != 8) DecodeError(L, t, f, "a double must be 8 bytes");
+            lua_pushnumber(L, ToDouble(w.data));
+            return;
+        case FieldType::String:
+            if (w.inSlot) DecodeError(L, t, f, "a string must travel as a data entry");
+            lua_pushlstring(L, reinterpret_cast<const char*>(w.data), w.size);
+            return;
+        case FieldType::Struct:
+            if (w.inSlot) DecodeError(L, t, f, "a struct must travel as a data entry");
+            DecodeStruct(L, names, f->st, w.data, w.size, depth + 1, nullptr);
+            return;
     }
 }
 
@@ -447,84 +459,85 @@ void DecodeArray(lua_State* L, int names, const Type* t, const Field* f, const W
     const uint8_t* p = w.data;
     size_t size = w.size;
     switch (f->type) {
-    case FieldType::Integer: {
-        if (size == 0) break;
-        unsigned width = p[0];
-        if (width != 4 && width != 8) DecodeError(L, t, f, "integer array elements must be 4 or 8 bytes");
-        if ((size - 1) % width != 0) DecodeError(L, t, f, "integer array length is not a whole number of elements");
-        size_t n = (size - 1) / width;
-        lua_createtable(L, static_cast<int>(n < INT32_MAX ? n : 0), 0);
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* e = p + 1 + i * width;
-            PushInteger(L, f, width == 4 ? static_cast<int32_t>(ReadU32(e)) : static_cast<int64_t>(ReadU64(e)));
-            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
-        }
-        return;
-    }
-    case FieldType::Boolean:
-        lua_createtable(L, static_cast<int>(size < INT32_MAX ? size : 0), 0);
-        for (size_t i = 0; i < size; ++i) {
-            lua_pushboolean(L, p[i] != 0);
-            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
-        }
-        return;
-    case FieldType::Double: {
-        if (size == 0) break;
-        if (p[0] != 8 || (size - 1) % 8 != 0) DecodeError(L, t, f, "double array elements must be 8 bytes");
-        size_t n = (size - 1) / 8;
-        lua_createtable(L, static_cast<int>(n < INT32_MAX ? n : 0), 0);
-        for (size_t i = 0; i < n; ++i) {
-            lua_pushnumber(L, ToDouble(p + 1 + i * 8));
-            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
-        }
-        return;
-    }
-    case FieldType::String:
-    case FieldType::Struct: {
-        // A first pass checks the element lengths and counts the elements, so the table is sized once.
-        size_t pos = 0;
-        int elements = 0;
-        while (pos < size) {
-            if (size - pos < 4) DecodeError(L, t, f, "element length runs past the end of the array");
-            uint32_t len = ReadU32(p + pos);
-            pos += 4;
-            if (size - pos < len) DecodeError(L, t, f, "element runs past the end of the array");
-            pos += len;
-            if (elements < INT32_MAX) ++elements;
-        }
-        bool keyed = f->map || f->keyIndex >= 0;
-        lua_createtable(L, keyed ? 0 : elements, keyed ? elements : 0);
-        pos = 0;
-        lua_Integer count = 0;
-        while (pos < size) {
-            uint32_t len = ReadU32(p + pos);
-            pos += 4;
-            const uint8_t* e = p + pos;
-            pos += len;
-            if (f->type == FieldType::String) {
-                lua_pushlstring(L, reinterpret_cast<const char*>(e), len);
-                lua_rawseti(L, -2, ++count);
-                continue;
+        case FieldType::Integer: {
+            if (size == 0) break;
+            unsigned width = p[0];
+            if (width != 4 && width != 8) DecodeError(L, t, f, "integer array elements must be 4 or 8 bytes");
+            if ((size - 1) % width != 0) DecodeError(L, t, f, "integer array length is not a whole number of elements");
+            size_t n = (size - 1) / width;
+            lua_createtable(L, static_cast<int>(n < INT32_MAX ? n : 0), 0);
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* e = p + 1 + i * width;
+                PushInteger(L, f, width == 4 ? static_cast<int32_t>(ReadU32(e)) : static_cast<int64_t>(ReadU64(e)));
+                lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
             }
-            DecodeStruct(L, names, f->st, e, len, depth + 1, nullptr);
-            if (f->map) {
-                lua_rawgeti(L, names, f->st->fields[0].nameIndex);
-                if (lua_rawget(L, -2) == LUA_TNIL) DecodeError(L, t, f, "a map element has no key");
-                lua_rawgeti(L, names, f->st->fields[1].nameIndex);
-                lua_rawget(L, -3);
-                lua_rawset(L, -4);
-                lua_pop(L, 1);
-            } else if (f->keyIndex >= 0) {
-                lua_rawgeti(L, names, f->st->fields[static_cast<size_t>(f->keyIndex)].nameIndex);
-                if (lua_rawget(L, -2) == LUA_TNIL) DecodeError(L, t, f, "an element has no value for the key field");
-                lua_insert(L, -2);
-                lua_rawset(L, -3);
-            } else {
-                lua_rawseti(L, -2, ++count);
-            }
+            return;
         }
-        return;
-    }
+        case FieldType::Boolean:
+            lua_createtable(L, static_cast<int>(size < INT32_MAX ? size : 0), 0);
+            for (size_t i = 0; i < size; ++i) {
+                lua_pushboolean(L, p[i] != 0);
+                lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+            }
+            return;
+        case FieldType::Double: {
+            if (size == 0) break;
+            if (p[0] != 8 || (size - 1) % 8 != 0) DecodeError(L, t, f, "double array elements must be 8 bytes");
+            size_t n = (size - 1) / 8;
+            lua_createtable(L, static_cast<int>(n < INT32_MAX ? n : 0), 0);
+            for (size_t i = 0; i < n; ++i) {
+                lua_pushnumber(L, ToDouble(p + 1 + i * 8));
+                lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+            }
+            return;
+        }
+        case FieldType::String:
+        case FieldType::Struct: {
+            // A first pass checks the element lengths and counts the elements, so the table is sized once.
+            size_t pos = 0;
+            int elements = 0;
+            while (pos < size) {
+                if (size - pos < 4) DecodeError(L, t, f, "element length runs past the end of the array");
+                uint32_t len = ReadU32(p + pos);
+                pos += 4;
+                if (size - pos < len) DecodeError(L, t, f, "element runs past the end of the array");
+                pos += len;
+                if (elements < INT32_MAX) ++elements;
+            }
+            bool keyed = f->map || f->keyIndex >= 0;
+            lua_createtable(L, keyed ? 0 : elements, keyed ? elements : 0);
+            pos = 0;
+            lua_Integer count = 0;
+            while (pos < size) {
+                uint32_t len = ReadU32(p + pos);
+                pos += 4;
+                const uint8_t* e = p + pos;
+                pos += len;
+                if (f->type == FieldType::String) {
+                    lua_pushlstring(L, reinterpret_cast<const char*>(e), len);
+                    lua_rawseti(L, -2, ++count);
+                    continue;
+                }
+                DecodeStruct(L, names, f->st, e, len, depth + 1, nullptr);
+                if (f->map) {
+                    lua_rawgeti(L, names, f->st->fields[0].nameIndex);
+                    if (lua_rawget(L, -2) == LUA_TNIL) DecodeError(L, t, f, "a map element has no key");
+                    lua_rawgeti(L, names, f->st->fields[1].nameIndex);
+                    lua_rawget(L, -3);
+                    lua_rawset(L, -4);
+                    lua_pop(L, 1);
+                } else if (f->keyIndex >= 0) {
+                    lua_rawgeti(L, names, f->st->fields[static_cast<size_t>(f->keyIndex)].nameIndex);
+                    if (lua_rawget(L, -2) == LUA_TNIL)
+                        DecodeError(L, t, f, "an element has no value for the key field");
+                    lua_insert(L, -2);
+                    lua_rawset(L, -3);
+                } else {
+                    lua_rawseti(L, -2, ++count);
+                }
+            }
+            return;
+        }
     }
     lua_createtable(L, 0, 0);  // an empty array
 }
@@ -547,8 +560,10 @@ void DecodeStruct(lua_State* L, int names, const Type* t, const uint8_t* data, s
         if (cursor == count || fields[cursor].tag != w.tag) continue;  // a tag this schema does not know
         const Field* f = &fields[cursor];
         lua_rawgeti(L, names, f->nameIndex);
-        if (f->array) DecodeArray(L, names, t, f, w, depth);
-        else DecodeValue(L, names, t, f, w, depth);
+        if (f->array)
+            DecodeArray(L, names, t, f, w, depth);
+        else
+            DecodeValue(L, names, t, f, w, depth);
         lua_rawset(L, -3);
     }
     if (used) *used = r.Used();
@@ -661,8 +676,10 @@ int UnpackFn(lua_State* L) {
 }
 
 void PushTypeOrNil(lua_State* L, const std::shared_ptr<const Schema>& schema, int index) {
-    if (index < 0) lua_pushnil(L);
-    else PushTypeBox(L, 1, schema, &schema->types[static_cast<size_t>(index)]);
+    if (index < 0)
+        lua_pushnil(L);
+    else
+        PushTypeBox(L, 1, schema, &schema->types[static_cast<size_t>(index)]);
 }
 
 int ProtocolFn(lua_State* L) {
@@ -677,8 +694,10 @@ int ProtocolFn(lua_State* L) {
         p = box->schema->FindProtocol(std::string_view(luaL_checkstring(L, 2)));
     }
     if (!p) return 0;
-    if (byTag) lua_pushstring(L, p->name.c_str());
-    else lua_pushinteger(L, p->tag);
+    if (byTag)
+        lua_pushstring(L, p->name.c_str());
+    else
+        lua_pushinteger(L, p->tag);
     PushTypeOrNil(L, box->schema, p->request);
     PushTypeOrNil(L, box->schema, p->response);
     lua_pushboolean(L, p->confirm);
@@ -691,11 +710,11 @@ int DefaultFn(lua_State* L) {
     for (const Field& f : tb.type->fields) {
         if (f.array) continue;
         switch (f.type) {
-        case FieldType::Integer: lua_pushinteger(L, 0); break;
-        case FieldType::Boolean: lua_pushboolean(L, 0); break;
-        case FieldType::String: lua_pushliteral(L, ""); break;
-        case FieldType::Double: lua_pushnumber(L, 0.0); break;
-        case FieldType::Struct: continue;
+            case FieldType::Integer: lua_pushinteger(L, 0); break;
+            case FieldType::Boolean: lua_pushboolean(L, 0); break;
+            case FieldType::String: lua_pushliteral(L, ""); break;
+            case FieldType::Double: lua_pushnumber(L, 0.0); break;
+            case FieldType::Struct: continue;
         }
         lua_setfield(L, -2, f.name.c_str());
     }
@@ -757,10 +776,9 @@ int OpenCore(lua_State* L) {
     }
     lua_pop(L, 1);
     const luaL_Reg functions[] = {
-        {"newproto", NewProto},   {"deleteproto", DeleteProto}, {"dumpproto", DumpProto},
-        {"querytype", QueryType}, {"encode", Encode},           {"decode", Decode},
-        {"pack", PackFn},         {"unpack", UnpackFn},         {"protocol", ProtocolFn},
-        {"default", DefaultFn},   {"saveproto", SaveProto},     {"loadproto", LoadProto},
+        {"newproto", NewProto},   {"deleteproto", DeleteProto}, {"dumpproto", DumpProto}, {"querytype", QueryType},
+        {"encode", Encode},       {"decode", Decode},           {"pack", PackFn},         {"unpack", UnpackFn},
+        {"protocol", ProtocolFn}, {"default", DefaultFn},       {"saveproto", SaveProto}, {"loadproto", LoadProto},
         {nullptr, nullptr},
     };
     luaL_newlib(L, functions);

@@ -13,8 +13,8 @@ namespace platform::sproto {
 // Every integer on the wire is little-endian.
 inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 inline uint64_t ReadU64(const uint8_t* p) {
     return static_cast<uint64_t>(ReadU32(p)) | (static_cast<uint64_t>(ReadU32(p + 4)) << 32);
@@ -38,8 +38,8 @@ constexpr uint32_t kMaxSkip = 0x8000;
 struct WireField {
     uint32_t tag = 0;
     bool inSlot = false;
-    uint32_t slotValue = 0;          // n/2 - 1, when inSlot
-    const uint8_t* data = nullptr;   // the data entry's bytes, when !inSlot
+    uint32_t slotValue = 0;         // n/2 - 1, when inSlot
+    const uint8_t* data = nullptr;  // the data entry's bytes, when !inSlot
     uint32_t size = 0;
 };
 

@@ -256,8 +256,8 @@ void Sequence::Render(float t, bool forwards, int loopIndex) {
     }
     for (auto& i : items_) {
         if (i.callback) {
-            const bool crossed = forwards ? (shown_ < i.at && i.at <= now) || (i.at == 0 && shown_ < 0)
-                                          : (now <= i.at && i.at < shown_);
+            const bool crossed =
+                forwards ? (shown_ < i.at && i.at <= now) || (i.at == 0 && shown_ < 0) : (now <= i.at && i.at < shown_);
             if (crossed) i.callback();
             continue;
         }
@@ -271,7 +271,8 @@ void Sequence::Render(float t, bool forwards, int loopIndex) {
         i.local = clamped;
         if (clamped < c.position_) {
             c.completed_ = false;
-            c.completedLoops_ = std::min(c.completedLoops_, static_cast<int>(clamped / std::max(1e-6f, c.Duration(false))));
+            c.completedLoops_ =
+                std::min(c.completedLoops_, static_cast<int>(clamped / std::max(1e-6f, c.Duration(false))));
         }
         c.Place(clamped);
     }
@@ -292,22 +293,26 @@ void Tweens::Add(const std::shared_ptr<Tween>& t) {
     EnsureRunner();
 }
 
-std::shared_ptr<FloatTweener> Tweens::To(FloatTweener::Getter get, FloatTweener::Setter set, float end, float duration) {
+std::shared_ptr<FloatTweener> Tweens::To(FloatTweener::Getter get, FloatTweener::Setter set, float end,
+                                         float duration) {
     auto t = std::make_shared<FloatTweener>(std::move(get), std::move(set), end, duration);
     Add(t);
     return t;
 }
-std::shared_ptr<Vector2Tweener> Tweens::To(Vector2Tweener::Getter get, Vector2Tweener::Setter set, glm::vec2 end, float duration) {
+std::shared_ptr<Vector2Tweener> Tweens::To(Vector2Tweener::Getter get, Vector2Tweener::Setter set, glm::vec2 end,
+                                           float duration) {
     auto t = std::make_shared<Vector2Tweener>(std::move(get), std::move(set), end, duration);
     Add(t);
     return t;
 }
-std::shared_ptr<Vector3Tweener> Tweens::To(Vector3Tweener::Getter get, Vector3Tweener::Setter set, glm::vec3 end, float duration) {
+std::shared_ptr<Vector3Tweener> Tweens::To(Vector3Tweener::Getter get, Vector3Tweener::Setter set, glm::vec3 end,
+                                           float duration) {
     auto t = std::make_shared<Vector3Tweener>(std::move(get), std::move(set), end, duration);
     Add(t);
     return t;
 }
-std::shared_ptr<ColorTweener> Tweens::ToColor(ColorTweener::Getter get, ColorTweener::Setter set, glm::vec4 end, float duration) {
+std::shared_ptr<ColorTweener> Tweens::ToColor(ColorTweener::Getter get, ColorTweener::Setter set, glm::vec4 end,
+                                              float duration) {
     auto t = std::make_shared<ColorTweener>(std::move(get), std::move(set), end, duration);
     Add(t);
     return t;
@@ -341,7 +346,9 @@ void Tweens::Update(float gameDt, float realDt) {
     }
     auto& r = Running();
     r.erase(std::remove_if(r.begin(), r.end(),
-                           [](const std::shared_ptr<Tween>& t) { return t->ownedBySequence_ || !t->IsActive() || t->IsComplete(); }),
+                           [](const std::shared_ptr<Tween>& t) {
+                               return t->ownedBySequence_ || !t->IsActive() || t->IsComplete();
+                           }),
             r.end());
 }
 

@@ -184,9 +184,9 @@ protected:
 private:
     struct Item {
         float at = 0;
-        std::shared_ptr<Tween> tween;   // or
-        std::function<void()> callback; // at `at`
-        float local = -1;               // where the child was last shown
+        std::shared_ptr<Tween> tween;    // or
+        std::function<void()> callback;  // at `at`
+        float local = -1;                // where the child was last shown
     };
     void Take(const std::shared_ptr<Tween>& t);
     std::vector<Item> items_;
@@ -199,12 +199,17 @@ private:
 // The running tweens and the factory functions.
 class Tweens {
 public:
-    static std::shared_ptr<FloatTweener> To(FloatTweener::Getter get, FloatTweener::Setter set, float end, float duration);
-    static std::shared_ptr<Vector2Tweener> To(Vector2Tweener::Getter get, Vector2Tweener::Setter set, glm::vec2 end, float duration);
-    static std::shared_ptr<Vector3Tweener> To(Vector3Tweener::Getter get, Vector3Tweener::Setter set, glm::vec3 end, float duration);
-    static std::shared_ptr<ColorTweener> ToColor(ColorTweener::Getter get, ColorTweener::Setter set, glm::vec4 end, float duration);
+    static std::shared_ptr<FloatTweener> To(FloatTweener::Getter get, FloatTweener::Setter set, float end,
+                                            float duration);
+    static std::shared_ptr<Vector2Tweener> To(Vector2Tweener::Getter get, Vector2Tweener::Setter set, glm::vec2 end,
+                                              float duration);
+    static std::shared_ptr<Vector3Tweener> To(Vector3Tweener::Getter get, Vector3Tweener::Setter set, glm::vec3 end,
+                                              float duration);
+    static std::shared_ptr<ColorTweener> ToColor(ColorTweener::Getter get, ColorTweener::Setter set, glm::vec4 end,
+                                                 float duration);
     // A plain value from `from` to `to`, handed to `onValue` each step.
-    static std::shared_ptr<FloatTweener> Value(float from, float to, float duration, std::function<void(float)> onValue);
+    static std::shared_ptr<FloatTweener> Value(float from, float to, float duration,
+                                               std::function<void(float)> onValue);
     // A timer: nothing moves; its callbacks run after `seconds`.
     static std::shared_ptr<FloatTweener> Delay(float seconds, std::function<void()> onComplete);
     static std::shared_ptr<Sequence> NewSequence();

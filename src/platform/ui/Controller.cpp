@@ -36,7 +36,8 @@ void Controller::SetSelectedPage(const std::string& pageName) {
 int Controller::PageIndex(const std::string& nameOrIndex) const {
     for (int i = 0; i < pageCount(); ++i)
         if (pages_[i] == nameOrIndex) return i;
-    if (!nameOrIndex.empty() && nameOrIndex.find_first_not_of("0123456789") == std::string::npos && nameOrIndex.size() < 6) {
+    if (!nameOrIndex.empty() && nameOrIndex.find_first_not_of("0123456789") == std::string::npos &&
+        nameOrIndex.size() < 6) {
         const int i = std::stoi(nameOrIndex);
         if (i < pageCount()) return i;
     }

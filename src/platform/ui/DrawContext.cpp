@@ -17,7 +17,7 @@ float Cross(glm::vec2 a, glm::vec2 b, glm::vec2 c) { return (b.x - a.x) * (c.y -
 
 bool InTriangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c) {
     const float d1 = Cross(a, b, p), d2 = Cross(b, c, p), d3 = Cross(c, a, p);
-    const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 
@@ -68,12 +68,13 @@ void DrawContext::Batch(const render::Texture* texture, const render::Vertex* v,
 
 void DrawContext::Flush() {
     if (vertices_.empty()) return;
-    renderer_->DrawGeometry(batchTexture_, render::BlendMode::Alpha, vertices_.data(), static_cast<int>(vertices_.size()),
-                            nullptr, 0);
+    renderer_->DrawGeometry(batchTexture_, render::BlendMode::Alpha, vertices_.data(),
+                            static_cast<int>(vertices_.size()), nullptr, 0);
     vertices_.clear();
 }
 
-void DrawContext::Quad(const glm::mat3& m, const render::Texture* tex, const Rect& d, const Rect& uv, const glm::vec4& color) {
+void DrawContext::Quad(const glm::mat3& m, const render::Texture* tex, const Rect& d, const Rect& uv,
+                       const glm::vec4& color) {
     if (d.width <= 0 || d.height <= 0) return;
     const render::Vertex a = V(m, {d.x, d.y}, color, {uv.x, uv.y});
     const render::Vertex b = V(m, {d.xMax(), d.y}, color, {uv.xMax(), uv.y});
@@ -124,7 +125,8 @@ void DrawContext::FillPolygon(const glm::mat3& m, const std::vector<glm::vec2>& 
     Batch(nullptr, tri.data(), static_cast<int>(tri.size()));
 }
 
-void DrawContext::StrokePolygon(const glm::mat3& m, const std::vector<glm::vec2>& pts, float s, const glm::vec4& color) {
+void DrawContext::StrokePolygon(const glm::mat3& m, const std::vector<glm::vec2>& pts, float s,
+                                const glm::vec4& color) {
     if (s <= 0 || color.a <= 0 || pts.size() < 2) return;
     std::vector<render::Vertex> tri;
     for (size_t i = 0; i < pts.size(); ++i) {
@@ -146,7 +148,8 @@ const render::Texture* DrawContext::TextureOf(const UiImage& image) {
     if (it != textures_.end() && it->second.pixels.lock() == image.pixels) {
         if (it->second.version != image.version) {
             Flush();
-            if (it->second.texture->width() == image.pixels->width && it->second.texture->height() == image.pixels->height)
+            if (it->second.texture->width() == image.pixels->width &&
+                it->second.texture->height() == image.pixels->height)
                 renderer_->UpdateTexture(it->second.texture, *image.pixels);
             else
                 it->second.texture = renderer_->CreateTexture(*image.pixels);
@@ -161,14 +164,16 @@ const render::Texture* DrawContext::TextureOf(const UiImage& image) {
     return tex;
 }
 
-void DrawContext::DrawTexture(const glm::mat3& m, const UiImage& image, const Rect& dst, const Rect& uv, const glm::vec4& color) {
+void DrawContext::DrawTexture(const glm::mat3& m, const UiImage& image, const Rect& dst, const Rect& uv,
+                              const glm::vec4& color) {
     if (color.a <= 0) return;
     const render::Texture* tex = TextureOf(image);
     if (!tex) return;
     Quad(m, tex, dst, uv, color);
 }
 
-void DrawContext::DrawTarget(const glm::mat3& m, const render::TexturePtr& texture, const Rect& dst, const glm::vec4& color) {
+void DrawContext::DrawTarget(const glm::mat3& m, const render::TexturePtr& texture, const Rect& dst,
+                             const glm::vec4& color) {
     if (!texture || color.a <= 0) return;
     Quad(m, texture.get(), dst, {0, 0, 1, 1}, color);
 }

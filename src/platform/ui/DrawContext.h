@@ -41,7 +41,8 @@ public:
     void StrokeEllipse(const glm::mat3& m, const Rect& r, float lineSize, const glm::vec4& color);
     // A simple polygon (convex or not; filled by ear clipping).
     void FillPolygon(const glm::mat3& m, const std::vector<glm::vec2>& points, const glm::vec4& color);
-    void StrokePolygon(const glm::mat3& m, const std::vector<glm::vec2>& points, float lineSize, const glm::vec4& color);
+    void StrokePolygon(const glm::mat3& m, const std::vector<glm::vec2>& points, float lineSize,
+                       const glm::vec4& color);
     // Draws `src` stretched over `dst`; nine-sliced when it has a grid.
     void DrawImage(const glm::mat3& m, const ImageSource& src, const Rect& dst, const glm::vec4& color);
     // Draws the region `uv` (0..1) of an image over `dst`.

@@ -13,9 +13,26 @@ namespace platform::ui {
 class UIObject;
 
 enum class EventType {
-    TouchBegin, TouchMove, TouchEnd, Click, RollOver, RollOut, KeyDown, MouseWheel, SizeChanged,
-    PositionChanged, Changed, FocusIn, FocusOut, ClickItem, Scroll, ScrollEnd, Submit, RemovedFromStage,
-    AddedToStage, DropDown,
+    TouchBegin,
+    TouchMove,
+    TouchEnd,
+    Click,
+    RollOver,
+    RollOut,
+    KeyDown,
+    MouseWheel,
+    SizeChanged,
+    PositionChanged,
+    Changed,
+    FocusIn,
+    FocusOut,
+    ClickItem,
+    Scroll,
+    ScrollEnd,
+    Submit,
+    RemovedFromStage,
+    AddedToStage,
+    DropDown,
 };
 const char* EventName(EventType type);
 bool EventBubbles(EventType type);
@@ -23,11 +40,11 @@ bool EventBubbles(EventType type);
 struct InputEvent {
     glm::vec2 position{0.0f};  // stage coordinates (pixels, origin top left)
     int touchId = 0;
-    int keyCode = 0;           // key codes as SDL names them: 9 Tab, 32 Space, 's' 115 ...
+    int keyCode = 0;  // key codes as SDL names them: 9 Tab, 32 Space, 's' 115 ...
     bool ctrl = false, shift = false;
-    float wheelDelta = 0;      // positive: scrolled towards the user (content moves up)
+    float wheelDelta = 0;  // positive: scrolled towards the user (content moves up)
     int clickCount = 1;
-    std::string text;          // typed text
+    std::string text;  // typed text
 };
 
 class EventContext {
@@ -36,7 +53,7 @@ public:
     UIObject* sender = nullptr;     // the object whose listener runs
     UIObject* initiator = nullptr;  // where the event started
     InputEvent input;
-    UIObject* data = nullptr;       // list item of ClickItem
+    UIObject* data = nullptr;  // list item of ClickItem
     void StopPropagation() { stopped_ = true; }
     bool stopped() const { return stopped_; }
     // Touch begin: moves and the end of this touch reach the sender too, wherever they happen.

@@ -173,17 +173,23 @@ std::optional<ScrollType> Scroll(const J& j, const At& at, bool& bounce, bool& i
     bounce = Bool(*v, a, "bounce", true);
     inertia = Bool(*v, a, "inertia", true);
     bars = Bool(*v, a, "bars", true);
-    return Enum(*v, a, "direction", ScrollType::Vertical,
-                {{"vertical", ScrollType::Vertical}, {"horizontal", ScrollType::Horizontal}, {"both", ScrollType::Both}});
+    return Enum(
+        *v, a, "direction", ScrollType::Vertical,
+        {{"vertical", ScrollType::Vertical}, {"horizontal", ScrollType::Horizontal}, {"both", ScrollType::Both}});
 }
 
 GearValue GearValueOf(const std::string& property, const J& v, const At& at) {
     GearValue g;
-    if (property == "visible") g.visible = Bool(v, at);
-    else if (property == "position") g.vec = Vec2(v, at);
-    else if (property == "size") g.vec = SizeOf(v, at);
-    else if (property == "text" || property == "icon") g.text = Str(v, at);
-    else if (property == "color") g.color = ColorOf(v, at);
+    if (property == "visible")
+        g.visible = Bool(v, at);
+    else if (property == "position")
+        g.vec = Vec2(v, at);
+    else if (property == "size")
+        g.vec = SizeOf(v, at);
+    else if (property == "text" || property == "icon")
+        g.text = Str(v, at);
+    else if (property == "color")
+        g.color = ColorOf(v, at);
     else {
         OnlyMembers(v, at, {"alpha", "rotation", "grayed", "touchable"});
         g.alpha = Num(v, at, "alpha", 1);
@@ -199,8 +205,14 @@ GearDesc GearOf(const J& v, const At& at) {
     GearDesc g;
     g.controller = Str(v, at, "controller");
     if (g.controller.empty()) at.Member("controller").Fail("a per-page property names its controller");
-    g.property = Enum<std::string>(v, at, "property", "", {{"visible", "visible"}, {"position", "position"}, {"size", "size"},
-                                                            {"text", "text"}, {"icon", "icon"}, {"color", "color"}, {"look", "look"}});
+    g.property = Enum<std::string>(v, at, "property", "",
+                                   {{"visible", "visible"},
+                                    {"position", "position"},
+                                    {"size", "size"},
+                                    {"text", "text"},
+                                    {"icon", "icon"},
+                                    {"color", "color"},
+                                    {"look", "look"}});
     if (g.property.empty()) at.Member("property").Fail("missing");
     const J* pages = Find(v, "pages");
     if (!pages || !pages->is_object()) at.Member("pages").Fail("expected an object of page -> value");
@@ -218,14 +230,22 @@ unsigned AnchorsOf(const J& j, const At& at) {
     auto names = Strs(*v, a);
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& n = names[i];
-        if (n == "left" || n == "top") continue;
-        else if (n == "right") bits |= kAnchorRight;
-        else if (n == "bottom") bits |= kAnchorBottom;
-        else if (n == "centerX") bits |= kAnchorCenterX;
-        else if (n == "centerY") bits |= kAnchorCenterY;
-        else if (n == "width") bits |= kAnchorWidth;
-        else if (n == "height") bits |= kAnchorHeight;
-        else a.Index(i).Fail("\"" + n + "\" is none of left, top, right, bottom, centerX, centerY, width, height");
+        if (n == "left" || n == "top")
+            continue;
+        else if (n == "right")
+            bits |= kAnchorRight;
+        else if (n == "bottom")
+            bits |= kAnchorBottom;
+        else if (n == "centerX")
+            bits |= kAnchorCenterX;
+        else if (n == "centerY")
+            bits |= kAnchorCenterY;
+        else if (n == "width")
+            bits |= kAnchorWidth;
+        else if (n == "height")
+            bits |= kAnchorHeight;
+        else
+            a.Index(i).Fail("\"" + n + "\" is none of left, top, right, bottom, centerX, centerY, width, height");
     }
     return bits;
 }
@@ -245,20 +265,30 @@ ObjectDesc ChildOf(const J& v, const At& at) {
     if (!v.is_object()) at.Fail(std::string("expected an object, found ") + TypeName(v));
     ObjectDesc d;
     d.type = Enum(v, at, "type", ObjectType::Graph,
-                  {{"graph", ObjectType::Graph}, {"image", ObjectType::Image}, {"text", ObjectType::Text},
-                   {"input", ObjectType::Input}, {"component", ObjectType::Component}, {"list", ObjectType::List},
-                   {"loader", ObjectType::Loader}, {"model", ObjectType::ModelHolder}, {"group", ObjectType::Group}});
-    if (!Find(v, "type")) at.Member("type").Fail("missing (graph, image, text, input, component, list, loader, model or group)");
+                  {{"graph", ObjectType::Graph},
+                   {"image", ObjectType::Image},
+                   {"text", ObjectType::Text},
+                   {"input", ObjectType::Input},
+                   {"component", ObjectType::Component},
+                   {"list", ObjectType::List},
+                   {"loader", ObjectType::Loader},
+                   {"model", ObjectType::ModelHolder},
+                   {"group", ObjectType::Group}});
+    if (!Find(v, "type"))
+        at.Member("type").Fail("missing (graph, image, text, input, component, list, loader, model or group)");
     // Members every kind has, then the kind's own.
-    std::vector<const char*> known = {"type", "name", "id", "position", "size", "pivot", "scale", "rotation", "alpha",
-                                      "visible", "touchable", "grayed", "group", "anchor", "gears", "data", "tooltips"};
+    std::vector<const char*> known = {"type",  "name",     "id",    "position", "size",      "pivot",
+                                      "scale", "rotation", "alpha", "visible",  "touchable", "grayed",
+                                      "group", "anchor",   "gears", "data",     "tooltips"};
     switch (d.type) {
         case ObjectType::Graph: known.insert(known.end(), {"shape", "fill", "lineSize", "lineColor", "points"}); break;
         case ObjectType::Image: known.insert(known.end(), {"src", "color"}); break;
-        case ObjectType::Input: known.insert(known.end(), {"prompt", "promptColor", "maxLength", "restrict", "password"}); [[fallthrough]];
+        case ObjectType::Input:
+            known.insert(known.end(), {"prompt", "promptColor", "maxLength", "restrict", "password"});
+            [[fallthrough]];
         case ObjectType::Text:
-            known.insert(known.end(), {"text", "font", "fontSize", "color", "align", "valign", "lineSpacing", "autoSize",
-                                       "singleLine", "ellipsis"});
+            known.insert(known.end(), {"text", "font", "fontSize", "color", "align", "valign", "lineSpacing",
+                                       "autoSize", "singleLine", "ellipsis"});
             break;
         case ObjectType::Component:
             known.insert(known.end(), {"src", "title", "icon", "selected", "pages", "items", "values", "selectedIndex",
@@ -268,7 +298,9 @@ ObjectDesc ChildOf(const J& v, const At& at) {
             known.insert(known.end(), {"defaultItem", "layout", "selectionMode", "lineGap", "columnGap", "lineCount",
                                        "columnCount", "virtual", "items", "scroll", "margin"});
             break;
-        case ObjectType::Loader: known.insert(known.end(), {"src", "fill", "align", "valign", "autoSize", "color"}); break;
+        case ObjectType::Loader:
+            known.insert(known.end(), {"src", "fill", "align", "valign", "autoSize", "color"});
+            break;
         default: break;
     }
     for (auto it = v.begin(); it != v.end(); ++it) {
@@ -299,7 +331,9 @@ ObjectDesc ChildOf(const J& v, const At& at) {
     }
     switch (d.type) {
         case ObjectType::Graph:
-            d.shape = Enum<std::string>(v, at, "shape", "rect", {{"rect", "rect"}, {"ellipse", "ellipse"}, {"polygon", "polygon"}, {"empty", "empty"}});
+            d.shape = Enum<std::string>(
+                v, at, "shape", "rect",
+                {{"rect", "rect"}, {"ellipse", "ellipse"}, {"polygon", "polygon"}, {"empty", "empty"}});
             d.fill = ColorOf(v, at, "fill").value_or(Color{1, 1, 1, 1});
             d.lineSize = Num(v, at, "lineSize", 0);
             d.lineColor = ColorOf(v, at, "lineColor").value_or(Color{0, 0, 0, 1});
@@ -327,7 +361,9 @@ ObjectDesc ChildOf(const J& v, const At& at) {
             d.text = Str(v, at, "text");
             d.format = FormatOf(v, at);
             d.autoSize = Enum(v, at, "autoSize", d.type == ObjectType::Input ? AutoSizeType::None : AutoSizeType::Both,
-                              {{"none", AutoSizeType::None}, {"both", AutoSizeType::Both}, {"height", AutoSizeType::Height},
+                              {{"none", AutoSizeType::None},
+                               {"both", AutoSizeType::Both},
+                               {"height", AutoSizeType::Height},
                                {"shrink", AutoSizeType::Shrink}});
             d.singleLine = Bool(v, at, "singleLine", d.type == ObjectType::Input);
             d.ellipsis = Bool(v, at, "ellipsis", false);
@@ -353,11 +389,15 @@ ObjectDesc ChildOf(const J& v, const At& at) {
         case ObjectType::List: {
             d.defaultItem = Str(v, at, "defaultItem");
             d.layout = Enum(v, at, "layout", ListLayoutType::SingleColumn,
-                            {{"column", ListLayoutType::SingleColumn}, {"row", ListLayoutType::SingleRow},
-                             {"flowHorizontal", ListLayoutType::FlowHorizontal}, {"flowVertical", ListLayoutType::FlowVertical}});
+                            {{"column", ListLayoutType::SingleColumn},
+                             {"row", ListLayoutType::SingleRow},
+                             {"flowHorizontal", ListLayoutType::FlowHorizontal},
+                             {"flowVertical", ListLayoutType::FlowVertical}});
             d.selectionMode = Enum(v, at, "selectionMode", ListSelectionMode::Single,
-                                   {{"single", ListSelectionMode::Single}, {"multiple", ListSelectionMode::Multiple},
-                                    {"multipleSingleClick", ListSelectionMode::MultipleSingleClick}, {"none", ListSelectionMode::None}});
+                                   {{"single", ListSelectionMode::Single},
+                                    {"multiple", ListSelectionMode::Multiple},
+                                    {"multipleSingleClick", ListSelectionMode::MultipleSingleClick},
+                                    {"none", ListSelectionMode::None}});
             d.lineGap = Num(v, at, "lineGap", 0);
             d.columnGap = Num(v, at, "columnGap", 0);
             d.lineCount = Int(v, at, "lineCount", 0, 0, 10000);
@@ -380,7 +420,8 @@ ObjectDesc ChildOf(const J& v, const At& at) {
                     d.listItems.push_back(li);
                 }
             }
-            if (d.isVirtual && !d.listItems.empty()) at.Member("items").Fail("a virtual list gets its items from the game, not the file");
+            if (d.isVirtual && !d.listItems.empty())
+                at.Member("items").Fail("a virtual list gets its items from the game, not the file");
             if ((d.isVirtual || !d.listItems.empty()) && d.defaultItem.empty()) {
                 bool all = !d.listItems.empty();
                 for (auto& li : d.listItems) all = all && !li.url.empty();
@@ -394,8 +435,11 @@ ObjectDesc ChildOf(const J& v, const At& at) {
         case ObjectType::Loader:
             d.src = Str(v, at, "src");
             d.fillType = Enum(v, at, "fill", FillType::None,
-                              {{"none", FillType::None}, {"scale", FillType::Scale}, {"scaleMatchHeight", FillType::ScaleMatchHeight},
-                               {"scaleMatchWidth", FillType::ScaleMatchWidth}, {"scaleFree", FillType::ScaleFree},
+                              {{"none", FillType::None},
+                               {"scale", FillType::Scale},
+                               {"scaleMatchHeight", FillType::ScaleMatchHeight},
+                               {"scaleMatchWidth", FillType::ScaleMatchWidth},
+                               {"scaleFree", FillType::ScaleFree},
                                {"scaleNoBorder", FillType::ScaleNoBorder}});
             d.align = Align(v, at);
             d.valign = VAlign(v, at);
@@ -423,9 +467,12 @@ ComponentDesc::TransitionDesc TransitionOf(const J& v, const At& at) {
         TransitionItem it;
         it.target = Str(k, a, "target");
         it.property = Enum(k, a, "property", TransitionProperty::Position,
-                           {{"position", TransitionProperty::Position}, {"size", TransitionProperty::Size},
-                            {"scale", TransitionProperty::Scale}, {"rotation", TransitionProperty::Rotation},
-                            {"alpha", TransitionProperty::Alpha}, {"color", TransitionProperty::Color},
+                           {{"position", TransitionProperty::Position},
+                            {"size", TransitionProperty::Size},
+                            {"scale", TransitionProperty::Scale},
+                            {"rotation", TransitionProperty::Rotation},
+                            {"alpha", TransitionProperty::Alpha},
+                            {"color", TransitionProperty::Color},
                             {"visible", TransitionProperty::Visible}});
         it.time = Num(k, a, "time", 0);
         it.duration = Num(k, a, "duration", 0);
@@ -478,7 +525,8 @@ Descriptor ReadDescriptor(const std::string& text, const std::string& file) {
     d.id = Str(j, at, "id");
     if (d.id.empty()) at.Member("id").Fail("a package has an id");
     for (char c : d.id)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') at.Member("id").Fail("letters, digits and _ only");
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            at.Member("id").Fail("letters, digits and _ only");
     d.name = Str(j, at, "name", d.id);
     const J* items = Find(j, "items");
     if (!items) return d;
@@ -490,15 +538,21 @@ Descriptor ReadDescriptor(const std::string& text, const std::string& file) {
         OnlyMembers(v, a, {"id", "type", "name", "file", "scale9", "atlas", "rect"});
         DescriptorItem it;
         it.type = Enum(v, a, "type", PackageItemType::Component,
-                       {{"component", PackageItemType::Component}, {"image", PackageItemType::Image}, {"sprite", PackageItemType::Sprite}});
+                       {{"component", PackageItemType::Component},
+                        {"image", PackageItemType::Image},
+                        {"sprite", PackageItemType::Sprite}});
         it.name = Str(v, a, "name");
         if (it.name.empty()) a.Member("name").Fail("an item has a name");
         it.id = Str(v, a, "id", it.name);
         for (char c : it.id)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') a.Member("id").Fail("letters, digits and _ only");
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+                a.Member("id").Fail("letters, digits and _ only");
         if (!ids.insert(it.id).second) a.Member("id").Fail("\"" + it.id + "\" is used by another item");
         if (!names.insert(it.name).second) a.Member("name").Fail("\"" + it.name + "\" is used by another item");
-        it.file = Str(v, a, "file", it.type == PackageItemType::Component ? it.name + ".json" : it.type == PackageItemType::Image ? it.name + ".png" : "");
+        it.file = Str(v, a, "file",
+                      it.type == PackageItemType::Component ? it.name + ".json"
+                      : it.type == PackageItemType::Image   ? it.name + ".png"
+                                                            : "");
         if (it.file.find("..") != std::string::npos || (!it.file.empty() && it.file[0] == '/'))
             a.Member("file").Fail("must stay inside the package folder");
         if (const J* g = Find(v, "scale9")) {
@@ -524,20 +578,24 @@ Descriptor ReadDescriptor(const std::string& text, const std::string& file) {
 ComponentDesc ReadComponent(const std::string& text, const std::string& file) {
     const J j = Parse(text, file);
     const At at{file, ""};
-    OnlyMembers(j, at, {"size", "pivot", "extension", "opaque", "scroll", "overflow", "margin", "controllers", "children",
-                        "transitions", "button", "comboBox"});
+    OnlyMembers(j, at,
+                {"size", "pivot", "extension", "opaque", "scroll", "overflow", "margin", "controllers", "children",
+                 "transitions", "button", "comboBox"});
     ComponentDesc d;
     d.file = file;
     if (const J* s = Find(j, "size")) d.size = SizeOf(*s, at.Member("size"));
     d.pivot = OptVec2(j, at, "pivot").value_or(glm::vec2(0.0f));
     d.extension = Enum(j, at, "extension", ObjectType::Component,
-                       {{"none", ObjectType::Component}, {"button", ObjectType::Button}, {"label", ObjectType::Label},
+                       {{"none", ObjectType::Component},
+                        {"button", ObjectType::Button},
+                        {"label", ObjectType::Label},
                         {"comboBox", ObjectType::ComboBox}});
     // Plain components let touches through where they have no children; buttons and the like take them.
     d.opaque = Bool(j, at, "opaque", d.extension != ObjectType::Component);
     d.scroll = Scroll(j, at, d.bounce, d.inertia, d.scrollBars);
-    d.overflow = Enum(j, at, "overflow", d.scroll ? OverflowType::Scroll : OverflowType::Visible,
-                      {{"visible", OverflowType::Visible}, {"hidden", OverflowType::Hidden}, {"scroll", OverflowType::Scroll}});
+    d.overflow =
+        Enum(j, at, "overflow", d.scroll ? OverflowType::Scroll : OverflowType::Visible,
+             {{"visible", OverflowType::Visible}, {"hidden", OverflowType::Hidden}, {"scroll", OverflowType::Scroll}});
     if (const J* m = Find(j, "margin")) d.margin = MarginOf(*m, at.Member("margin"));
     std::set<std::string> controllerNames;
     if (const J* cs = Find(j, "controllers")) {
@@ -549,7 +607,8 @@ ComponentDesc ReadComponent(const std::string& text, const std::string& file) {
             ControllerDesc cd;
             cd.name = Str(c, a, "name");
             if (cd.name.empty()) a.Member("name").Fail("a controller has a name");
-            if (!controllerNames.insert(cd.name).second) a.Member("name").Fail("\"" + cd.name + "\" is used by another controller");
+            if (!controllerNames.insert(cd.name).second)
+                a.Member("name").Fail("\"" + cd.name + "\" is used by another controller");
             const J* pages = Find(c, "pages");
             if (!pages) a.Member("pages").Fail("a controller has pages");
             cd.pages = Strs(*pages, a.Member("pages"));
@@ -569,19 +628,26 @@ ComponentDesc ReadComponent(const std::string& text, const std::string& file) {
     for (size_t i = 0; i < d.children.size(); ++i) {
         const ObjectDesc& c = d.children[i];
         const At a = at.Member("children").Index(i);
-        if (!c.group.empty() && !groups.count(c.group)) a.Member("group").Fail("no group named \"" + c.group + "\" in this component");
+        if (!c.group.empty() && !groups.count(c.group))
+            a.Member("group").Fail("no group named \"" + c.group + "\" in this component");
         for (size_t g = 0; g < c.gears.size(); ++g) {
             const GearDesc& gd = c.gears[g];
             const ControllerDesc* cd = nullptr;
             for (auto& k : d.controllers)
                 if (k.name == gd.controller) cd = &k;
-            if (!cd) a.Member("gears").Index(g).Member("controller").Fail("no controller named \"" + gd.controller + "\" in this component");
+            if (!cd)
+                a.Member("gears")
+                    .Index(g)
+                    .Member("controller")
+                    .Fail("no controller named \"" + gd.controller + "\" in this component");
             for (auto& [page, value] : gd.pages) {
                 bool found = std::find(cd->pages.begin(), cd->pages.end(), page) != cd->pages.end();
-                if (!found && !page.empty() && page.size() < 6 && page.find_first_not_of("0123456789") == std::string::npos)
+                if (!found && !page.empty() && page.size() < 6 &&
+                    page.find_first_not_of("0123456789") == std::string::npos)
                     found = std::stoi(page) < static_cast<int>(cd->pages.size());
                 if (!found)
-                    a.Member("gears").Index(g).Member("pages").Member(page).Fail("controller \"" + gd.controller + "\" has no page \"" + page + "\"");
+                    a.Member("gears").Index(g).Member("pages").Member(page).Fail("controller \"" + gd.controller +
+                                                                                 "\" has no page \"" + page + "\"");
             }
         }
         if (!c.relatedController.empty() && !controllerNames.count(c.relatedController))
@@ -589,11 +655,13 @@ ComponentDesc ReadComponent(const std::string& text, const std::string& file) {
     }
     if (const J* ts = Find(j, "transitions")) {
         if (!ts->is_array()) at.Member("transitions").Fail("expected an array");
-        for (size_t i = 0; i < ts->size(); ++i) d.transitions.push_back(TransitionOf((*ts)[i], at.Member("transitions").Index(i)));
+        for (size_t i = 0; i < ts->size(); ++i)
+            d.transitions.push_back(TransitionOf((*ts)[i], at.Member("transitions").Index(i)));
     }
     if (const J* b = Find(j, "button")) {
         const At a = at.Member("button");
-        if (d.extension != ObjectType::Button) a.Fail("only a component with \"extension\": \"button\" has button settings");
+        if (d.extension != ObjectType::Button)
+            a.Fail("only a component with \"extension\": \"button\" has button settings");
         OnlyMembers(*b, a, {"mode", "title", "icon", "selectedTitle", "selectedIcon", "sound", "volume", "selected"});
         d.mode = Enum(*b, a, "mode", ButtonMode::Common,
                       {{"common", ButtonMode::Common}, {"check", ButtonMode::Check}, {"radio", ButtonMode::Radio}});
@@ -607,7 +675,8 @@ ComponentDesc ReadComponent(const std::string& text, const std::string& file) {
     }
     if (const J* c = Find(j, "comboBox")) {
         const At a = at.Member("comboBox");
-        if (d.extension != ObjectType::ComboBox) a.Fail("only a component with \"extension\": \"comboBox\" has combo box settings");
+        if (d.extension != ObjectType::ComboBox)
+            a.Fail("only a component with \"extension\": \"comboBox\" has combo box settings");
         OnlyMembers(*c, a, {"items", "values", "visibleItemCount", "popup", "title"});
         if (const J* t = Find(*c, "items")) d.items = Strs(*t, a.Member("items"));
         if (const J* t = Find(*c, "values")) d.values = Strs(*t, a.Member("values"));

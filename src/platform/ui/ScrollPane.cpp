@@ -65,12 +65,16 @@ void ScrollPane::ScrollToView(const Rect& r, bool animated) {
     const glm::vec2 view = viewSize();
     glm::vec2 to = pos_;
     if (canY()) {
-        if (r.y < to.y) to.y = r.y;
-        else if (r.yMax() > to.y + view.y) to.y = r.yMax() - view.y;
+        if (r.y < to.y)
+            to.y = r.y;
+        else if (r.yMax() > to.y + view.y)
+            to.y = r.yMax() - view.y;
     }
     if (canX()) {
-        if (r.x < to.x) to.x = r.x;
-        else if (r.xMax() > to.x + view.x) to.x = r.xMax() - view.x;
+        if (r.x < to.x)
+            to.x = r.x;
+        else if (r.xMax() > to.x + view.x)
+            to.x = r.xMax() - view.x;
     }
     if (to.y != pos_.y) SetPosY(to.y, animated);
     if (to.x != pos_.x) SetPosX(to.x, animated);
@@ -93,8 +97,9 @@ void ScrollPane::OnTouchMove(const InputEvent& input) {
     if (!touching_) return;
     const glm::vec2 d = input.position - touchStart_;
     if (!dragging_) {
-        const float along = type_ == ScrollType::Vertical ? std::abs(d.y) : type_ == ScrollType::Horizontal ? std::abs(d.x)
-                                                                                                              : std::max(std::abs(d.x), std::abs(d.y));
+        const float along = type_ == ScrollType::Vertical     ? std::abs(d.y)
+                            : type_ == ScrollType::Horizontal ? std::abs(d.x)
+                                                              : std::max(std::abs(d.x), std::abs(d.y));
         if (along < dragThreshold) return;
         dragging_ = true;
         // A drag is no click for whatever was touched.
@@ -106,8 +111,10 @@ void ScrollPane::OnTouchMove(const InputEvent& input) {
     const glm::vec2 mx = Max();
     // Past the edges the content follows at half the pointer's pace (bounce), or not at all.
     for (int k = 0; k < 2; ++k) {
-        if (p[k] < 0) p[k] = bounceBack ? p[k] / 2 : 0;
-        else if (p[k] > mx[k]) p[k] = bounceBack ? mx[k] + (p[k] - mx[k]) / 2 : mx[k];
+        if (p[k] < 0)
+            p[k] = bounceBack ? p[k] / 2 : 0;
+        else if (p[k] > mx[k])
+            p[k] = bounceBack ? mx[k] + (p[k] - mx[k]) / 2 : mx[k];
     }
     const double dt = std::max(1e-3, clock_ - lastMoveTime_);
     const glm::vec2 step = lastTouch_ - input.position;
@@ -158,8 +165,10 @@ void ScrollPane::Tick(float dt) {
             const float edge = p[k] < 0 ? 0 : mx[k];
             p[k] = edge + (p[k] - edge) * std::pow(0.001f, dt / 0.3f);
             velocity_[k] = 0;
-            if (std::abs(p[k] - edge) < 0.5f) p[k] = edge;
-            else moving = true;
+            if (std::abs(p[k] - edge) < 0.5f)
+                p[k] = edge;
+            else
+                moving = true;
             continue;
         }
         if (std::abs(velocity_[k]) > 5) {

@@ -21,8 +21,8 @@ public:
     bool bounceBack = true;
     bool inertia = true;
     bool showBars = true;
-    float wheelStep = 40;      // pixels per wheel notch
-    float dragThreshold = 8;   // pixels a touch moves before it becomes a drag (and no click follows)
+    float wheelStep = 40;             // pixels per wheel notch
+    float dragThreshold = 8;          // pixels a touch moves before it becomes a drag (and no click follows)
     float decelerationRate = 0.967f;  // velocity kept per 1/60 s of inertia
 
     // Scroll position in pixels (0 at the top/left).

@@ -42,8 +42,10 @@ UIButton::UIButton() : UILabel(ObjectType::Button) {
     AddEventListener(EventType::TouchBegin, [this](EventContext& ctx) {
         down_ = true;
         ctx.CaptureTouch();
-        if (mode == ButtonMode::Common) SetState(over_ ? "down" : "down");
-        else SetState(selected_ ? "selectedOver" : "down");
+        if (mode == ButtonMode::Common)
+            SetState(over_ ? "down" : "down");
+        else
+            SetState(selected_ ? "selectedOver" : "down");
     });
     AddEventListener(EventType::TouchEnd, [this](EventContext&) {
         if (!down_) return;
@@ -77,8 +79,10 @@ void UIButton::SetState(const std::string& page) {
 }
 
 void UIButton::UpdateStateFromSelection() {
-    if (selected_) SetState(over_ ? "selectedOver" : "down");
-    else SetState(over_ ? "over" : "up");
+    if (selected_)
+        SetState(over_ ? "selectedOver" : "down");
+    else
+        SetState(over_ ? "over" : "up");
 }
 
 void UIButton::SetSelected(bool s) {
@@ -98,9 +102,7 @@ void UIButton::SetSelected(bool s) {
     }
 }
 
-void UIButton::ApplyController(Controller* c) {
-    UILabel::ApplyController(c);
-}
+void UIButton::ApplyController(Controller* c) { UILabel::ApplyController(c); }
 
 void UIButton::OnClickInternal(EventContext&) {
     if (!sound.empty() && playSound) playSound(sound, soundVolumeScale);
@@ -130,8 +132,10 @@ void UIButton::FireClick(bool downEffect) {
 
 UIComboBox::UIComboBox() : UILabel(ObjectType::ComboBox) {
     AddEventListener(EventType::Click, [this](EventContext&) {
-        if (dropdownShown()) HideDropdown();
-        else ShowDropdown();
+        if (dropdownShown())
+            HideDropdown();
+        else
+            ShowDropdown();
     });
 }
 
@@ -160,7 +164,8 @@ void UIComboBox::SetItems(std::vector<std::string> newItems) {
 }
 
 void UIComboBox::Refresh() {
-    if (selectedIndex_ >= static_cast<int>(items.size())) selectedIndex_ = items.empty() ? -1 : static_cast<int>(items.size()) - 1;
+    if (selectedIndex_ >= static_cast<int>(items.size()))
+        selectedIndex_ = items.empty() ? -1 : static_cast<int>(items.size()) - 1;
     if (selectedIndex_ < 0 && !items.empty()) selectedIndex_ = 0;
     SetTitle(selectedIndex_ >= 0 ? items[selectedIndex_] : std::string());
     if (selectedIndex_ >= 0 && selectedIndex_ < static_cast<int>(icons.size())) SetIcon(icons[selectedIndex_]);

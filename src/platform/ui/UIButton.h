@@ -39,7 +39,7 @@ class UIButton : public UILabel {
 public:
     UIButton();
     ButtonMode mode = ButtonMode::Common;
-    std::string sound;          // played on click, through the sound hook
+    std::string sound;  // played on click, through the sound hook
     float soundVolumeScale = 1;
     bool changeStateOnClick = true;
     std::string selectedTitle, selectedIcon;

@@ -144,10 +144,18 @@ void UIComponent::SetupScroll(ScrollType type, bool bounce, bool inertia, bool b
     scrollPane_ = std::make_unique<ScrollPane>(*this, type, bounce, inertia, bars);
     if (first) {
         // The pane sees touches of its children as they bubble up.
-        AddEventListener(EventType::TouchBegin, [this](EventContext& c) { if (scrollPane_) scrollPane_->OnTouchBegin(c); });
-        AddEventListener(EventType::TouchMove, [this](EventContext& c) { if (scrollPane_) scrollPane_->OnTouchMove(c.input); });
-        AddEventListener(EventType::TouchEnd, [this](EventContext&) { if (scrollPane_) scrollPane_->OnTouchEnd(); });
-        AddEventListener(EventType::MouseWheel, [this](EventContext& c) { if (scrollPane_) scrollPane_->OnWheel(c); });
+        AddEventListener(EventType::TouchBegin, [this](EventContext& c) {
+            if (scrollPane_) scrollPane_->OnTouchBegin(c);
+        });
+        AddEventListener(EventType::TouchMove, [this](EventContext& c) {
+            if (scrollPane_) scrollPane_->OnTouchMove(c.input);
+        });
+        AddEventListener(EventType::TouchEnd, [this](EventContext&) {
+            if (scrollPane_) scrollPane_->OnTouchEnd();
+        });
+        AddEventListener(EventType::MouseWheel, [this](EventContext& c) {
+            if (scrollPane_) scrollPane_->OnWheel(c);
+        });
     }
     OnChildrenChanged();
 }
@@ -217,7 +225,8 @@ void UIComponent::Draw(DrawContext& dc, const glm::mat3& m, float parentAlpha) {
                 lo = glm::min(lo, g);
                 hi = glm::max(hi, g);
             }
-            if (c->objectType() != ObjectType::Component && dc.ClippedAway({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y})) continue;
+            if (c->objectType() != ObjectType::Component && dc.ClippedAway({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}))
+                continue;
         }
         c->Draw(dc, cm, a * c->alpha());
     }

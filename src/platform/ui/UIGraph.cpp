@@ -61,7 +61,8 @@ void UIGraph::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
         case ShapeType::Empty: return;
         case ShapeType::Rect:
             if (lineSize > 0) {
-                dc.FillRect(m, {lineSize, lineSize, r.width - 2 * lineSize, r.height - 2 * lineSize}, Shade(*this, fillColor, alpha));
+                dc.FillRect(m, {lineSize, lineSize, r.width - 2 * lineSize, r.height - 2 * lineSize},
+                            Shade(*this, fillColor, alpha));
                 dc.StrokeRect(m, r, lineSize, Shade(*this, lineColor, alpha));
             } else {
                 dc.FillRect(m, r, Shade(*this, fillColor, alpha));

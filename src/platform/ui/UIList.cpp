@@ -12,7 +12,9 @@ namespace platform::ui {
 
 namespace {
 // The main axis is the one the list grows along: 1 (y) for columns and horizontal flow.
-int MainAxis(ListLayoutType l) { return l == ListLayoutType::SingleColumn || l == ListLayoutType::FlowHorizontal ? 1 : 0; }
+int MainAxis(ListLayoutType l) {
+    return l == ListLayoutType::SingleColumn || l == ListLayoutType::FlowHorizontal ? 1 : 0;
+}
 bool CellSelected(UIObject* cell) {
     auto* b = dynamic_cast<UIButton*>(cell);
     return b && b->selected();
@@ -149,7 +151,8 @@ void UIList::UpdateVirtual(bool force) {
     if (scrollPane_) scrollPane_->SetContentSize(content);
     const float view = scrollPane_ ? scrollPane_->viewSize()[axis] : size_[axis];
     const float pos = scrollPane_ ? (axis ? scrollPane_->posY() : scrollPane_->posX()) : 0;
-    const int firstLine = std::clamp(static_cast<int>(std::floor(std::max(0.0f, pos) / std::max(1.0f, lineLen))), 0, std::max(0, lines - 1));
+    const int firstLine = std::clamp(static_cast<int>(std::floor(std::max(0.0f, pos) / std::max(1.0f, lineLen))), 0,
+                                     std::max(0, lines - 1));
     const int wantLines = static_cast<int>(std::ceil(view / std::max(1.0f, lineLen))) + 1;
     const int first = firstLine * perLine;
     const int count = std::clamp(std::min(numItems_ - first, wantLines * perLine), 0, numItems_);
@@ -213,7 +216,8 @@ void UIList::UpdateVirtual(bool force) {
 }
 
 void UIList::RefreshVirtualList() {
-    if (virtual_) UpdateVirtual(true);
+    if (virtual_)
+        UpdateVirtual(true);
     else if (itemRenderer)
         for (int i = 0; i < numChildren(); ++i) itemRenderer(i, GetChildAt(i));
 }
@@ -236,7 +240,8 @@ void UIList::LayoutItems() {
                 cx += c->width() + columnGap;
                 break;
             case ListLayoutType::FlowHorizontal:
-                if (inLine > 0 && ((columnCount > 0 && inLine >= columnCount) || (columnCount <= 0 && cx + c->width() > view.x))) {
+                if (inLine > 0 &&
+                    ((columnCount > 0 && inLine >= columnCount) || (columnCount <= 0 && cx + c->width() > view.x))) {
                     cx = 0, cy += lineMax + lineGap, lineMax = 0, inLine = 0;
                 }
                 c->SetPosition(cx, cy);
@@ -245,7 +250,8 @@ void UIList::LayoutItems() {
                 ++inLine;
                 break;
             case ListLayoutType::FlowVertical:
-                if (inLine > 0 && ((lineCount > 0 && inLine >= lineCount) || (lineCount <= 0 && cy + c->height() > view.y))) {
+                if (inLine > 0 &&
+                    ((lineCount > 0 && inLine >= lineCount) || (lineCount <= 0 && cy + c->height() > view.y))) {
                     cy = 0, cx += lineMax + columnGap, lineMax = 0, inLine = 0;
                 }
                 c->SetPosition(cx, cy);
@@ -267,8 +273,10 @@ void UIList::OnChildrenChanged() {
 
 void UIList::OnSizeChanged(float dw, float dh) {
     UIComponent::OnSizeChanged(dw, dh);
-    if (virtual_) UpdateVirtual(true);
-    else LayoutItems();
+    if (virtual_)
+        UpdateVirtual(true);
+    else
+        LayoutItems();
 }
 
 int UIList::ChildIndexToItemIndex(int childIndex) const {
@@ -285,7 +293,6 @@ int UIList::ItemIndexToChildIndex(int itemIndex) const {
 }
 
 int UIList::ItemIndexOf(const UIObject* cell) const { return ChildIndexToItemIndex(GetChildIndex(cell)); }
-
 
 std::vector<int> UIList::GetSelection() const {
     std::vector<int> out;
@@ -353,14 +360,18 @@ void UIList::OnCellClick(EventContext& ctx) {
                 for (int i = a; i <= b; ++i) AddSelection(i);
             } else {
                 const auto sel = GetSelection();
-                if (std::find(sel.begin(), sel.end(), index) != sel.end()) RemoveSelection(index);
-                else AddSelection(index);
+                if (std::find(sel.begin(), sel.end(), index) != sel.end())
+                    RemoveSelection(index);
+                else
+                    AddSelection(index);
             }
             break;
         case ListSelectionMode::MultipleSingleClick: {
             const auto sel = GetSelection();
-            if (std::find(sel.begin(), sel.end(), index) != sel.end()) RemoveSelection(index);
-            else AddSelection(index);
+            if (std::find(sel.begin(), sel.end(), index) != sel.end())
+                RemoveSelection(index);
+            else
+                AddSelection(index);
             break;
         }
     }

@@ -69,7 +69,6 @@ protected:
     void OnChildrenChanged() override;
 
 protected:
-
 private:
     UIObjectPtr MakeItem(const std::string& url);
     void SetupCell(UIObject* cell);
@@ -86,8 +85,8 @@ private:
     int numItems_ = 0;
     glm::vec2 itemSize_{0.0f};
     int firstShown_ = -1, shownCount_ = 0;
-    std::vector<int> cellIndex_;          // virtual: item index each child shows
-    std::vector<bool> virtualSelected_;   // virtual: selection by item index
+    std::vector<int> cellIndex_;         // virtual: item index each child shows
+    std::vector<bool> virtualSelected_;  // virtual: selection by item index
     int lastSelected_ = -1;
     bool laying_ = false, layoutDirty_ = true;
     float lastScroll_ = -1;

@@ -42,23 +42,29 @@ void UILoader::SetURL(const std::string& url) {
         try {
             auto img = std::make_shared<UiImage>();
             img->pixels = std::make_shared<render::Image>(render::DecodePng(fs::ReadAll(url), url));
-            image_ = {img, {0, 0, static_cast<float>(img->pixels->width), static_cast<float>(img->pixels->height)}, std::nullopt};
+            image_ = {img,
+                      {0, 0, static_cast<float>(img->pixels->width), static_cast<float>(img->pixels->height)},
+                      std::nullopt};
             hasImage_ = true;
         } catch (const std::exception& e) {
             EngineLog::Warning(std::string("loader ") + name + ": " + e.what());
         }
     }
     if (autoSize) {
-        if (hasImage_) SetSize(image_.region.width, image_.region.height);
-        else if (component_) SetSize(component_->width(), component_->height());
+        if (hasImage_)
+            SetSize(image_.region.width, image_.region.height);
+        else if (component_)
+            SetSize(component_->width(), component_->height());
     }
     UpdateLayout();
 }
 
 void UILoader::UpdateLayout() {
     glm::vec2 src{0.0f};
-    if (hasImage_) src = image_.size();
-    else if (component_) src = component_->size();
+    if (hasImage_)
+        src = image_.size();
+    else if (component_)
+        src = component_->size();
     if (src.x <= 0 || src.y <= 0) {
         content_ = {0, 0, 0, 0};
         return;
@@ -126,7 +132,8 @@ void UIModelHolder::SetModel(const GameObjectPtr& model, float w, float h) {
 void UIModelHolder::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     auto model = model_.lock();
     if (!model || model->destroyed() || !renderModel) return;
-    const glm::ivec2 px{std::max(1, static_cast<int>(std::lround(size_.x))), std::max(1, static_cast<int>(std::lround(size_.y)))};
+    const glm::ivec2 px{std::max(1, static_cast<int>(std::lround(size_.x))),
+                        std::max(1, static_cast<int>(std::lround(size_.y)))};
     render::Renderer& r = dc.renderer();
     if (!target_ || target_->width() != px.x || target_->height() != px.y) target_ = r.CreateTarget(px.x, px.y);
     // Drawing into the target interrupts the batch and the clip of the screen.

@@ -117,7 +117,9 @@ glm::mat3 UIObject::GlobalMatrix() const {
 
 glm::vec2 UIObject::LocalToGlobal(glm::vec2 p) const { return glm::vec2(GlobalMatrix() * glm::vec3(p, 1)); }
 
-glm::vec2 UIObject::GlobalToLocal(glm::vec2 p) const { return glm::vec2(glm::inverse(GlobalMatrix()) * glm::vec3(p, 1)); }
+glm::vec2 UIObject::GlobalToLocal(glm::vec2 p) const {
+    return glm::vec2(glm::inverse(GlobalMatrix()) * glm::vec3(p, 1));
+}
 
 Rect UIObject::GlobalBounds() const {
     const glm::mat3 m = GlobalMatrix();
@@ -133,14 +135,12 @@ Rect UIObject::GlobalBounds() const {
 void UIObject::ApplyAnchors(float dw, float dh) {
     if (!anchors) return;
     float nx = position_.x, ny = position_.y, nw = size_.x, nh = size_.y;
-    if (anchors & kAnchorWidth)
-        nw += dw;
+    if (anchors & kAnchorWidth) nw += dw;
     if (anchors & kAnchorRight)
         nx += (anchors & kAnchorWidth) ? 0 : dw;
     else if (anchors & kAnchorCenterX)
         nx += (anchors & kAnchorWidth) ? 0 : dw / 2;
-    if (anchors & kAnchorHeight)
-        nh += dh;
+    if (anchors & kAnchorHeight) nh += dh;
     if (anchors & kAnchorBottom)
         ny += (anchors & kAnchorHeight) ? 0 : dh;
     else if (anchors & kAnchorCenterY)

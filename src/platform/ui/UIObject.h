@@ -53,9 +53,9 @@ public:
 
     ObjectType objectType() const { return type_; }
     std::string name;
-    std::string id;          // the id the package file gave it, if any
-    std::string data;        // free text for the game
-    std::any userData;       // anything the host attaches (scripts keep their own table through the binding)
+    std::string id;     // the id the package file gave it, if any
+    std::string data;   // free text for the game
+    std::any userData;  // anything the host attaches (scripts keep their own table through the binding)
     std::string tooltips;
 
     // Placement.

@@ -49,7 +49,8 @@ UIPackage* UIPackage::AddPackage(const std::string& folder) {
     std::error_code ec;
     if (!fsys::is_directory(folder, ec)) throw UIPackageError(folder + ": not a package folder");
     std::map<std::string, std::string> files;
-    for (auto it = fsys::recursive_directory_iterator(folder, ec); !ec && it != fsys::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fsys::recursive_directory_iterator(folder, ec); !ec && it != fsys::recursive_directory_iterator();
+         it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         const std::string rel = fsys::relative(it->path(), folder, ec).generic_string();
         try {
@@ -84,7 +85,8 @@ UIPackage* UIPackage::AddPackageFromAssetBundle(const AssetBundle& bundle) {
 UIPackage* UIPackage::AddPackageFromFiles(const std::map<std::string, std::string>& files, const std::string& source) {
     auto fileName = [&](const std::string& f) { return source + "/" + f; };
     auto desc = files.find("package.json");
-    if (desc == files.end()) throw UIPackageError(fileName("package.json") + ": missing (every package has a descriptor)");
+    if (desc == files.end())
+        throw UIPackageError(fileName("package.json") + ": missing (every package has a descriptor)");
     Descriptor d = ReadDescriptor(desc->second, fileName("package.json"));
     if (UIPackage* existing = GetById(d.id)) return existing;  // added already
 
@@ -114,7 +116,9 @@ UIPackage* UIPackage::AddPackageFromFiles(const std::map<std::string, std::strin
                 } catch (const std::exception& e) {
                     throw UIPackageError(std::string(e.what()));
                 }
-                item->image = {img, {0, 0, static_cast<float>(img->pixels->width), static_cast<float>(img->pixels->height)}, di.grid};
+                item->image = {img,
+                               {0, 0, static_cast<float>(img->pixels->width), static_cast<float>(img->pixels->height)},
+                               di.grid};
                 images[di.id] = item.get();
             }
         }
@@ -130,8 +134,9 @@ UIPackage* UIPackage::AddPackageFromFiles(const std::map<std::string, std::strin
         const ImageSource& src = at->second->image;
         const Rect r = *di.rect;
         if (r.xMax() > src.region.width || r.yMax() > src.region.height)
-            throw UIPackageError(where + ".rect: lies outside its image (" + std::to_string(static_cast<int>(src.region.width)) +
-                                 " x " + std::to_string(static_cast<int>(src.region.height)) + ")");
+            throw UIPackageError(where + ".rect: lies outside its image (" +
+                                 std::to_string(static_cast<int>(src.region.width)) + " x " +
+                                 std::to_string(static_cast<int>(src.region.height)) + ")");
         pkg->items_[i]->image = {src.image, r, di.grid};
     }
     // Sources inside the package must exist.
@@ -140,7 +145,8 @@ UIPackage* UIPackage::AddPackageFromFiles(const std::map<std::string, std::strin
         auto check = [&](const std::string& ref, const std::string& member) {
             if (ref.empty() || ref.rfind("ui://", 0) == 0 || ref.find('/') != std::string::npos) return;
             if (!pkg->GetItemByName(ref) && !pkg->GetItem(ref))
-                throw UIPackageError(item->component->file + ": " + member + ": no item \"" + ref + "\" in the package");
+                throw UIPackageError(item->component->file + ": " + member + ": no item \"" + ref +
+                                     "\" in the package");
         };
         const auto& cd = *item->component;
         for (size_t c = 0; c < cd.children.size(); ++c) {
@@ -156,7 +162,8 @@ UIPackage* UIPackage::AddPackageFromFiles(const std::map<std::string, std::strin
 }
 
 void UIPackage::RemovePackage(const std::string& idOrName) {
-    std::erase_if(Loaded(), [&](const std::unique_ptr<UIPackage>& p) { return p->id_ == idOrName || p->name_ == idOrName; });
+    std::erase_if(Loaded(),
+                  [&](const std::unique_ptr<UIPackage>& p) { return p->id_ == idOrName || p->name_ == idOrName; });
 }
 
 void UIPackage::RemoveAllPackages() { Loaded().clear(); }
@@ -227,7 +234,9 @@ std::shared_ptr<UIObject> UIPackage::CreateObjectFromURL(const std::string& url)
 
 void UIPackage::CheckDescriptor(const std::string& text, const std::string& source) { ReadDescriptor(text, source); }
 
-ComponentDesc UIPackage::ParseComponent(const std::string& text, const std::string& source) { return ReadComponent(text, source); }
+ComponentDesc UIPackage::ParseComponent(const std::string& text, const std::string& source) {
+    return ReadComponent(text, source);
+}
 
 // --- building
 
@@ -258,7 +267,10 @@ UIObjectPtr BuildChild(const ObjectDesc& d, const UIPackage& pkg, const Componen
     switch (d.type) {
         case ObjectType::Graph: {
             auto g = std::make_shared<UIGraph>();
-            g->shape = d.shape == "ellipse" ? ShapeType::Ellipse : d.shape == "polygon" ? ShapeType::Polygon : d.shape == "empty" ? ShapeType::Empty : ShapeType::Rect;
+            g->shape = d.shape == "ellipse"   ? ShapeType::Ellipse
+                       : d.shape == "polygon" ? ShapeType::Polygon
+                       : d.shape == "empty"   ? ShapeType::Empty
+                                              : ShapeType::Rect;
             g->fillColor = d.fill;
             g->lineSize = d.lineSize;
             g->lineColor = d.lineColor;
@@ -307,9 +319,13 @@ UIObjectPtr BuildChild(const ObjectDesc& d, const UIPackage& pkg, const Componen
             if (c) {
                 for (auto& [ctrl, page] : d.controllerPages) {
                     Controller* k = c->GetController(ctrl);
-                    if (!k) throw UIPackageError(owner.file + ": child \"" + d.name + "\".pages: no controller \"" + ctrl + "\" in " + d.src);
+                    if (!k)
+                        throw UIPackageError(owner.file + ": child \"" + d.name + "\".pages: no controller \"" + ctrl +
+                                             "\" in " + d.src);
                     const int pi = k->PageIndex(page);
-                    if (pi < 0) throw UIPackageError(owner.file + ": child \"" + d.name + "\".pages." + ctrl + ": no page \"" + page + "\"");
+                    if (pi < 0)
+                        throw UIPackageError(owner.file + ": child \"" + d.name + "\".pages." + ctrl + ": no page \"" +
+                                             page + "\"");
                     k->SetSelectedIndex(pi);
                 }
             }
@@ -340,7 +356,9 @@ UIObjectPtr BuildChild(const ObjectDesc& d, const UIPackage& pkg, const Componen
             if (d.isVirtual) l->SetVirtual();
             for (auto& li : d.listItems) {
                 UIObject* cell = l->AddItemFromPool(Resolve(li.url, pkg));
-                if (!cell) throw UIPackageError(owner.file + ": list \"" + d.name + "\": no item component " + (li.url.empty() ? d.defaultItem : li.url));
+                if (!cell)
+                    throw UIPackageError(owner.file + ": list \"" + d.name + "\": no item component " +
+                                         (li.url.empty() ? d.defaultItem : li.url));
                 if (!li.name.empty()) cell->name = li.name;
                 if (!li.title.empty()) cell->SetText(li.title);
                 if (!li.icon.empty()) cell->SetIcon(Resolve(li.icon, pkg));
@@ -378,7 +396,8 @@ UIObjectPtr BuildChild(const ObjectDesc& d, const UIPackage& pkg, const Componen
     obj->SetVisible(d.visible);
     obj->SetTouchable(d.touchable && obj->touchable());
     if (d.type != ObjectType::Text || d.touchable) obj->SetTouchable(d.touchable);
-    if (d.type == ObjectType::Text && d.gears.empty() && d.touchable) obj->SetTouchable(false);  // texts let touches through
+    if (d.type == ObjectType::Text && d.gears.empty() && d.touchable)
+        obj->SetTouchable(false);  // texts let touches through
     obj->SetGrayed(d.grayed);
     obj->anchors = d.anchors;
     return obj;
@@ -409,7 +428,8 @@ void Construct(UIComponent& c, const PackageItem& item) {
         const ObjectDesc& od = d.children[i];
         if (!od.group.empty())
             for (auto& g : built)
-                if (g->objectType() == ObjectType::Group && g->name == od.group) built[i]->SetGroup(static_cast<UIGroup*>(g.get()));
+                if (g->objectType() == ObjectType::Group && g->name == od.group)
+                    built[i]->SetGroup(static_cast<UIGroup*>(g.get()));
         if (!od.relatedController.empty())
             if (auto* b = dynamic_cast<UIButton*>(built[i].get())) {
                 b->relatedController = c.GetController(od.relatedController);
@@ -422,8 +442,8 @@ void Construct(UIComponent& c, const PackageItem& item) {
             for (auto& [page, value] : gd.pages) {
                 const int pi = g.controller->PageIndex(page);
                 if (pi < 0)
-                    throw UIPackageError(d.file + ": children[" + std::to_string(i) + "].gears: controller \"" + gd.controller +
-                                         "\" has no page \"" + page + "\"");
+                    throw UIPackageError(d.file + ": children[" + std::to_string(i) + "].gears: controller \"" +
+                                         gd.controller + "\" has no page \"" + page + "\"");
                 g.pages.emplace_back(pi, value);
             }
             if (gd.defaultValue) {
@@ -451,8 +471,10 @@ void Construct(UIComponent& c, const PackageItem& item) {
         b->soundVolumeScale = d.soundVolume;
         b->selectedTitle = d.selectedTitle;
         b->selectedIcon = Resolve(d.selectedIcon, pkg);
-        if (!d.title.empty()) b->SetTitle(d.title);
-        else if (UIObject* t = b->titleObject()) b->SetTitle(t->text());
+        if (!d.title.empty())
+            b->SetTitle(d.title);
+        else if (UIObject* t = b->titleObject())
+            b->SetTitle(t->text());
         if (!d.icon.empty()) b->SetIcon(Resolve(d.icon, pkg));
         b->OnConstruct();
         b->SetSelected(d.selected);
@@ -463,8 +485,10 @@ void Construct(UIComponent& c, const PackageItem& item) {
         cb->popupURL = Resolve(d.popup, pkg);
         cb->OnConstruct();
     } else if (auto* l = dynamic_cast<UILabel*>(&c)) {
-        if (!d.title.empty()) l->SetTitle(d.title);
-        else if (UIObject* t = l->titleObject()) l->SetTitle(t->text());
+        if (!d.title.empty())
+            l->SetTitle(d.title);
+        else if (UIObject* t = l->titleObject())
+            l->SetTitle(t->text());
         if (!d.icon.empty()) l->SetIcon(Resolve(d.icon, pkg));
     }
 }

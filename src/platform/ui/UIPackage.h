@@ -39,7 +39,7 @@ public:
 
 struct GearDesc {
     std::string controller;
-    std::string property;  // visible, position, size, text, color, look, icon
+    std::string property;                                  // visible, position, size, text, color, look, icon
     std::vector<std::pair<std::string, GearValue>> pages;  // page name or index -> value
     std::optional<GearValue> defaultValue;
 };

@@ -31,7 +31,8 @@ UIRoot& UIRoot::Instance() {
     if (!r) {
         r = std::make_shared<UIRoot>();
         float w = 1080, h = 1920;
-        if (Engine* e = Engine::Current()) w = static_cast<float>(e->screenWidth), h = static_cast<float>(e->screenHeight);
+        if (Engine* e = Engine::Current())
+            w = static_cast<float>(e->screenWidth), h = static_cast<float>(e->screenHeight);
         r->SetSize(w, h);
     }
     return *r;

@@ -22,7 +22,8 @@ void UIScenePanel::Draw(platform::DrawContext& ctx) {
     m[1] = glm::vec3(0, s.y, 0);
     const glm::vec2 pivot = ui->pivot() * ui->size() * glm::vec2(s.x, s.y);
     m[2] = glm::vec3(at.x - pivot.x, at.y - pivot.y, 1);
-    ui->Draw(*dc, m * glm::mat3(glm::vec3(ui->scale().x, 0, 0), glm::vec3(0, ui->scale().y, 0), glm::vec3(0, 0, 1)), ui->alpha());
+    ui->Draw(*dc, m * glm::mat3(glm::vec3(ui->scale().x, 0, 0), glm::vec3(0, ui->scale().y, 0), glm::vec3(0, 0, 1)),
+             ui->alpha());
     dc->Flush();
 }
 

@@ -25,9 +25,11 @@ std::shared_ptr<UIStage> UIStage::Attach() {
     StageHitTester::Register();
     // The stage draws over the scene cameras.
     std::weak_ptr<UIStage> alive = stage;
-    stage->overlay_ = e->AddOverlay([alive](render::Renderer& r) {
-        if (!alive.expired()) UIRoot::Instance().Draw(r);
-    }, kOverlayOrder);
+    stage->overlay_ = e->AddOverlay(
+        [alive](render::Renderer& r) {
+            if (!alive.expired()) UIRoot::Instance().Draw(r);
+        },
+        kOverlayOrder);
     return stage;
 }
 

@@ -338,7 +338,8 @@ void UIText::UpdateLayout() {
     const std::string shown = DisplayText();
     const bool wrap = !singleLine_ && autoSize_ != AutoSizeType::Both;
     const float maxW = autoSize_ == AutoSizeType::Both ? 0 : size_.x;
-    layout_ = TextEngine::Layout(fmt, shown, fmt.size, maxW, wrap, ellipsis_ && autoSize_ != AutoSizeType::Both, singleLine_);
+    layout_ =
+        TextEngine::Layout(fmt, shown, fmt.size, maxW, wrap, ellipsis_ && autoSize_ != AutoSizeType::Both, singleLine_);
     if (autoSize_ == AutoSizeType::Shrink) {
         int s = fmt.size;
         while (s > 6 && (layout_.width > size_.x || layout_.height > size_.y)) {
@@ -417,7 +418,8 @@ std::string UIInput::Filtered(const std::string& utf8) const {
             try {
                 it = compiled.emplace(restrict, std::regex(restrict)).first;
             } catch (const std::regex_error&) {
-                EngineLog::Warning("text input " + name + ": restrict pattern is not a regular expression: " + restrict);
+                EngineLog::Warning("text input " + name +
+                                   ": restrict pattern is not a regular expression: " + restrict);
                 return utf8;
             }
         }
@@ -530,7 +532,10 @@ void UIInput::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
         const std::string shown = password ? std::string(static_cast<size_t>(CodePointCount(text_)), '*') : text_;
         auto cps = SplitCodePoints(shown);
         const TextFormat f = DisplayFormat();
-        auto xAt = [&](int i) { return static_cast<float>(TextEngine::MeasureLine(f, Join(cps, 0, static_cast<size_t>(i)), layout_.fontSize)); };
+        auto xAt = [&](int i) {
+            return static_cast<float>(
+                TextEngine::MeasureLine(f, Join(cps, 0, static_cast<size_t>(i)), layout_.fontSize));
+        };
         const float lh = static_cast<float>(layout_.lineHeight);
         float y = 0;
         if (format_.valign == VertAlignType::Middle) y = std::floor((size_.y - lh) / 2);

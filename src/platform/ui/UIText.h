@@ -105,8 +105,8 @@ public:
     UIInput();
     std::string promptText;
     Color promptColor{0.6f, 0.6f, 0.6f, 1};
-    int maxLength = 0;         // characters; 0: unlimited
-    std::string restrict;      // e.g. "[0-9|]"; empty: anything
+    int maxLength = 0;     // characters; 0: unlimited
+    std::string restrict;  // e.g. "[0-9|]"; empty: anything
     bool password = false;
     bool editable = true;
 

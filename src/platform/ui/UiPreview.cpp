@@ -9,8 +9,8 @@
 
 namespace platform::ui {
 
-render::Image RenderComponent(render::Renderer& renderer, const std::string& packageFolder, const std::string& component,
-                              const PreviewOptions& options) {
+render::Image RenderComponent(render::Renderer& renderer, const std::string& packageFolder,
+                              const std::string& component, const PreviewOptions& options) {
     UIPackage* pkg = UIPackage::AddPackage(packageFolder);
     std::shared_ptr<UIObject> obj = component.rfind("ui://", 0) == 0 ? UIPackage::CreateObjectFromURL(component)
                                                                      : UIPackage::CreateObject(pkg->name(), component);

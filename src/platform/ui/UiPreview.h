@@ -17,7 +17,7 @@ struct PreviewOptions {
 // Adds the package folder (or takes it when already added), builds `component` (a name of that package
 // or an address), draws it into a target of the asked size and returns the pixels. Throws
 // UIPackageError, or std::runtime_error naming a component the package does not have.
-render::Image RenderComponent(render::Renderer& renderer, const std::string& packageFolder, const std::string& component,
-                              const PreviewOptions& options = {});
+render::Image RenderComponent(render::Renderer& renderer, const std::string& packageFolder,
+                              const std::string& component, const PreviewOptions& options = {});
 
 }  // namespace platform::ui

@@ -13,7 +13,8 @@ std::optional<Color> ParseColor(const std::string& text) {
     unsigned v[4] = {0, 0, 0, 255};
     for (size_t i = 1; i < text.size(); ++i)
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-    for (size_t c = 0; c < (text.size() - 1) / 2; ++c) v[c] = static_cast<unsigned>(std::stoul(text.substr(1 + 2 * c, 2), nullptr, 16));
+    for (size_t c = 0; c < (text.size() - 1) / 2; ++c)
+        v[c] = static_cast<unsigned>(std::stoul(text.substr(1 + 2 * c, 2), nullptr, 16));
     return Color{v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
 }
 

@@ -43,7 +43,20 @@ enum class ScrollType { Horizontal, Vertical, Both };
 enum class OverflowType { Visible, Hidden, Scroll };
 
 // The kinds of objects a package file can name.
-enum class ObjectType { Graph, Image, Text, Input, Component, Button, ComboBox, List, Loader, ModelHolder, Group, Label };
+enum class ObjectType {
+    Graph,
+    Image,
+    Text,
+    Input,
+    Component,
+    Button,
+    ComboBox,
+    List,
+    Loader,
+    ModelHolder,
+    Group,
+    Label
+};
 
 // Anchors keep a child where it is relative to its parent's edges, centre or size when the parent
 // is resized (bit set; the left and top edges are the default and need no bit).

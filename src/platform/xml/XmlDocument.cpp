@@ -9,15 +9,19 @@ namespace platform::xml {
 namespace {
 
 void Parse(pugi::xml_document& doc, const std::string& text, const std::string& what) {
-    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments);
+    pugi::xml_parse_result r =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments);
     if (r) return;
     // pugixml reports a byte offset; people read lines and columns.
     int line = 1, column = 1;
     for (ptrdiff_t i = 0; i < r.offset && i < static_cast<ptrdiff_t>(text.size()); ++i) {
-        if (text[static_cast<size_t>(i)] == '\n') ++line, column = 1;
-        else ++column;
+        if (text[static_cast<size_t>(i)] == '\n')
+            ++line, column = 1;
+        else
+            ++column;
     }
-    throw XmlError(what + "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + r.description());
+    throw XmlError(what + "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                   r.description());
 }
 
 pugi::xpath_node_set Select(const pugi::xml_node& n, const std::string& xpath) {
@@ -28,7 +32,8 @@ pugi::xpath_node_set Select(const pugi::xml_node& n, const std::string& xpath) {
     }
 }
 
-std::vector<std::shared_ptr<XmlNode>> Elements(const std::shared_ptr<pugi::xml_document>& doc, const pugi::xpath_node_set& set) {
+std::vector<std::shared_ptr<XmlNode>> Elements(const std::shared_ptr<pugi::xml_document>& doc,
+                                               const pugi::xpath_node_set& set) {
     std::vector<std::shared_ptr<XmlNode>> out;
     for (const pugi::xpath_node& x : set)
         if (x.node() && x.node().type() == pugi::node_element) out.push_back(std::make_shared<XmlNode>(doc, x.node()));
@@ -170,14 +175,14 @@ XmlReader::XmlReader(const std::string& text) : doc_(std::make_shared<pugi::xml_
         f.child = n.next_sibling();
         int depth = f.depth + 1;
         switch (n.type()) {
-        case pugi::node_element:
-            events_.push_back({NodeType::Element, n, depth});
-            stack.push_back({n, n.first_child(), depth});
-            break;
-        case pugi::node_pcdata: events_.push_back({NodeType::Text, n, depth}); break;
-        case pugi::node_cdata: events_.push_back({NodeType::CDATA, n, depth}); break;
-        case pugi::node_comment: events_.push_back({NodeType::Comment, n, depth}); break;
-        default: break;
+            case pugi::node_element:
+                events_.push_back({NodeType::Element, n, depth});
+                stack.push_back({n, n.first_child(), depth});
+                break;
+            case pugi::node_pcdata: events_.push_back({NodeType::Text, n, depth}); break;
+            case pugi::node_cdata: events_.push_back({NodeType::CDATA, n, depth}); break;
+            case pugi::node_comment: events_.push_back({NodeType::Comment, n, depth}); break;
+            default: break;
         }
     }
 }

@@ -47,7 +47,7 @@ public:
     void Load(const std::string& path);
     // Written whole to a temporary file and renamed into place.
     void Save(const std::string& path) const;
-    std::shared_ptr<XmlNode> DocumentElement() const;  // nothing for an empty document
+    std::shared_ptr<XmlNode> DocumentElement() const;              // nothing for an empty document
     std::shared_ptr<XmlNode> CreateRoot(const std::string& name);  // replaces the content
     std::shared_ptr<XmlNode> SelectSingleNode(const std::string& xpath) const;
     std::vector<std::shared_ptr<XmlNode>> SelectNodes(const std::string& xpath) const;

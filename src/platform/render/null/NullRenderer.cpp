@@ -35,8 +35,7 @@ TexturePtr NullRenderer::CreateTarget(int width, int height) {
     return std::make_shared<NullTexture>(width, height, true);
 }
 
-void NullRenderer::DrawGeometry(const Texture*, BlendMode, const Vertex*, int vertexCount, const int*,
-                                int indexCount) {
+void NullRenderer::DrawGeometry(const Texture*, BlendMode, const Vertex*, int vertexCount, const int*, int indexCount) {
     ++stats_.drawCalls;
     stats_.vertices += indexCount > 0 ? indexCount : vertexCount;
 }

@@ -42,8 +42,11 @@ int MouseButton(Uint8 sdlButton) {
 class SdlDisplay : public Display {
 public:
     SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, bool headless, std::string description)
-        : window_(window), sdlRenderer_(renderer), renderer_(std::make_unique<SdlRenderer>(renderer)),
-          headless_(headless), description_(std::move(description)) {}
+        : window_(window),
+          sdlRenderer_(renderer),
+          renderer_(std::make_unique<SdlRenderer>(renderer)),
+          headless_(headless),
+          description_(std::move(description)) {}
     ~SdlDisplay() override {
         renderer_.reset();  // textures still held elsewhere let go of SDL's from here on
         SDL_DestroyRenderer(sdlRenderer_);
@@ -73,7 +76,8 @@ public:
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.which == SDL_TOUCH_MOUSEID) break;  // fingers come as fingers
                     out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? InputEventType::MouseDown : InputEventType::MouseUp,
-                                   MouseButton(e.button.button), {float(e.button.x), float(e.button.y)}});
+                                   MouseButton(e.button.button),
+                                   {float(e.button.x), float(e.button.y)}});
                     break;
                 case SDL_MOUSEMOTION:
                     if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -113,7 +117,8 @@ private:
     // SDL's finger ids are arbitrary; scripts and the engine see small indices in landing order.
     void Finger(const SDL_TouchFingerEvent& f, Uint32 type, std::vector<InputEvent>& out) {
         int w = 0, h = 0;
-        if (window_) SDL_GetWindowSize(window_, &w, &h);
+        if (window_)
+            SDL_GetWindowSize(window_, &w, &h);
         else {
             auto s = renderer_->OutputSize();
             w = s.x, h = s.y;
@@ -189,8 +194,8 @@ std::unique_ptr<Display> OpenWindow(const DisplayOptions& o) {
     }
     int w = o.width, h = o.height;
     if (o.fitToDesktop) FitToDesktop(w, h);
-    SDL_Window* window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                          SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window) {
         Warn(o, std::string("cannot open a window (") + SDL_GetError() + "); running headless");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

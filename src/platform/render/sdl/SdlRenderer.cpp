@@ -86,8 +86,8 @@ TexturePtr SdlRenderer::CreateTexture(const Image& image) {
     if (image.width <= 0 || image.height <= 0) throw std::invalid_argument("texture size must be positive");
     if (image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         throw std::invalid_argument("CreateTexture: image size and pixel count disagree");
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width,
-                                       image.height);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!t) throw SdlError("cannot create a texture");
     auto texture = std::make_shared<SdlTexture>(t, image.width, image.height, false, alive_);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
@@ -116,7 +116,8 @@ TexturePtr SdlRenderer::CreateTarget(int width, int height) {
 
 void SdlRenderer::SetTarget(const TexturePtr& target) {
     auto* t = target ? dynamic_cast<SdlTexture*>(target.get()) : nullptr;
-    if (target && (!t || !t->isTarget())) throw std::invalid_argument("SetTarget: not a render target of this renderer");
+    if (target && (!t || !t->isTarget()))
+        throw std::invalid_argument("SetTarget: not a render target of this renderer");
     if (SDL_SetRenderTarget(renderer_, t ? t->texture : nullptr) != 0) throw SdlError("cannot set the render target");
     target_ = target;
     viewport_.reset();
@@ -177,7 +178,8 @@ void SdlRenderer::DrawGeometry(const Texture* texture, BlendMode blend, const Ve
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
         scratch_[static_cast<size_t>(i)] =
-            SDL_Vertex{{v.position.x, v.position.y}, {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
+            SDL_Vertex{{v.position.x, v.position.y},
+                       {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
                        {v.uv.x, v.uv.y}};
     }
     if (software_) {
@@ -222,7 +224,8 @@ Image SdlRenderer::ReadPixels(const IntRect& rect) {
     for (int y = 0; y < r.h; ++y)
         std::copy_n(part.data() + static_cast<size_t>(y) * static_cast<size_t>(r.w) * 4, static_cast<size_t>(r.w) * 4,
                     image.rgba.data() + (static_cast<size_t>(y + y0 - rect.y) * static_cast<size_t>(rect.w) +
-                                         static_cast<size_t>(x0 - rect.x)) * 4);
+                                         static_cast<size_t>(x0 - rect.x)) *
+                                            4);
     return image;
 }
 

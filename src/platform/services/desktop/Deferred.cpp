@@ -30,7 +30,9 @@ void Start(double seconds, std::function<void()> fn, std::weak_ptr<const void> o
 }
 }  // namespace
 
-void RunNextFrame(std::function<void()> fn, std::weak_ptr<const void> owner) { Start(0, std::move(fn), std::move(owner)); }
+void RunNextFrame(std::function<void()> fn, std::weak_ptr<const void> owner) {
+    Start(0, std::move(fn), std::move(owner));
+}
 
 void RunAfterSeconds(double seconds, std::function<void()> fn, std::weak_ptr<const void> owner) {
     Start(seconds, std::move(fn), std::move(owner));

@@ -43,18 +43,30 @@ AdQaSettings ParseAdQaSettings(const std::string& text) {
         if (item.empty()) continue;
         auto colon = item.find(':');
         std::string key = item.substr(0, colon), value = colon == std::string::npos ? "" : item.substr(colon + 1);
-        if (key == "fill") qa.fill = Number(item, value, 0, 1);
-        else if (key == "delay") qa.loadDelay = Number(item, value, 0, 3600);
-        else if (key == "duration") qa.showSeconds = static_cast<int>(Number(item, value, 0, 3600));
-        else if (key == "retry") qa.retryDelay = Number(item, value, 0.1, 3600);
-        else if (key == "seed") qa.seed = static_cast<uint32_t>(Number(item, value, 0, 4294967295.0));
-        else if (key == "fail" && value == "load") qa.failLoad = true;
-        else if (key == "fail" && value == "show") qa.failShow = true;
-        else if (key == "fail" && value == "init") qa.failInit = true;
-        else if (key == "area" && value == "eu") qa.areaEu = true;
-        else if (key == "area" && value == "ca") qa.areaCa = true;
-        else if (key == "area" && value == "cn") qa.areaCn = true;
-        else if (key == "area" && value == "fail") qa.areaFail = true;
+        if (key == "fill")
+            qa.fill = Number(item, value, 0, 1);
+        else if (key == "delay")
+            qa.loadDelay = Number(item, value, 0, 3600);
+        else if (key == "duration")
+            qa.showSeconds = static_cast<int>(Number(item, value, 0, 3600));
+        else if (key == "retry")
+            qa.retryDelay = Number(item, value, 0.1, 3600);
+        else if (key == "seed")
+            qa.seed = static_cast<uint32_t>(Number(item, value, 0, 4294967295.0));
+        else if (key == "fail" && value == "load")
+            qa.failLoad = true;
+        else if (key == "fail" && value == "show")
+            qa.failShow = true;
+        else if (key == "fail" && value == "init")
+            qa.failInit = true;
+        else if (key == "area" && value == "eu")
+            qa.areaEu = true;
+        else if (key == "area" && value == "ca")
+            qa.areaCa = true;
+        else if (key == "area" && value == "cn")
+            qa.areaCn = true;
+        else if (key == "area" && value == "fail")
+            qa.areaFail = true;
         else
             throw std::invalid_argument("unknown ad QA setting '" + item +
                                         "' (fill:F, fail:load|show|init, delay:S, duration:S, retry:S, "
@@ -64,7 +76,8 @@ AdQaSettings ParseAdQaSettings(const std::string& text) {
 }
 
 DesktopAds::DesktopAds(AdQaSettings qa, std::shared_ptr<AdOverlay> overlay)
-    : qa_(qa), overlay_(overlay ? std::move(overlay) : std::make_shared<LogAdOverlay>()),
+    : qa_(qa),
+      overlay_(overlay ? std::move(overlay) : std::make_shared<LogAdOverlay>()),
       rng_(qa.seed ? qa.seed : std::random_device{}()) {}
 
 void DesktopAds::SubscribeAreaCheck(std::function<void(bool, bool, bool)> succeeded,
@@ -74,12 +87,14 @@ void DesktopAds::SubscribeAreaCheck(std::function<void(bool, bool, bool)> succee
 }
 
 void DesktopAds::CheckCurrentArea() {
-    RunNextFrame([this] {
-        if (qa_.areaFail)
-            Fire(areaFailed_, std::string("area check failed (QA setting)"));
-        else
-            Fire(areaSucceeded_, qa_.areaEu, qa_.areaCn, qa_.areaCa);
-    }, Self());
+    RunNextFrame(
+        [this] {
+            if (qa_.areaFail)
+                Fire(areaFailed_, std::string("area check failed (QA setting)"));
+            else
+                Fire(areaSucceeded_, qa_.areaEu, qa_.areaCn, qa_.areaCa);
+        },
+        Self());
 }
 
 void DesktopAds::Initialize(const std::string& appId) {
@@ -92,7 +107,9 @@ void DesktopAds::ShowGDPRDialog() {
     RunNextFrame([this] { Fire(consentClosed_, 1); }, Self());
 }
 
-void DesktopAds::SetCCPADoNotSell(bool value) { EngineLog::Info(std::string("ads: CCPA do-not-sell ") + (value ? "on" : "off")); }
+void DesktopAds::SetCCPADoNotSell(bool value) {
+    EngineLog::Info(std::string("ads: CCPA do-not-sell ") + (value ? "on" : "off"));
+}
 void DesktopAds::SetCOPPAIsAgeRestrictedUser(bool value) {
     EngineLog::Info(std::string("ads: COPPA age-restricted user ") + (value ? "on" : "off"));
 }
@@ -101,7 +118,8 @@ void DesktopAds::LoadRewardedVideo(const std::string& adUnit, const AdLoadOption
     autoLoad_ = options.autoLoad;
     if (loading_ || (ready_ && loadedUnit_ == adUnit)) return;
     loading_ = true;
-    RunAfterSeconds(qa_.loadDelay, [this, adUnit] { FinishLoad(adUnit); }, Self());
+    RunAfterSeconds(
+        qa_.loadDelay, [this, adUnit] { FinishLoad(adUnit); }, Self());
 }
 
 void DesktopAds::FinishLoad(const std::string& adUnit) {
@@ -113,13 +131,17 @@ void DesktopAds::FinishLoad(const std::string& adUnit) {
         Fire(events_.loaded, adUnit, InfoMap{{"adSource", "desktop"}});
         return;
     }
-    Fire(events_.loadFailed, adUnit, InfoMap{{"errorCode", "3"}, {"errorMsg", qa_.failLoad ? "load failure (QA setting)" : "no fill"}});
+    Fire(events_.loadFailed, adUnit,
+         InfoMap{{"errorCode", "3"}, {"errorMsg", qa_.failLoad ? "load failure (QA setting)" : "no fill"}});
     if (autoLoad_)
-        RunAfterSeconds(qa_.retryDelay, [this, adUnit] {
-            AdLoadOptions again;
-            again.autoLoad = true;
-            LoadRewardedVideo(adUnit, again);
-        }, Self());
+        RunAfterSeconds(
+            qa_.retryDelay,
+            [this, adUnit] {
+                AdLoadOptions again;
+                again.autoLoad = true;
+                LoadRewardedVideo(adUnit, again);
+            },
+            Self());
 }
 
 bool DesktopAds::RewardedVideoReady(const std::string& adUnit) { return ready_ && !showing_ && loadedUnit_ == adUnit; }
@@ -128,9 +150,12 @@ void DesktopAds::ShowRewardedVideo(const std::string& adUnit, const std::string&
     if (!RewardedVideoReady(adUnit) || qa_.failShow) {
         ready_ = false;
         std::string why = qa_.failShow ? "show failure (QA setting)" : "no ad ready";
-        RunNextFrame([this, adUnit, why] {
-            Fire(events_.showFailed, adUnit, InfoMap{{"sceneId", ""}}, InfoMap{{"errorCode", "4"}, {"errorMsg", why}});
-        }, Self());
+        RunNextFrame(
+            [this, adUnit, why] {
+                Fire(events_.showFailed, adUnit, InfoMap{{"sceneId", ""}},
+                     InfoMap{{"errorCode", "4"}, {"errorMsg", why}});
+            },
+            Self());
         return;
     }
     ready_ = false;
@@ -146,7 +171,8 @@ void DesktopAds::ShowRewardedVideo(const std::string& adUnit, const std::string&
 void DesktopAds::Countdown(const std::string& adUnit, const std::string& sceneId, int left) {
     if (left > 0) {
         overlay_->Countdown(left);
-        RunAfterSeconds(1.0, [this, adUnit, sceneId, left] { Countdown(adUnit, sceneId, left - 1); }, Self());
+        RunAfterSeconds(
+            1.0, [this, adUnit, sceneId, left] { Countdown(adUnit, sceneId, left - 1); }, Self());
         return;
     }
     overlay_->End();

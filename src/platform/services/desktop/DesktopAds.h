@@ -15,15 +15,15 @@ namespace platform::services {
 
 // "fill:0.5,fail:load,fail:show,fail:init,delay:2,duration:5,retry:10,area:eu|ca|cn|fail,seed:7"
 struct AdQaSettings {
-    double fill = 1.0;        // share of loads that fill
-    bool failLoad = false;    // every load fails
-    bool failShow = false;    // every show fails
-    bool failInit = false;    // initialisation reports failure
-    double loadDelay = 2.0;   // seconds of game time until a load answers
-    int showSeconds = 5;      // countdown of a shown ad
-    double retryDelay = 10.0; // auto-load retry after a failed load
+    double fill = 1.0;         // share of loads that fill
+    bool failLoad = false;     // every load fails
+    bool failShow = false;     // every show fails
+    bool failInit = false;     // initialisation reports failure
+    double loadDelay = 2.0;    // seconds of game time until a load answers
+    int showSeconds = 5;       // countdown of a shown ad
+    double retryDelay = 10.0;  // auto-load retry after a failed load
     bool areaEu = false, areaCa = false, areaCn = false, areaFail = false;
-    uint32_t seed = 0;        // 0: random
+    uint32_t seed = 0;  // 0: random
 };
 // Throws std::invalid_argument naming the bad item.
 AdQaSettings ParseAdQaSettings(const std::string& text);
@@ -36,7 +36,9 @@ public:
     void SubscribeInitFinished(std::function<void(bool)> handler) override { initFinished_ = std::move(handler); }
     void SubscribeAreaCheck(std::function<void(bool, bool, bool)> succeeded,
                             std::function<void(const std::string&)> failed) override;
-    void SubscribeConsentDialogClosed(std::function<void(int)> handler) override { consentClosed_ = std::move(handler); }
+    void SubscribeConsentDialogClosed(std::function<void(int)> handler) override {
+        consentClosed_ = std::move(handler);
+    }
 
     void SetCustomMap(const InfoMap& map) override { customMap_ = map; }
     void CheckCurrentArea() override;

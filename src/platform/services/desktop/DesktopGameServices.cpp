@@ -66,9 +66,8 @@ const char* Name(SavedGameRequestStatus s) {
 
 bool IsSavedGameName(const std::string& name) {
     if (name.empty() || name.size() > 100 || name[0] == '.') return false;
-    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '_' || c == '-';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; });
 }
 
 std::string LoginName() {
@@ -85,17 +84,20 @@ std::string LoginName() {
 DesktopGameServices::DesktopGameServices(DesktopGameServicesOptions options) : options_(std::move(options)) {}
 
 void DesktopGameServices::Authenticate(std::function<void(SignInStatus)> done) {
-    RunNextFrame([this, done] {
-        signedIn_ = options_.signIn == SignInStatus::Success;
-        if (debugLog_) EngineLog::Info(std::string("game services: sign-in ") + Name(options_.signIn));
-        if (done) done(options_.signIn);
-    }, Self());
+    RunNextFrame(
+        [this, done] {
+            signedIn_ = options_.signIn == SignInStatus::Success;
+            if (debugLog_) EngineLog::Info(std::string("game services: sign-in ") + Name(options_.signIn));
+            if (done) done(options_.signIn);
+        },
+        Self());
 }
 
 std::vector<std::string> DesktopGameServices::ListNames() const {
     std::vector<std::string> names;
     std::error_code ec;
-    for (auto it = stdfs::directory_iterator(options_.folder, ec); !ec && it != stdfs::directory_iterator(); it.increment(ec)) {
+    for (auto it = stdfs::directory_iterator(options_.folder, ec); !ec && it != stdfs::directory_iterator();
+         it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (it->is_regular_file(ec) && IsSavedGameName(name)) names.push_back(name);
     }
@@ -105,83 +107,94 @@ std::vector<std::string> DesktopGameServices::ListNames() const {
 
 void DesktopGameServices::FetchAllSavedGames(
     DataSource, std::function<void(SavedGameRequestStatus, std::vector<SavedGameHandle>)> done) {
-    RunNextFrame([this, done] {
-        std::vector<SavedGameHandle> list;
-        if (!signedIn_) {
-            if (done) done(SavedGameRequestStatus::AuthenticationError, list);
-            return;
-        }
-        for (auto& n : ListNames()) list.push_back(std::make_shared<DesktopSavedGame>(n, false));
-        if (done) done(SavedGameRequestStatus::Success, list);
-    }, Self());
+    RunNextFrame(
+        [this, done] {
+            std::vector<SavedGameHandle> list;
+            if (!signedIn_) {
+                if (done) done(SavedGameRequestStatus::AuthenticationError, list);
+                return;
+            }
+            for (auto& n : ListNames()) list.push_back(std::make_shared<DesktopSavedGame>(n, false));
+            if (done) done(SavedGameRequestStatus::Success, list);
+        },
+        Self());
 }
 
 void DesktopGameServices::OpenWithAutomaticConflictResolution(
     const std::string& filename, DataSource, ConflictResolutionStrategy,
     std::function<void(SavedGameRequestStatus, SavedGameHandle)> done) {
-    RunNextFrame([this, filename, done] {
-        if (!signedIn_) return done(SavedGameRequestStatus::AuthenticationError, nullptr);
-        if (!IsSavedGameName(filename)) return done(SavedGameRequestStatus::BadInputError, nullptr);
-        std::string path = options_.folder + "/" + filename;
-        std::error_code ec;
-        try {
-            // Opening a saved game that does not exist yet creates it, empty.
-            if (!stdfs::exists(path, ec)) platform::fs::WriteAtomic(path, "", true);
-        } catch (const std::exception& e) {
-            EngineLog::Warning(std::string("game services: ") + e.what());
-            return done(SavedGameRequestStatus::InternalError, nullptr);
-        }
-        done(SavedGameRequestStatus::Success, std::make_shared<DesktopSavedGame>(filename, true));
-    }, Self());
+    RunNextFrame(
+        [this, filename, done] {
+            if (!signedIn_) return done(SavedGameRequestStatus::AuthenticationError, nullptr);
+            if (!IsSavedGameName(filename)) return done(SavedGameRequestStatus::BadInputError, nullptr);
+            std::string path = options_.folder + "/" + filename;
+            std::error_code ec;
+            try {
+                // Opening a saved game that does not exist yet creates it, empty.
+                if (!stdfs::exists(path, ec)) platform::fs::WriteAtomic(path, "", true);
+            } catch (const std::exception& e) {
+                EngineLog::Warning(std::string("game services: ") + e.what());
+                return done(SavedGameRequestStatus::InternalError, nullptr);
+            }
+            done(SavedGameRequestStatus::Success, std::make_shared<DesktopSavedGame>(filename, true));
+        },
+        Self());
 }
 
 void DesktopGameServices::ShowSelectSavedGameUI(const std::string& title, unsigned maxDisplayedSavedGames, bool, bool,
                                                 std::function<void(SelectUIStatus, SavedGameHandle)> done) {
-    RunNextFrame([this, title, maxDisplayedSavedGames, done] {
-        if (!signedIn_) return done(SelectUIStatus::AuthenticationError, nullptr);
-        auto names = ListNames();
-        if (names.size() > maxDisplayedSavedGames) names.resize(maxDisplayedSavedGames);
-        std::string shown;
-        for (auto& n : names) shown += (shown.empty() ? "" : ", ") + n;
-        EngineLog::Info("game services: " + title + ": " + (shown.empty() ? "(no saved games)" : shown));
-        if (names.empty()) return done(SelectUIStatus::UserClosedUI, nullptr);
-        // Until a picker can be drawn, the first saved game is the one chosen.
-        EngineLog::Info("game services: picked " + names.front());
-        done(SelectUIStatus::SavedGameSelected, std::make_shared<DesktopSavedGame>(names.front(), false));
-    }, Self());
+    RunNextFrame(
+        [this, title, maxDisplayedSavedGames, done] {
+            if (!signedIn_) return done(SelectUIStatus::AuthenticationError, nullptr);
+            auto names = ListNames();
+            if (names.size() > maxDisplayedSavedGames) names.resize(maxDisplayedSavedGames);
+            std::string shown;
+            for (auto& n : names) shown += (shown.empty() ? "" : ", ") + n;
+            EngineLog::Info("game services: " + title + ": " + (shown.empty() ? "(no saved games)" : shown));
+            if (names.empty()) return done(SelectUIStatus::UserClosedUI, nullptr);
+            // Until a picker can be drawn, the first saved game is the one chosen.
+            EngineLog::Info("game services: picked " + names.front());
+            done(SelectUIStatus::SavedGameSelected, std::make_shared<DesktopSavedGame>(names.front(), false));
+        },
+        Self());
 }
 
 void DesktopGameServices::CommitUpdate(const SavedGameHandle& handle, const SavedGameMetadataUpdate&, const Bytes& data,
                                        std::function<void(SavedGameRequestStatus, SavedGameHandle)> done) {
     auto game = AsDesktop(handle);
-    RunNextFrame([this, game, handle, data, done] {
-        if (!game || !game->IsOpen()) return done(SavedGameRequestStatus::BadInputError, handle);
-        try {
-            platform::fs::WriteAtomic(options_.folder + "/" + game->Filename(),
-                                      std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), true);
-        } catch (const std::exception& e) {
-            EngineLog::Warning(std::string("game services: ") + e.what());
-            return done(SavedGameRequestStatus::InternalError, handle);
-        }
-        // A commit closes the saved game, as on the phone: the next write opens it again.
-        game->Close();
-        done(SavedGameRequestStatus::Success, handle);
-    }, Self());
+    RunNextFrame(
+        [this, game, handle, data, done] {
+            if (!game || !game->IsOpen()) return done(SavedGameRequestStatus::BadInputError, handle);
+            try {
+                platform::fs::WriteAtomic(options_.folder + "/" + game->Filename(),
+                                          std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                          true);
+            } catch (const std::exception& e) {
+                EngineLog::Warning(std::string("game services: ") + e.what());
+                return done(SavedGameRequestStatus::InternalError, handle);
+            }
+            // A commit closes the saved game, as on the phone: the next write opens it again.
+            game->Close();
+            done(SavedGameRequestStatus::Success, handle);
+        },
+        Self());
 }
 
 void DesktopGameServices::ReadBinaryData(const SavedGameHandle& handle,
                                          std::function<void(SavedGameRequestStatus, std::optional<Bytes>)> done) {
     auto game = AsDesktop(handle);
-    RunNextFrame([this, game, done] {
-        if (!game || !game->IsOpen()) return done(SavedGameRequestStatus::BadInputError, std::nullopt);
-        try {
-            std::string bytes = platform::fs::ReadAll(options_.folder + "/" + game->Filename());
-            done(SavedGameRequestStatus::Success, Bytes(bytes.begin(), bytes.end()));
-        } catch (const std::exception& e) {
-            EngineLog::Warning(std::string("game services: ") + e.what());
-            done(SavedGameRequestStatus::InternalError, std::nullopt);
-        }
-    }, Self());
+    RunNextFrame(
+        [this, game, done] {
+            if (!game || !game->IsOpen()) return done(SavedGameRequestStatus::BadInputError, std::nullopt);
+            try {
+                std::string bytes = platform::fs::ReadAll(options_.folder + "/" + game->Filename());
+                done(SavedGameRequestStatus::Success, Bytes(bytes.begin(), bytes.end()));
+            } catch (const std::exception& e) {
+                EngineLog::Warning(std::string("game services: ") + e.what());
+                done(SavedGameRequestStatus::InternalError, std::nullopt);
+            }
+        },
+        Self());
 }
 
 void SetProcessArguments(int argc, char** argv) {
@@ -198,7 +211,8 @@ void DesktopRestart::Restart() {
     EngineLog::Info("restarting");
     std::fflush(nullptr);
     execv("/proc/self/exe", argv.data());
-    throw std::runtime_error(std::string("Restart: cannot execute the program again: ") + std::system_category().message(errno));
+    throw std::runtime_error(std::string("Restart: cannot execute the program again: ") +
+                             std::system_category().message(errno));
 }
 
 }  // namespace platform::services

@@ -13,8 +13,8 @@
 namespace platform::services {
 
 struct DesktopGameServicesOptions {
-    std::string folder;        // the saved-games folder
-    std::string player;        // the signed-in user's name
+    std::string folder;                           // the saved-games folder
+    std::string player;                           // the signed-in user's name
     SignInStatus signIn = SignInStatus::Success;  // LARKMOOR_SIGNIN=cancel|error for QA
 };
 
@@ -33,9 +33,9 @@ public:
 
     void FetchAllSavedGames(DataSource source,
                             std::function<void(SavedGameRequestStatus, std::vector<SavedGameHandle>)> done) override;
-    void OpenWithAutomaticConflictResolution(const std::string& filename, DataSource source,
-                                             ConflictResolutionStrategy strategy,
-                                             std::function<void(SavedGameRequestStatus, SavedGameHandle)> done) override;
+    void OpenWithAutomaticConflictResolution(
+        const std::string& filename, DataSource source, ConflictResolutionStrategy strategy,
+        std::function<void(SavedGameRequestStatus, SavedGameHandle)> done) override;
     void ShowSelectSavedGameUI(const std::string& title, unsigned maxDisplayedSavedGames, bool showCreate,
                                bool showDelete, std::function<void(SelectUIStatus, SavedGameHandle)> done) override;
     void CommitUpdate(const SavedGameHandle& handle, const SavedGameMetadataUpdate& update, const Bytes& data,

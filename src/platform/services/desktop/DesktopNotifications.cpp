@@ -54,9 +54,8 @@ const json::Table<ScheduleFile>& ScheduleTable() {
 }
 
 void Sort(std::vector<NotificationRecord>& list) {
-    std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) {
-        return a.fireTime != b.fireTime ? a.fireTime < b.fireTime : a.id < b.id;
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](auto& a, auto& b) { return a.fireTime != b.fireTime ? a.fireTime < b.fireTime : a.id < b.id; });
 }
 }  // namespace
 
@@ -95,7 +94,8 @@ NotificationSchedule DesktopNotifications::Load() {
         // Kept aside rather than overwritten, so that nothing is lost without a trace.
         std::error_code ec;
         std::filesystem::rename(path_, path_ + ".bad", ec);
-        EngineLog::Warning(std::string("notifications: unreadable schedule set aside as ") + path_ + ".bad: " + e.what());
+        EngineLog::Warning(std::string("notifications: unreadable schedule set aside as ") + path_ +
+                           ".bad: " + e.what());
         return {};
     }
 }
@@ -104,7 +104,8 @@ void DesktopNotifications::Save(NotificationSchedule& schedule) {
     auto now = clock_->Now();
     auto& list = schedule.notifications;
     for (auto& n : list)
-        if (n.fireTime <= now) EngineLog::Info("notifications: delivered " + std::to_string(n.id) + " \"" + n.title + "\"");
+        if (n.fireTime <= now)
+            EngineLog::Info("notifications: delivered " + std::to_string(n.id) + " \"" + n.title + "\"");
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& n) { return n.fireTime <= now; }), list.end());
     Sort(list);
     WriteNotificationSchedule(path_, schedule);

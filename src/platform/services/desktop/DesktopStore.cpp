@@ -93,14 +93,16 @@ DesktopReview::DesktopReview(const std::string& qa) {
 AsyncOp<ReviewFlowRequest> DesktopReview::RequestReviewFlow() {
     AsyncOp<ReviewFlowRequest> op;
     bool fail = failRequest_;
-    RunNextFrame([op, fail] {
-        ReviewFlowRequest r;
-        if (fail)
-            r.errorCode = 1;
-        else
-            r.info = std::make_shared<ReviewInfo>(ReviewInfo{"desktop"});
-        op.Complete(r);
-    }, weak_from_this());
+    RunNextFrame(
+        [op, fail] {
+            ReviewFlowRequest r;
+            if (fail)
+                r.errorCode = 1;
+            else
+                r.info = std::make_shared<ReviewInfo>(ReviewInfo{"desktop"});
+            op.Complete(r);
+        },
+        weak_from_this());
     return op;
 }
 

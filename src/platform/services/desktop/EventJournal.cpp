@@ -14,7 +14,8 @@
 
 namespace platform::services {
 
-EventJournal::EventJournal(std::string path, std::shared_ptr<Clock> clock) : path_(std::move(path)), clock_(std::move(clock)) {}
+EventJournal::EventJournal(std::string path, std::shared_ptr<Clock> clock)
+    : path_(std::move(path)), clock_(std::move(clock)) {}
 
 void EventJournal::Append(const std::string& sdk, const std::string& event, const OrderedJson& params) {
     auto now = clock_->Now();

@@ -16,7 +16,8 @@ void ScriptedAds::SubscribeInitFinished(std::function<void(bool)> h) {
     Note("SubscribeInitFinished");
     initFinished = std::move(h);
 }
-void ScriptedAds::SubscribeAreaCheck(std::function<void(bool, bool, bool)> s, std::function<void(const std::string&)> f) {
+void ScriptedAds::SubscribeAreaCheck(std::function<void(bool, bool, bool)> s,
+                                     std::function<void(const std::string&)> f) {
     Note("SubscribeAreaCheck");
     areaSucceeded = std::move(s);
     areaFailed = std::move(f);
@@ -80,17 +81,20 @@ void ScriptedGameServices::OpenWithAutomaticConflictResolution(
          (strategy == ConflictResolutionStrategy::UseOriginal ? " original" : " other"));
     pending.push_back([this, filename, done] {
         SavedGameHandle h = openResult;
-        if (!h && openStatus == SavedGameRequestStatus::Success) h = std::make_shared<ScriptedSavedGame>(filename, true);
+        if (!h && openStatus == SavedGameRequestStatus::Success)
+            h = std::make_shared<ScriptedSavedGame>(filename, true);
         done(openStatus, h);
     });
 }
 void ScriptedGameServices::ShowSelectSavedGameUI(const std::string& title, unsigned maxDisplayed, bool showCreate,
-                                                 bool showDelete, std::function<void(SelectUIStatus, SavedGameHandle)> done) {
+                                                 bool showDelete,
+                                                 std::function<void(SelectUIStatus, SavedGameHandle)> done) {
     Note("ShowSelectSavedGameUI " + title + " " + std::to_string(maxDisplayed) + (showCreate ? " create" : "") +
          (showDelete ? " delete" : ""));
     pending.push_back([this, done] { done(pickerStatus, pickerResult); });
 }
-void ScriptedGameServices::CommitUpdate(const SavedGameHandle& handle, const SavedGameMetadataUpdate&, const Bytes& data,
+void ScriptedGameServices::CommitUpdate(const SavedGameHandle& handle, const SavedGameMetadataUpdate&,
+                                        const Bytes& data,
                                         std::function<void(SavedGameRequestStatus, SavedGameHandle)> done) {
     Note("CommitUpdate " + handle->Filename() + " " + std::to_string(data.size()));
     pending.push_back([this, handle, data, done] {

@@ -32,7 +32,8 @@ public:
 
     void SubscribeRewardedVideo(RewardedVideoEvents e) override;
     void SubscribeInitFinished(std::function<void(bool)> h) override;
-    void SubscribeAreaCheck(std::function<void(bool, bool, bool)> s, std::function<void(const std::string&)> f) override;
+    void SubscribeAreaCheck(std::function<void(bool, bool, bool)> s,
+                            std::function<void(const std::string&)> f) override;
     void SubscribeConsentDialogClosed(std::function<void(int)> h) override;
     void SetCustomMap(const InfoMap& map) override;
     void CheckCurrentArea() override { Note("CheckCurrentArea"); }
@@ -65,7 +66,9 @@ public:
         Note("DefaultInstance");
         return std::make_shared<AnalyticsApp>(AnalyticsApp{"[DEFAULT]"});
     }
-    void SetAnalyticsCollectionEnabled(bool e) override { Note(std::string("SetAnalyticsCollectionEnabled ") + (e ? "true" : "false")); }
+    void SetAnalyticsCollectionEnabled(bool e) override {
+        Note(std::string("SetAnalyticsCollectionEnabled ") + (e ? "true" : "false"));
+    }
     void LogEvent(const std::string& name) override { Note("LogEvent " + name); }
 };
 
@@ -143,9 +146,9 @@ public:
     std::string LocalUserName() override { return userName; }
     void FetchAllSavedGames(DataSource source,
                             std::function<void(SavedGameRequestStatus, std::vector<SavedGameHandle>)> done) override;
-    void OpenWithAutomaticConflictResolution(const std::string& filename, DataSource source,
-                                             ConflictResolutionStrategy strategy,
-                                             std::function<void(SavedGameRequestStatus, SavedGameHandle)> done) override;
+    void OpenWithAutomaticConflictResolution(
+        const std::string& filename, DataSource source, ConflictResolutionStrategy strategy,
+        std::function<void(SavedGameRequestStatus, SavedGameHandle)> done) override;
     void ShowSelectSavedGameUI(const std::string& title, unsigned maxDisplayed, bool showCreate, bool showDelete,
                                std::function<void(SelectUIStatus, SavedGameHandle)> done) override;
     void CommitUpdate(const SavedGameHandle& handle, const SavedGameMetadataUpdate& update, const Bytes& data,
