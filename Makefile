@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 300
 CLI_DEV     := build/dev/larkmoor
 CLI_REL     := build/release/larkmoor
 
-.PHONY: deps build run test test-tsan bench fuzz demo format lint docs clean
+.PHONY: deps build run test test-tsan bench fuzz demo levels format lint docs clean
 
 deps:
 	@scripts/install-deps
@@ -54,6 +54,13 @@ format:
 lint: deps
 	cmake --preset dev >/dev/null
 	scripts/lint build/dev $(JOBS)
+
+# The demo's levels: the level editor's files exported as the Lua configuration the game requires
+# (tests/integration/DemoGameTest fails while the shipped files differ).
+DEMO_LEVELS = $(patsubst examples/demo/app-data/MapEditor/Config/map_%.json,%,$(wildcard examples/demo/app-data/MapEditor/Config/map_*.json))
+levels: build
+	$(CLI_DEV) level export --app-data examples/demo/app-data $(DEMO_LEVELS)
+	cp examples/demo/app-data/lua/Config/MapConfig/map_*.lua examples/demo/scripts/Config/MapConfig/
 
 # The script reference, printed from the binding tables; a test fails while the committed file differs.
 docs: build
