@@ -19,9 +19,11 @@ build: deps
 demo: build
 	$(CLI_DEV) pack --scripts examples/demo/scripts $(if $(wildcard examples/demo/res),--res examples/demo/res) --out $(DEMO_OUT)
 
-run: demo
-	$(CLI_DEV) run --packaged $(DEMO_OUT) --data build/demo-data --app-data examples/demo/app-data \
-	  --frames 300
+# The demo against local update, login and game servers on free ports (scripts/run-demo): a window
+# when there is a window system, headless otherwise; FRAMES=0 runs until the window is closed.
+FRAMES ?= 600
+run: build
+	scripts/run-demo --cli $(CLI_DEV) --frames $(FRAMES)
 
 test: deps
 	cmake --preset ci >/dev/null
