@@ -273,6 +273,8 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
                                 "services: analytics level_clear_1001, score 350", "services: cloud save written",
                                 "level 1001: cleared, score 350, best 350, total 350"}));
     EXPECT_TRUE(InOrder(r.err, {"ads: 1 s left"})) << r.err;
+    // Every dig and find played a dust puff from the pool (warmed with 6), and each went back to it.
+    EXPECT_TRUE(InOrder(r.out, {"effects: 15 dust puffs played from the pool, 15 back in it"}));
 
     const std::string key = Key();
     ASSERT_EQ(key.size(), 32u);
@@ -316,4 +318,15 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
     auto damaged = Play((tmp / "level.txt").string(), "--frames 30");
     ASSERT_EQ(damaged.status, 0) << damaged.err;
     EXPECT_TRUE(InOrder(damaged.out, {"progress: a new player", "start screen: 3 levels, level 1 open"}));
+}
+
+// Leaving the game (the pause event) schedules the reminder an hour ahead; the saves run before it.
+TEST_F(DemoGameTest, PausingSchedulesTheReminder) {
+    WriteFile(tmp / "none.txt", "");
+    auto r = Play((tmp / "none.txt").string(), "--frames 40 --pause-at 20 --resume-at 30");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(InOrder(r.out, {"saved: level 1 open, total score 0", "paused", "resumed"}));
+    auto list = RunCommand(cli + " notifications list --data " + Quote(tmp / "data"));
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_TRUE(InOrder(list.out, {"2026-12-23 22:00:00\t10000\tfossil_notice\tYour dig is ready"})) << list.out;
 }

@@ -43,6 +43,8 @@ function MainSaveData()
 end
 
 function MainQuit()
+    print(string.format("effects: %d dust puffs played from the pool, %d back in it", effects.spawned,
+        effects.released))
     print("quit")
 end
 
@@ -63,8 +65,10 @@ function Main()
     effects.start(6)
     screens.load()
     game.init(container, net)
-    services.start(function()
-        if not game.current() then game.menu() end
+    services.start(function(restored)
+        -- Progress from the cloud shows on the start screen at once.
+        if restored and not screens.hudShowing() then game.menu() end
+        screens.setStartNet(restored and "云存档：已从云端恢复进度" or "云存档：已同步")
     end)
     game.menu()
     net.start()

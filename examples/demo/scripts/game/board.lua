@@ -11,6 +11,7 @@ local root, cells, overlays, bones
 local state, onTap
 local theme
 local panBase, panScale, panLimit = 0, 0, 0
+local clouds = {}
 
 M.centreY = -1.3  -- world y of the board's middle: centred in the view below the HUD
 
@@ -47,8 +48,7 @@ function M.worldPosition(key)
 end
 
 local function tint(sr, k)
-    local t = theme.tint
-    sr.color = Host.Color(t[1] * k, t[2] * k, t[3] * k, 1)
+    sr.color = Host.Color(k, k, k, 1)
 end
 
 -- The look of one cell from the rules' state.
@@ -63,10 +63,10 @@ function M.refresh(key)
         sr.texture = texture("dug")
         sr.color = Host.Color.white
     elseif c.open then
-        sr.texture = texture("open")
+        sr.texture = texture(theme.open)
         tint(sr, 1)
     else
-        sr.texture = texture("earth")
+        sr.texture = texture(theme.earth)
         -- Earth that can be dug now is lit; deeper earth is darker.
         tint(sr, rules.canDig(state, key) and 1 or 0.62)
     end
@@ -118,9 +118,16 @@ function M.build(container, s, tapHandler)
     local sky, skyR = sprite(root, "Sky", nil, 40, half * 2 + 4, -20)
     sky.transform.localPosition = Host.Vector3(0, s.rows * config.cell + half + 2, 2)
     skyR.color = Host.Color(theme.sky[1], theme.sky[2], theme.sky[3], 1)
+    -- A few clouds drift across the sky.
+    clouds = {}
+    for i, c in ipairs({ { -3.2, 2.4, 1.0 }, { 1.5, 4.0, 0.8 }, { 5.5, 3.0, 1.2 } }) do
+        local g = sprite(root, "cloud " .. i, "cloud", 2.4 * c[3], 1.35 * c[3], -19)
+        g.transform.localPosition = Host.Vector3(c[1], s.rows * config.cell + c[2], 1.5)
+        clouds[i] = { g = g, speed = 0.12 + 0.05 * i }
+    end
     local deep, deepR = sprite(root, "Deep", nil, 40, half * 2 + 4, -20)
     deep.transform.localPosition = Host.Vector3(0, -half - 2, 2)
-    deepR.color = Host.Color(0.24 * theme.tint[1], 0.16 * theme.tint[2], 0.11 * theme.tint[3], 1)
+    deepR.color = Host.Color(theme.deep[1], theme.deep[2], theme.deep[3], 1)
 
     local template = am:LoadAssetGameObject("cell.prefabab")
     local zone = Host.LayerMask.NameToLayer("BaseItemCollider")
@@ -147,7 +154,7 @@ function M.build(container, s, tapHandler)
     -- Grass on the surface row.
     for x = 1, config.columns do
         local px, py = M.cellPosition(x, s.rows)
-        local grass = sprite(root, "grass", "grass", config.cell, config.cell / 4, 1)
+        local grass = sprite(root, "grass", theme.surface, config.cell, config.cell / 4, 1)
         grass.transform.localPosition = Host.Vector3(px, py + config.cell * 0.5 + config.cell / 8 - 0.02, -0.05)
     end
     for _, f in ipairs(s.fossils) do
@@ -215,11 +222,18 @@ function M.update()
     end
     local p = root.transform.localPosition
     if p.x ~= x then root.transform.localPosition = Host.Vector3(x, p.y, p.z) end
+    local dt = Host.Time.deltaTime
+    for _, c in ipairs(clouds) do
+        local cp = c.g.transform.localPosition
+        local nx = cp.x + c.speed * dt
+        if nx > 9 then nx = -9 end
+        c.g.transform.localPosition = Host.Vector3(nx, cp.y, cp.z)
+    end
 end
 
 function M.clear()
     if root ~= nil and not Host.Utils.IsNull(root) then Host.GameObject.Destroy(root) end
-    root, cells, overlays, bones = nil, {}, {}, {}
+    root, cells, overlays, bones, clouds = nil, {}, {}, {}, {}
     local cm = Host.CameraManager.instance
     if cm then cm.leftObj, cm.rightObj = nil, nil end
 end

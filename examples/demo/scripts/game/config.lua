@@ -32,10 +32,10 @@ M.fossils = {
     [3] = { name = "贝壳", fossilId = 200 },
 }
 
--- Background name -> theme: the earth's tint.
+-- Background name -> theme: the pictures of earth, open ground and the surface, and the sky's colour.
 M.themes = {
-    bg_sand = { tint = { 1, 1, 1 }, sky = { 0.53, 0.75, 0.92 } },
-    bg_snow = { tint = { 0.82, 0.9, 1.0 }, sky = { 0.72, 0.82, 0.9 } },
+    bg_sand = { earth = "earth", open = "open", surface = "grass", sky = { 0.53, 0.75, 0.92 }, deep = { 0.24, 0.16, 0.11 } },
+    bg_snow = { earth = "earth_snow", open = "open_snow", surface = "snow", sky = { 0.7, 0.8, 0.9 }, deep = { 0.2, 0.22, 0.28 } },
 }
 
 M.score = {

@@ -45,9 +45,11 @@ local function finish()
         progress.data.score))
     sound.win()
     local last = index >= #config.levels
+    local shown = state
     local text = string.format("找到了全部化石！\n本关得分 %d（最高 %d）\n总分 %d", score, progress.best(id),
         progress.data.score)
     Host.Tween.Tweens.Delay(0.8, function()
+        if state ~= shown or not screens.hudShowing() then return end  -- the player left meanwhile
         screens.dialog("过关！", text, last and { { "回到关卡", menu } } or {
             { "下一关", function() M.play(index + 1) end },
             { "关卡", menu },
@@ -128,7 +130,7 @@ local function tap(key)
     end
     print(string.format("dig at %d (%d,%d): %d digs left", key, x, y, state.digs))
     sound.dig()
-    screens.status("")
+    screens.status(string.format("还有 %d 块化石", rules.remaining(state)))
     local level = state.id
     show(result)
     net.dig(level, x, y, function(resp)

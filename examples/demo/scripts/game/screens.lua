@@ -94,6 +94,8 @@ function M.showHud(onMenu)
     stage:AddChild(hud)
 end
 
+function M.hudShowing() return hud ~= nil and hud.parent ~= nil end
+
 function M.hideHud()
     if hud and hud.parent then hud:RemoveFromParent() end
 end

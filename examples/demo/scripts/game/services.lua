@@ -24,7 +24,8 @@ local function onAdMessage(message)
     end
 end
 
-function M.start(onCloudRestored)
+-- `onCloudRead(restored)` runs when the cloud save has been read: restored when it was further on.
+function M.start(onCloudRead)
     local entry = HostEntry.gameObject
     ads = entry:GetComponent("ADCOMTradplus")
     plugins = entry:GetComponent("AdNativePlugins")
@@ -43,7 +44,7 @@ function M.start(onCloudRestored)
         -- The open of the saved game completes a few frames later; then read what the cloud holds.
         cloudStep.read = Host.Time.frameCount + 3
     end)
-    M.onCloudRestored = onCloudRestored
+    M.onCloudRead = onCloudRead
     games:SignIn()
 end
 
@@ -86,7 +87,7 @@ function M.tick(frame)
         games:ReadGame(function(text)
             local restored = progress.merge(text)
             print("services: cloud save read" .. (restored and ", progress taken from the cloud" or ""))
-            if restored and M.onCloudRestored then M.onCloudRestored() end
+            if M.onCloudRead then M.onCloudRead(restored) end
         end)
     end
     if cloudStep.reopen and frame >= cloudStep.reopen then
