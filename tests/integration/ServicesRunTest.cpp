@@ -44,50 +44,35 @@ protected:
         "LARKMOOR_NOW='2026-12-23 21:00:00' LARKMOOR_PLAYER=tester LARKMOOR_ADS=delay:0.2,duration:1";
 };
 
+// What the demo game does with the services at start, before any level is played (a level played to
+// its end, with its ad, events, saves and reminder, is in DemoGameTest).
 TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
     PackDemo();
-    auto r = Run(env, "--frames 240");
+    auto r = Run(env, "--frames 120");
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* line :
-         {"services: spark 5 spawned", "services: sparks back in the pool", "services: signed in as tester",
-          "services: ad says ADAvailability|True", "services: ad says AdRewarded|1", "services: bonus granted, 50 gems",
-          "services: cloud save read back, level 2"})
+    for (const char* line : {"services: signed in as tester", "services: ad says ADAvailability|True",
+                             "services: cloud save read", "progress: a new player"})
         EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
-    EXPECT_TRUE(Has(r.err, "ads: 1 s left")) << r.err;
-
-    std::ifstream journal(tmp / "data/analytics.jsonl");
-    std::vector<std::string> events;
-    for (std::string l; std::getline(journal, l);) {
-        auto j = platform::ParseJson(l, "analytics.jsonl");
-        EXPECT_EQ(j["time"], "2026-12-23 21:00:00");
-        events.push_back(j["sdk"].get<std::string>() + " " + j["event"].get<std::string>());
-    }
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"analytics demo_boot", "attribution demo_token", "attribution demo_purchase"}));
 
     auto list = RunCommand(cli + " notifications list --data " + data());
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out,
-              "2026-12-23 22:00:00\t10000\tfossil_notice\tYour dig is ready\tCome back to see what you found\n"
               "2026-12-24 20:00:00\t20000\tfossil_notice\tFossils are waiting\tA new day of digging\n"
               "2026-12-25 20:00:00\t20001\tfossil_notice\tFossils are waiting\tA new day of digging\n"
               "2026-12-26 20:00:00\t20002\tfossil_notice\tFossils are waiting\tA new day of digging\n");
 
-    // The cloud save and the local progress are the cipher's strings under the player's key.
+    // The local progress is the cipher's string under the player's key, which is never shown.
     std::string key = ReadFile(tmp / "data/demo-key");
-    auto cloud =
-        platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/saved-games/fossildb"), key), "cloud");
-    EXPECT_EQ(cloud["level"], 2);
     auto local = platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/progress.sav"), key), "local");
-    EXPECT_EQ(local["gems"], 50);
-    EXPECT_FALSE(Has(r.out + r.err, key));  // the key is never shown
+    EXPECT_EQ(local["level"], 1);
+    EXPECT_FALSE(Has(r.out + r.err, key));
 
     // A second run finds its progress, and the same notification ids replace the first run's.
     auto again = Run(env, "--frames 30");
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(Has(again.out, "services: progress restored, level 2, 50 gems")) << again.out;
+    EXPECT_TRUE(Has(again.out, "progress: restored, level 1 open, score 0")) << again.out;
     auto schedule = platform::ParseJson(ReadFile(tmp / "data/notifications.json"), "notifications.json");
-    EXPECT_EQ(schedule["notifications"].size(), 4u);
+    EXPECT_EQ(schedule["notifications"].size(), 3u);
 }
 
 TEST_F(ServicesRunTest, AdQaSwitchesAndBadSettingsAreHonoured) {
@@ -101,6 +86,16 @@ TEST_F(ServicesRunTest, AdQaSwitchesAndBadSettingsAreHonoured) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(Has(bad.err, "ad QA setting 'fill:3'")) << bad.err;
 
+    // A script that shows the ad as soon as one is ready.
+    PackMain(R"(
+local ads
+function MainUpdate() if ads.isAdAvailability and not shown then shown = true ads:ShowRewardAd("s") end end
+function GetContainer() return nil end
+function Main()
+    ads = HostEntry.gameObject:GetComponent("ADCOMTradplus")
+    ads:AddEventListener(function(m) print(m) end)
+end
+)");
     WriteFile(tmp / "data/services.json", R"({"ads": {"appId": "0123456789ABCDEF0123456789ABCDEF",
         "rewardId": "FEDCBA9876543210FEDCBA9876543210", "qa": "fail:show,delay:0.1"}})");
     auto fromFile = Run("LARKMOOR_PLAYER=tester", "--frames 60");
