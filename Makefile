@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 300
 CLI_DEV     := build/dev/larkmoor
 CLI_REL     := build/release/larkmoor
 
-.PHONY: deps build run test test-tsan bench fuzz demo format lint docs clean
+.PHONY: deps build run test test-tsan bench fuzz demo levels format lint docs clean
 
 deps:
 	@scripts/install-deps
@@ -19,9 +19,11 @@ build: deps
 demo: build
 	$(CLI_DEV) pack --scripts examples/demo/scripts $(if $(wildcard examples/demo/res),--res examples/demo/res) --out $(DEMO_OUT)
 
-run: demo
-	$(CLI_DEV) run --packaged $(DEMO_OUT) --data build/demo-data --app-data examples/demo/app-data \
-	  --frames 300
+# The demo against local update, login and game servers on free ports (scripts/run-demo): a window
+# when there is a window system, headless otherwise; FRAMES=0 runs until the window is closed.
+FRAMES ?= 600
+run: build
+	scripts/run-demo --cli $(CLI_DEV) --frames $(FRAMES)
 
 test: deps
 	cmake --preset ci >/dev/null
@@ -52,6 +54,13 @@ format:
 lint: deps
 	cmake --preset dev >/dev/null
 	scripts/lint build/dev $(JOBS)
+
+# The demo's levels: the level editor's files exported as the Lua configuration the game requires
+# (tests/integration/DemoGameTest fails while the shipped files differ).
+DEMO_LEVELS = $(patsubst examples/demo/app-data/MapEditor/Config/map_%.json,%,$(wildcard examples/demo/app-data/MapEditor/Config/map_*.json))
+levels: build
+	$(CLI_DEV) level export --app-data examples/demo/app-data $(DEMO_LEVELS)
+	cp examples/demo/app-data/lua/Config/MapConfig/map_*.lua examples/demo/scripts/Config/MapConfig/
 
 # The script reference, printed from the binding tables; a test fails while the committed file differs.
 docs: build

@@ -58,12 +58,12 @@ void BM_CameraManagerInputPath(benchmark::State& state) {
     auto camera = cam->AddComponent<platform::Camera>();
     auto manager = cam->AddComponent<CameraManager>();
     manager->MainCamera = camera;
-    // A board of 200 tap zones.
+    // A board of 200 tap zones, one under the taps at the screen's centre.
     long clicks = 0;
     for (int i = 0; i < 200; ++i) {
         auto g = platform::GameObject::Create("zone");
         g->layer = 9;
-        g->transform().localPosition = {float(i % 10) - 4.5f, float(i / 10) - 10.0f, 0};
+        g->transform().localPosition = {float(i % 10) - 5.0f, float(i / 10) - 10.0f, 0};  // one at the centre
         g->AddComponent<platform::BoxCollider>()->size = {0.9f, 0.9f, 0.2f};
         manager->AddClickComp(g, "z", [&clicks] { ++clicks; });
     }

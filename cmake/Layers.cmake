@@ -34,7 +34,7 @@ larkmoor_layer(platform/bundle    SEES platform/engine platform/crypto platform/
 larkmoor_layer(platform/tween     SEES platform/engine platform/lua)
 larkmoor_layer(platform/ui        SEES platform/engine platform/render platform/tween platform/json
                                        platform/bundle platform/fs platform/lua)
-larkmoor_layer(platform/services  SEES platform/engine platform/json platform/crypto platform/fs)
+larkmoor_layer(platform/services  SEES platform/engine platform/json platform/crypto platform/fs platform/ui)
 
 # ---- the system, bottom to top -----------------------------------------------------------------
 # The host configuration is the one host header every subsystem may read.

@@ -7,6 +7,7 @@
 #include "assets/PathUtils.h"
 #include "platform/engine/Engine.h"
 #include "util/Log.h"
+#include "util/Utils.h"
 
 namespace {
 float Now() {
@@ -27,9 +28,29 @@ void AssetManager::Awake() {
             auto self = std::static_pointer_cast<AssetManager>(weak.lock());
             if (self && !self->destroyed()) self->RequestAtlas(name, receive);
         });
+    Utils::unloadUnusedAssets_ = [weak] {
+        if (auto self = std::static_pointer_cast<AssetManager>(weak.lock())) self->UnloadUnusedAssets();
+    };
 }
 
-void AssetManager::OnDestroy() { platform::SpriteAtlasManager::RemoveAtlasRequested(atlasHandler_); }
+void AssetManager::OnDestroy() {
+    platform::SpriteAtlasManager::RemoveAtlasRequested(atlasHandler_);
+    Utils::unloadUnusedAssets_ = nullptr;
+}
+
+size_t AssetManager::UnloadUnusedAssets() {
+    size_t unloaded = 0;
+    for (auto it = heldTemplates_.begin(); it != heldTemplates_.end();) {
+        if (it->second.use_count() == 1) {
+            GM::Log::i("[AssetManager]unloaded unused " + it->first);
+            it = heldTemplates_.erase(it);
+            ++unloaded;
+        } else {
+            ++it;
+        }
+    }
+    return unloaded;
+}
 
 void AssetManager::initMode(AssetLoadMode mode, float duration, float time) {
     loadMode = mode;

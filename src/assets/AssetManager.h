@@ -67,6 +67,12 @@ public:
     void PushCache(const std::string& path, platform::EngineObject obj);
     void ClearCache();
 
+    // Lets go of every template this manager holds that nothing else references: no scene object,
+    // no cache entry, no other owner (scripts hold scene objects weakly, so their handles do not
+    // count; a script that must keep a template across a clean-up pushes it to the cache). Returns
+    // how many went. Utils.CleanMemory calls it.
+    size_t UnloadUnusedAssets();
+
     // The handler of the engine's late atlas requests.
     void RequestAtlas(const std::string& atlasName,
                       const std::function<void(std::shared_ptr<platform::SpriteAtlas>)>& action);

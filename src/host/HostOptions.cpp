@@ -96,9 +96,11 @@ int RunGame(const HostOptions& o) {
     const bool headless = backend->headless();
     platform::DisplayBackend* shots = backend.get();
     // The phone's services are the desktop stand-ins on the data folder; headless when the display is.
+    // On-screen choices wait for an answer when someone can give one: at the window or by input script.
     platform::services::DesktopOptions services;
     services.dataFolder = o.data;
     services.headless = headless;
+    services.interactive = !headless || script != nullptr;
     platform::services::InstallServices(platform::services::MakeDesktopServices(services));
 
     platform::EngineOptions engineOptions;

@@ -4,6 +4,9 @@
 #include "assets/PathUtils.h"
 #include "platform/engine/Renderers.h"
 #include "util/Log.h"
+#include "util/Utils.h"
+
+#include <lua.hpp>
 
 using platform::GameObject;
 
@@ -95,6 +98,51 @@ TEST_F(ManagerTest, EditorModeReadsTheLooseTree) {
     EXPECT_TRUE(found);
     EXPECT_FALSE(missing);
     manager->UnloadAsset("anything");  // nothing to do in editor mode
+}
+
+TEST_F(ManagerTest, CleanMemoryUnloadsTheTemplatesNothingReferences) {
+    WriteTree();
+    CommonConfigs::loadAssetMode = AssetLoadMode::Editor;
+    CommonConfigs::gameResPath = (tmp / "res").string();
+    manager->initMode(AssetLoadMode::Editor, 10, 9);
+    const std::string boardPath = PathUtils::GetPrefabPath("Board", PathType::MapBg);
+    const std::string plainPath = CommonConfigs::gameResPath + "/Prefab/Plain.prefab";
+    std::weak_ptr<GameObject> board = manager->LoadAssetGameObject(boardPath);
+    std::weak_ptr<GameObject> plain = manager->LoadAssetGameObject(plainPath);
+    auto cached = manager->LoadAssetGameObject(plainPath);  // the newer load replaces the hold
+    EXPECT_TRUE(plain.expired());
+    plain = cached;
+    ASSERT_FALSE(board.expired()) << log;
+    ASSERT_FALSE(plain.expired()) << log;
+    manager->PushCache(plainPath, platform::EngineObject(cached));
+    cached.reset();
+    // A clone is a copy: it does not keep its template.
+    auto clone = GameObject::Instantiate(*board.lock());
+
+    lua_State* L = luaL_newstate();
+    Utils::luaStateProvider_ = [L] { return L; };
+    Utils::CleanMemory();
+    EXPECT_TRUE(board.expired());   // held only by the manager
+    EXPECT_FALSE(plain.expired());  // the cache still holds it
+    EXPECT_TRUE(clone);
+
+    // Once the cache lets go, the next clean-up takes it too; one still held by an owner stays.
+    manager->ClearCache();
+    auto owned = manager->LoadAssetGameObject(boardPath);
+    std::weak_ptr<GameObject> ownedWeak = owned;
+    Utils::CleanMemory();
+    EXPECT_TRUE(plain.expired());
+    EXPECT_FALSE(ownedWeak.expired());
+    EXPECT_EQ(manager->UnloadUnusedAssets(), 0u);
+    owned.reset();
+    EXPECT_EQ(manager->UnloadUnusedAssets(), 1u);
+    EXPECT_TRUE(ownedWeak.expired());
+
+    // Without a manager CleanMemory only collects.
+    GameObject::DestroyImmediate(holder);
+    EXPECT_FALSE(Utils::unloadUnusedAssets_);
+    Utils::luaStateProvider_ = nullptr;
+    lua_close(L);
 }
 
 TEST_F(ManagerTest, PushAgainRefreshesButKeepsTheFirstObject) {

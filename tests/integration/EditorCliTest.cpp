@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "platform/render/ImageFile.h"
 
 using testsupport::CliPath;
 using testsupport::ReadFile;
@@ -127,4 +128,36 @@ TEST(EditorCli, UnsavedWorkGoesToTheRecoveryFileOnQuitAndCanBeRestored) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(data / "MapEditor/Config/map_7.json"), recovery);
     EXPECT_FALSE(std::filesystem::exists(data / "MapEditor/Config/map_7.json.recovery"));
+}
+
+// The item list's cells show each kind's model through their model holders: the first kind (a 1x1
+// mine, 0.8 units a side, shown at 80 times its size) fills 64 pixels of its 100-pixel holder,
+// centred, in the colours of its own picture.
+TEST(EditorCli, ItemListCellsShowTheirModels) {
+    TempDir data;
+    EditorFiles(data);
+    const auto shot = data / "list.png";
+    auto r = Edit(data, "add-mode.input", 12, "--screenshot 10:" + Quote(shot));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto img = platform::render::DecodePng(ReadFile(shot), shot.string());
+    auto px = [&](int x, int y) {
+        const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto tex = kSource / "examples/demo/app-data/Res/Texture/editor/mine_small.png";
+    const auto picture = platform::render::DecodePng(ReadFile(tex), tex.string());
+    const uint8_t* c = &picture.rgba[(static_cast<size_t>(picture.height / 2) * picture.width + picture.width / 2) * 4];
+    const std::array<int, 3> fill{c[0], c[1], c[2]}, frame{picture.rgba[0], picture.rgba[1], picture.rgba[2]};
+    // The first cell's holder covers (24, 498)-(124, 598); its name starts 86 pixels down.
+    int x0 = 10000, x1 = -1, y0 = 10000, y1 = -1;
+    for (int y = 498; y < 584; ++y)
+        for (int x = 24; x < 124; ++x)
+            if (px(x, y) == frame)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_GE(x1, 0) << "no thumbnail in the first cell";
+    EXPECT_EQ(x1 - x0 + 1, 64);
+    EXPECT_EQ(y1 - y0 + 1, 64);
+    EXPECT_NEAR((x0 + x1) / 2.0, 73.5, 1.0);
+    EXPECT_NEAR((y0 + y1) / 2.0, 547.5, 1.0);
+    EXPECT_EQ(px((x0 + x1) / 2, (y0 + y1) / 2), fill);
 }

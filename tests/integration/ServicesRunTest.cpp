@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "platform/json/Json.h"
+#include "platform/render/ImageFile.h"
 #include "util/DataBaseManager.h"
 
 using testsupport::ReadFile;
@@ -43,50 +44,35 @@ protected:
         "LARKMOOR_NOW='2026-12-23 21:00:00' LARKMOOR_PLAYER=tester LARKMOOR_ADS=delay:0.2,duration:1";
 };
 
+// What the demo game does with the services at start, before any level is played (a level played to
+// its end, with its ad, events, saves and reminder, is in DemoGameTest).
 TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
     PackDemo();
-    auto r = Run(env, "--frames 240");
+    auto r = Run(env, "--frames 120");
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* line :
-         {"services: spark 5 spawned", "services: sparks back in the pool", "services: signed in as tester",
-          "services: ad says ADAvailability|True", "services: ad says AdRewarded|1", "services: bonus granted, 50 gems",
-          "services: cloud save read back, level 2"})
+    for (const char* line : {"services: signed in as tester", "services: ad says ADAvailability|True",
+                             "services: cloud save read", "progress: a new player"})
         EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
-    EXPECT_TRUE(Has(r.err, "ads: 1 s left")) << r.err;
-
-    std::ifstream journal(tmp / "data/analytics.jsonl");
-    std::vector<std::string> events;
-    for (std::string l; std::getline(journal, l);) {
-        auto j = platform::ParseJson(l, "analytics.jsonl");
-        EXPECT_EQ(j["time"], "2026-12-23 21:00:00");
-        events.push_back(j["sdk"].get<std::string>() + " " + j["event"].get<std::string>());
-    }
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"analytics demo_boot", "attribution demo_token", "attribution demo_purchase"}));
 
     auto list = RunCommand(cli + " notifications list --data " + data());
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out,
-              "2026-12-23 22:00:00\t10000\tfossil_notice\tYour dig is ready\tCome back to see what you found\n"
               "2026-12-24 20:00:00\t20000\tfossil_notice\tFossils are waiting\tA new day of digging\n"
               "2026-12-25 20:00:00\t20001\tfossil_notice\tFossils are waiting\tA new day of digging\n"
               "2026-12-26 20:00:00\t20002\tfossil_notice\tFossils are waiting\tA new day of digging\n");
 
-    // The cloud save and the local progress are the cipher's strings under the player's key.
+    // The local progress is the cipher's string under the player's key, which is never shown.
     std::string key = ReadFile(tmp / "data/demo-key");
-    auto cloud =
-        platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/saved-games/fossildb"), key), "cloud");
-    EXPECT_EQ(cloud["level"], 2);
     auto local = platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/progress.sav"), key), "local");
-    EXPECT_EQ(local["gems"], 50);
-    EXPECT_FALSE(Has(r.out + r.err, key));  // the key is never shown
+    EXPECT_EQ(local["level"], 1);
+    EXPECT_FALSE(Has(r.out + r.err, key));
 
     // A second run finds its progress, and the same notification ids replace the first run's.
     auto again = Run(env, "--frames 30");
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(Has(again.out, "services: progress restored, level 2, 50 gems")) << again.out;
+    EXPECT_TRUE(Has(again.out, "progress: restored, level 1 open, score 0")) << again.out;
     auto schedule = platform::ParseJson(ReadFile(tmp / "data/notifications.json"), "notifications.json");
-    EXPECT_EQ(schedule["notifications"].size(), 4u);
+    EXPECT_EQ(schedule["notifications"].size(), 3u);
 }
 
 TEST_F(ServicesRunTest, AdQaSwitchesAndBadSettingsAreHonoured) {
@@ -100,6 +86,16 @@ TEST_F(ServicesRunTest, AdQaSwitchesAndBadSettingsAreHonoured) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(Has(bad.err, "ad QA setting 'fill:3'")) << bad.err;
 
+    // A script that shows the ad as soon as one is ready.
+    PackMain(R"(
+local ads
+function MainUpdate() if ads.isAdAvailability and not shown then shown = true ads:ShowRewardAd("s") end end
+function GetContainer() return nil end
+function Main()
+    ads = HostEntry.gameObject:GetComponent("ADCOMTradplus")
+    ads:AddEventListener(function(m) print(m) end)
+end
+)");
     WriteFile(tmp / "data/services.json", R"({"ads": {"appId": "0123456789ABCDEF0123456789ABCDEF",
         "rewardId": "FEDCBA9876543210FEDCBA9876543210", "qa": "fail:show,delay:0.1"}})");
     auto fromFile = Run("LARKMOOR_PLAYER=tester", "--frames 60");
@@ -153,6 +149,97 @@ end
     auto r = Run("", "--frames 3");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "first boot\nsecond boot\n");
+}
+
+// Counts the pixels of a screenshot in a rectangle that pass a test.
+template <class Pred>
+int CountPixels(const platform::render::Image& img, int x0, int y0, int x1, int y1, Pred pred) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+            n += pred(p[0], p[1], p[2]);
+        }
+    return n;
+}
+
+TEST_F(ServicesRunTest, TheRewardedAdIsDrawnOverTheGameWhileItCountsDown) {
+    PackMain(R"(
+local ads, shown
+function GetContainer() return nil end
+function Main()
+    Host.Camera.main.backgroundColor = Host.Color(0, 0.5, 0, 1)
+    ads = HostEntry.gameObject:GetComponent("ADCOMTradplus")
+    ads:AddEventListener(function(m)
+        print(m .. " @" .. Host.Time.frameCount)
+        if m == "ADAvailability|True" and not shown then
+            shown = true
+            ads:ShowRewardAd("bonus")
+        end
+    end)
+end
+)");
+    const std::string during = (tmp / "during.png").string(), after = (tmp / "after.png").string();
+    auto r = Run("LARKMOOR_ADS=delay:0.2,duration:2",
+                 "--size 270x480 --frames 220 --screenshot 80:" + during + " --screenshot 215:" + after);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Shown before frame 40, rewarded two seconds (120 frames) later, so frame 80 is inside the ad
+    // and frame 215 after it.
+    int shownAt = -1, rewardAt = -1;
+    std::sscanf(r.out.substr(r.out.find("ADAvailability|True @")).c_str(), "ADAvailability|True @%d", &shownAt);
+    ASSERT_NE(r.out.find("AdRewarded|1 @"), std::string::npos) << r.out << r.err;
+    std::sscanf(r.out.substr(r.out.find("AdRewarded|1 @")).c_str(), "AdRewarded|1 @%d", &rewardAt);
+    EXPECT_GT(shownAt, 0);
+    EXPECT_LT(shownAt, 40);
+    EXPECT_GT(rewardAt, 80);
+    EXPECT_LT(rewardAt, 215);
+
+    auto green = [](int r, int g, int b) { return r < 30 && g > 100 && b < 30; };
+    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    auto inAd = platform::render::DecodePng(ReadFile(during), during);
+    ASSERT_EQ(inAd.width, 270);
+    EXPECT_EQ(CountPixels(inAd, 0, 0, 270, 480, green), 0) << "the game shows through the ad";
+    EXPECT_GT(CountPixels(inAd, 75, 200, 195, 270, white), 40) << "no countdown in the middle";
+    auto done = platform::render::DecodePng(ReadFile(after), after);
+    EXPECT_EQ(CountPixels(done, 0, 0, 270, 480, green), 270 * 480) << "the overlay is still there";
+}
+
+TEST_F(ServicesRunTest, TheSavedGamePickerTakesAClickOrACancelFromAnInputScript) {
+    for (auto name : {"alpha", "beta", "gamma"}) WriteFile(tmp / "data/saved-games" / name, "saved");
+    PackMain(R"(
+local games
+function GetContainer() return nil end
+function Main()
+    games = Host.GooglePlayGameServicePlugins.Instance
+    games:SignIn()
+end
+function MainUpdate()
+    local f = Host.Time.frameCount
+    if f == 10 or f == 30 then games:ShowSavedGameUI() end
+end
+)");
+    // 540x960 shows the picker at half its design size: the second row's middle is at (270, 343),
+    // Cancel's at (270, 737).
+    WriteFile(tmp / "input.txt",
+              "20 down 0 270 343\n21 up 0 270 343\n"
+              "40 down 0 270 737\n41 up 0 270 737\n");
+    const std::string shot = (tmp / "picker.png").string();
+    auto r = Run("LARKMOOR_PLAYER=tester", "--size 540x960 --frames 50 --input-script " + (tmp / "input.txt").string() +
+                                               " --screenshot 15:" + shot);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto picked = r.err.find("game services: picked beta");
+    const auto closed = r.err.find("game services: picker closed, nothing picked");
+    ASSERT_NE(picked, std::string::npos) << r.err;
+    ASSERT_NE(closed, std::string::npos) << r.err;
+    EXPECT_LT(picked, closed);
+    auto img = platform::render::DecodePng(ReadFile(shot), shot);
+    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    EXPECT_GT(CountPixels(img, 80, 320, 270, 370, white), 20) << "the second row's name is not drawn";
+
+    // Headless without an input script nobody can answer: the first saved game is taken.
+    auto first = Run("LARKMOOR_PLAYER=tester", "--frames 15");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.err.find("game services: picked alpha"), std::string::npos) << first.err;
 }
 
 }  // namespace

@@ -84,6 +84,26 @@ TEST(Input, KeysWheelAndTextAreFrameEdgesOverHeldState) {
     EXPECT_TRUE(in.text.empty());
 }
 
+TEST(Input, TheCompositionLastsUntilItChangesAndTheChangeIsAFrameEdge) {
+    Input in;
+    in.BeginFrame();
+    InputEvent edit{InputEventType::Editing};
+    edit.text = "hua";
+    edit.editCursor = 2;
+    in.Apply(edit, 10);
+    EXPECT_TRUE(in.compositionChanged);
+    EXPECT_EQ(in.composition, "hua");
+    EXPECT_EQ(in.compositionCursor, 2);
+    in.BeginFrame();
+    EXPECT_FALSE(in.compositionChanged);
+    EXPECT_EQ(in.composition, "hua");  // still composing
+    edit.text = "";
+    edit.editCursor = 0;
+    in.Apply(edit, 10);
+    EXPECT_TRUE(in.compositionChanged);
+    EXPECT_EQ(in.composition, "");
+}
+
 TEST(InputScript, ReadsEveryKindOfLineIntoItsFrame) {
     auto s = InputScript::Parse(
         "# a session\n"
@@ -98,10 +118,12 @@ TEST(InputScript, ReadsEveryKindOfLineIntoItsFrame) {
         "6 wheel 0 -1\n"
         "7 text Hello # not a comment, world\n"
         "\n"
-        "9 keydown #\n",
+        "9 keydown #\n"
+        "10 editing 化石 # composing\n"
+        "11 editing\n",
         "session.txt");
-    EXPECT_EQ(s.eventCount(), 11u);
-    EXPECT_EQ(s.lastFrame(), 9);
+    EXPECT_EQ(s.eventCount(), 13u);
+    EXPECT_EQ(s.lastFrame(), 11);
     ASSERT_EQ(s.EventsAt(2).size(), 2u);
     EXPECT_EQ(s.EventsAt(2)[0].type, InputEventType::FingerMove);
     EXPECT_EQ(s.EventsAt(2)[0].position, glm::vec2(12.5f, 20));
@@ -115,6 +137,12 @@ TEST(InputScript, ReadsEveryKindOfLineIntoItsFrame) {
     EXPECT_EQ(s.EventsAt(7)[0].text, "Hello # not a comment, world");
     EXPECT_TRUE(s.EventsAt(8).empty());
     EXPECT_EQ(s.EventsAt(9)[0].text, "#");
+    // A composition: the rest of the line, the cursor at its end (in characters); nothing ends it.
+    EXPECT_EQ(s.EventsAt(10)[0].type, InputEventType::Editing);
+    EXPECT_EQ(s.EventsAt(10)[0].text, "化石 # composing");
+    EXPECT_EQ(s.EventsAt(10)[0].editCursor, 14);
+    EXPECT_EQ(s.EventsAt(11)[0].text, "");
+    EXPECT_EQ(s.EventsAt(11)[0].editCursor, 0);
 }
 
 TEST(InputScript, BadLinesNameTheFileTheLineAndTheReason) {

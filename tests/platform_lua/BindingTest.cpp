@@ -175,6 +175,41 @@ TEST(BindingHandles, AnOwningPushUpgradesAHandleFirstPushedByPointer) {
     EXPECT_TRUE(watch.expired());
 }
 
+struct Point {
+    float x = 0;
+};
+
+// Values (vectors and the like) get a userdata per push, owned by the script; reference types keep
+// one userdata per object. Both find their class's metatable in the state they are pushed into.
+TEST(BindingHandles, ValuesGetAUserdataPerPushAndEachStateItsOwnClasses) {
+    State lua, other;
+    Bind<Point>(lua, "Point").Value().Property("x", &Point::x);
+    Bind<Plain>(lua, "Plain").Property("name", &Plain::name);
+    auto point = std::make_shared<Point>();
+    auto plain = std::make_shared<Plain>();
+    for (const char* name : {"p1", "p2"}) {
+        Convert<std::shared_ptr<Point>>::Push(lua.L(), point);
+        lua_setglobal(lua.L(), name);
+    }
+    for (const char* name : {"r1", "r2"}) {
+        Convert<std::shared_ptr<Plain>>::Push(lua.L(), plain);
+        lua_setglobal(lua.L(), name);
+    }
+    std::weak_ptr<Point> watch = point;
+    point.reset();
+    lua.DoString("assert(not rawequal(p1, p2)); assert(p1 == p2); p1.x = 2.5; assert(p2.x == 2.5)", "t");
+    lua.DoString("assert(rawequal(r1, r2))", "t");
+    EXPECT_FLOAT_EQ(watch.lock()->x, 2.5f);
+    lua.DoString("p1 = nil; collectgarbage()", "t");
+    EXPECT_FALSE(watch.expired());  // p2 still holds it
+    lua.DoString("p2 = nil; collectgarbage()", "t");
+    EXPECT_TRUE(watch.expired());
+    // Neither class is published in the other state.
+    EXPECT_THROW(Convert<std::shared_ptr<Point>>::Push(other.L(), std::make_shared<Point>()), BindingError);
+    EXPECT_THROW(Convert<std::shared_ptr<Plain>>::Push(other.L(), plain), BindingError);
+    EXPECT_EQ(lua_gettop(other.L()), 0);
+}
+
 TEST(BindingConversions, IntegersOutOfRangeAreRefused) {
     State lua;
     struct Tag {};

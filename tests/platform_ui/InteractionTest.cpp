@@ -8,6 +8,7 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/StageHitTest.h"
+#include "platform/engine/Input.h"
 
 using namespace platform::ui;
 
@@ -358,6 +359,133 @@ TEST_F(Interaction, EngineInputClicksAndTypes) {
     root().ProcessInput(in, 600);
     EXPECT_EQ(tabs, 1);
     EXPECT_EQ(input->text(), "1012");  // two backspaces (one a repeat), then the typed text
+}
+
+// Boundaries of a text's characters as the text engine measures them (the caret's places).
+std::vector<float> Boundaries(const UIInput& in, const std::vector<std::string>& cps) {
+    std::vector<float> xs;
+    std::string prefix;
+    xs.push_back(0);
+    for (auto& cp : cps) {
+        prefix += cp;
+        xs.push_back(static_cast<float>(TextEngine::MeasureLine(in.textFormat(), prefix, in.textFormat().size)));
+    }
+    return xs;
+}
+
+TEST_F(Interaction, ClicksPlaceTheCaretAndDragsSelectThroughEngineInput) {
+    for (AlignType align : {AlignType::Left, AlignType::Center}) {
+        SCOPED_TRACE(align == AlignType::Left ? "left aligned" : "centred");
+        auto in = std::make_shared<UIInput>();
+        in->SetPosition(420, 100);
+        in->SetSize(300, 30);
+        in->SetFontSize(20);
+        in->SetAlign(align);
+        in->SetText("化石12ab");
+        root().AddChild(in);
+        const auto xs = Boundaries(*in, SplitCodePoints("化石12ab"));
+        ASSERT_GT(xs.back(), 40.0f) << "no font";
+        const float left = 420 + (align == AlignType::Center ? std::floor((300 - xs.back()) / 2) : 0.0f);
+        platform::Input engineInput;
+        auto pointer = [&](float x, bool down, bool up) {
+            engineInput.BeginFrame();
+            engineInput.mousePosition = {x, 600 - 115};
+            engineInput.mouseDown = down;
+            engineInput.mouseUp = up;
+            engineInput.mouseHeld = !up;
+            root().ProcessInput(engineInput, 600);
+        };
+        // A click a little before a character's middle puts the caret in front of it, a little after
+        // behind it; before the text at 0, past it at the end.
+        struct Case {
+            float x;
+            int caret;
+        };
+        const Case cases[] = {
+            {left + xs[1] + (xs[2] - xs[1]) * 0.4f, 1},
+            {left + xs[1] + (xs[2] - xs[1]) * 0.6f, 2},
+            {left + xs[4] + 1, 4},
+            {421, 0},
+            {left + xs.back() + 20, 6},
+        };
+        for (const auto& c : cases) {
+            pointer(c.x, true, false);
+            pointer(c.x, false, true);
+            EXPECT_EQ(root().focus(), in.get());
+            EXPECT_EQ(in->caretPosition(), c.caret) << "click at " << c.x - left;
+        }
+        // Typing goes in at the caret.
+        pointer(left + xs[2] + 1, true, false);
+        pointer(left + xs[2] + 1, false, true);
+        root().TypeText("骨");
+        EXPECT_EQ(in->text(), "化石骨12ab");
+        // A drag from behind the first character to behind the fourth selects the three between;
+        // dragging back over the start selects backwards.
+        in->SetText("化石12ab");
+        pointer(left + xs[1] + 1, true, false);
+        pointer(left + xs[3] + 1, false, false);
+        pointer(left + xs[4] + 1, false, false);
+        EXPECT_EQ(in->selectedText(), "石12");
+        pointer(left + xs[4] + 1, false, true);
+        EXPECT_EQ(in->selectedText(), "石12");
+        pointer(left + xs[5] + 1, true, false);
+        pointer(left + 1, false, false);
+        pointer(left + 1, false, true);
+        EXPECT_EQ(in->selectedText(), "化石12a");
+        EXPECT_EQ(in->caretPosition(), 0);
+        root().TypeText("骨");
+        EXPECT_EQ(in->text(), "骨b");
+        in->RemoveFromParent();
+    }
+}
+
+TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
+    auto in = std::make_shared<UIInput>();
+    in->SetPosition(420, 100);
+    in->SetSize(300, 30);
+    in->SetFontSize(20);
+    in->SetText("关卡");
+    root().AddChild(in);
+    int changes = 0;
+    in->onChanged([&](EventContext&) { ++changes; });
+    root().Click({421, 115});  // caret before 关
+    root().KeyDown(SDLK_RIGHT);
+    ASSERT_EQ(in->caretPosition(), 1);
+    // Events as the window delivers them: the composition grows, the input method keeps the keys
+    // pressed meanwhile, then it commits (composition ends, text typed in the same frame).
+    platform::Input engineInput;
+    auto frame = [&](std::vector<platform::InputEvent> events) {
+        engineInput.BeginFrame();
+        for (auto& e : events) engineInput.Apply(e, 600);
+        root().ProcessInput(engineInput, 600);
+    };
+    using platform::InputEventType;
+    frame({{InputEventType::Editing, 0, {}, {}, "s", false, 1}});
+    frame({{InputEventType::Editing, 0, {}, {}, "shi", false, 3}});
+    EXPECT_EQ(in->text(), "关卡");
+    EXPECT_EQ(in->composition(), "shi");
+    EXPECT_EQ(in->layout().lines.front(), "关shi卡");
+    frame({{InputEventType::KeyDown, 0, {}, {}, "Backspace"}, {InputEventType::KeyUp, 0, {}, {}, "Backspace"}});
+    EXPECT_EQ(in->text(), "关卡");
+    EXPECT_EQ(in->composition(), "shi");
+    EXPECT_EQ(changes, 0);
+    frame({{InputEventType::Editing, 0, {}, {}, "", false, 0}, {InputEventType::Text, 0, {}, {}, "十"}});
+    EXPECT_EQ(in->text(), "关十卡");
+    EXPECT_EQ(in->composition(), "");
+    EXPECT_EQ(in->caretPosition(), 2);
+    EXPECT_EQ(in->layout().lines.front(), "关十卡");
+    EXPECT_EQ(changes, 1);
+    // Keys are the input's again; a composition left behind by losing the focus is dropped.
+    root().KeyDown(SDLK_BACKSPACE);
+    EXPECT_EQ(in->text(), "关卡");
+    frame({{InputEventType::Editing, 0, {}, {}, "ka", false, 2}});
+    root().Click({600, 300});
+    EXPECT_EQ(in->composition(), "");
+    EXPECT_EQ(in->text(), "关卡");
+    EXPECT_EQ(in->layout().lines.front(), "关卡");
+    // Nothing focused: a composition reaches nobody.
+    frame({{InputEventType::Editing, 0, {}, {}, "x", false, 1}});
+    EXPECT_EQ(in->composition(), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "UiFixture.h"
 #include "platform/render/sdl/SdlDisplay.h"
 #include "platform/ui/UIText.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/UiPreview.h"
 
 using namespace platform::ui;
@@ -144,6 +145,47 @@ TEST_F(RenderTest, ScrolledListsAreClippedToTheirView) {
             EXPECT_EQ(At(img, x, y).a, in ? 255 : 0) << x << "," << y;
             if (::testing::Test::HasFailure()) return;
         }
+}
+
+// A composition is drawn where the caret is, underlined; committed, the underline goes.
+TEST_F(RenderTest, InputMethodCompositionIsUnderlinedAtTheCaret) {
+    root().SetStageSize(64, 64);
+    auto in = std::make_shared<UIInput>();
+    in->SetSize(64, 30);
+    in->SetFontSize(16);
+    in->SetColor({1, 0, 0, 1});
+    in->SetText("关");
+    root().AddChild(in);
+    root().SetFocus(in.get());
+    in->SetCaretPosition(0);
+    in->SetComposition("mm", 2);
+    const TextFormat& f = in->textFormat();
+    const int a = 0, b = TextEngine::MeasureLine(f, "mm", f.size);
+    const int underline = in->layout().lineHeight - 2;
+    ASSERT_GT(b, 8) << "no font";
+    auto draw = [&] {
+        auto& r = display->renderer();
+        auto target = r.CreateTarget(64, 64);
+        r.SetTarget(target);
+        r.Clear({1, 1, 1, 1});
+        root().Draw(r, target);
+        Image img = r.ReadPixels({0, 0, 64, 64});
+        r.SetTarget(nullptr);
+        return img;
+    };
+    auto redRun = [&](const Image& img) {
+        int red = 0;
+        for (int x = a + 1; x < b - 1; ++x) red += At(img, x, underline) == Px{255, 0, 0, 255};
+        return red;
+    };
+    const Image composing = draw();
+    platform::render::SavePng(composing, (dir / "composing.png").string());
+    EXPECT_EQ(redRun(composing), b - a - 2) << "the underline under \"mm\"";
+    EXPECT_EQ(in->layout().lines.front(), "mm关");
+    root().TypeText("木");
+    const Image committed = draw();
+    EXPECT_LT(redRun(committed), (b - a - 2) / 2);
+    EXPECT_EQ(in->text(), "木关");
 }
 
 }  // namespace

@@ -1,36 +1,55 @@
--- The demo's main module: the hooks, Main() and GetContainer, printing what the host asks of it.
-local counter = require "game/counter"
-local demoBoard = require "game/board"
+-- The demo game's main module: Main() sets the game up, the hooks forward the frame, pause, save,
+-- quit and click events to it, and GetContainer hands the host the scene object everything lives under.
+Config = Config or {}
+for _, level in ipairs(require("game/config").levels) do
+    require("Config/MapConfig/map_" .. level.id)
+end
+
+local progress = require "game/progress"
 local sound = require "game/sound"
+local effects = require "game/effects"
+local screens = require "game/screens"
 local services = require "game/services"
+local game = require "game/game"
+
+-- The networking is the game server's side of a dig; the game plays without it.
+local net
+do
+    local ok, module = pcall(require, "game/net")
+    if ok then
+        net = module
+    else
+        print("net: no networking in this build; the game plays offline")
+        net = { start = function() end, tick = function() end, dig = function(_, _, _, cb) cb(nil) end }
+    end
+end
 
 local container
 
 function MainUpdate()
-    demoBoard.update()
-    local n = counter.tick()
-    if n % 60 == 0 then sound.tap() end
+    net.tick()
+    game.update()
     services.tick(Host.Time.frameCount)
-    if n % 100 == 0 then
-        print(string.format("frame %d: %d frames counted, game time %.2f s", Host.Time.frameCount, n, Host.Time.time))
-    end
 end
 
 function MainPause(paused)
     print(paused and "paused" or "resumed")
+    if paused then services.remind() end
 end
 
 function MainSaveData()
-    print("saving: " .. counter.count() .. " frames counted")
+    progress.save()
+    print(string.format("saved: level %d open, total score %d", progress.data.level, progress.data.score))
 end
 
 function MainQuit()
-    print("quit after " .. counter.count() .. " frames")
+    print(string.format("effects: %d dust puffs played from the pool, %d back in it", effects.spawned,
+        effects.released))
+    print("quit")
 end
 
 function MainClick()
-    print("click")
-    sound.tap()
+    sound.click()
 end
 
 function GetContainer()
@@ -38,19 +57,19 @@ function GetContainer()
 end
 
 function Main()
-    print("Larkmoor demo booting; ANDROID_BUILD = " .. tostring(ANDROID_BUILD))
+    print("Larkmoor fossil dig booting; ANDROID_BUILD = " .. tostring(ANDROID_BUILD))
+    Host.AssetManager.Instance:initMode(Host.AssetLoadMode.AssetBundler, 30, 60)
     container = Host.GameObject("Container")
-    local board = Host.GameObject("Board")
-    board.transform:SetParent(container.transform, false)
-    board.transform.localPosition = Host.Vector3(0, 0.4, 0)
-    local cjson = require "cjson"
-    print("cjson says " .. cjson.encode({ fossils = 3 }))
-    local lpeg = require "lpeg"
-    print("lpeg matches " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "2026")))
-    require("game/assets").show(container)
-    demoBoard.build(container)
+    progress.load()
     sound.start()
-    require("game/start_screen").show()
-    services.start()
-    print("container " .. container.name .. " has " .. container.transform.childCount .. " child")
+    effects.start(6)
+    screens.load()
+    game.init(container, net)
+    services.start(function(restored)
+        -- Progress from the cloud shows on the start screen at once.
+        if restored and not screens.hudShowing() then game.menu() end
+        screens.setStartNet(restored and "云存档：已从云端恢复进度" or "云存档：已同步")
+    end)
+    game.menu()
+    net.start()
 end

@@ -15,6 +15,7 @@ void Input::BeginFrame() {
     keysUp.clear();
     keyEvents.clear();
     text.clear();
+    compositionChanged = false;
     std::erase_if(touches,
                   [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (auto& t : touches) {
@@ -102,6 +103,11 @@ void Input::Apply(const InputEvent& e, int screenHeight) {
             wheel += e.wheel.y;
             break;
         case InputEventType::Text: text += e.text; break;
+        case InputEventType::Editing:
+            composition = e.text;
+            compositionCursor = e.editCursor;
+            compositionChanged = true;
+            break;
     }
 }
 

@@ -48,6 +48,11 @@ struct Input {
     std::set<std::string> keysUp;     // went up this frame
     std::vector<KeyEvent> keyEvents;  // this frame's key events, repeats included
     std::string text;                 // text typed this frame (UTF-8)
+    // An input method's composition in progress (kept across frames until it changes; empty: none),
+    // its cursor in characters, and whether it changed this frame.
+    std::string composition;
+    int compositionCursor = 0;
+    bool compositionChanged = false;
 
     int touchCount() const { return static_cast<int>(touches.size()); }
     bool GetMouseButton(int b) const { return b >= 0 && b < 3 && buttonHeld[static_cast<size_t>(b)]; }

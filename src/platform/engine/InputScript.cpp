@@ -87,6 +87,13 @@ struct LineReader {
     }
 };
 
+// Characters (code points) of UTF-8 text.
+int CodePoints(std::string_view s) {
+    int n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
 }  // namespace
 
 InputScript InputScript::Parse(std::string_view text, const std::string& fileName) {
@@ -151,8 +158,14 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
             if (typed.back() == '\r') typed.remove_suffix(1);
             ev.type = InputEventType::Text;
             ev.text = std::string(typed);
+        } else if (kind == "editing") {
+            std::string_view composing = raw.substr(raw.size() - rest.size());
+            if (!composing.empty() && composing.back() == '\r') composing.remove_suffix(1);
+            ev.type = InputEventType::Editing;
+            ev.text = std::string(composing);
+            ev.editCursor = CodePoints(composing);
         } else {
-            r.Fail("unknown event \"" + kind + "\" (down, move, up, keydown, keyup, wheel, text)");
+            r.Fail("unknown event \"" + kind + "\" (down, move, up, keydown, keyup, wheel, text, editing)");
         }
         lastFrame = frame;
         script.frames_[frame].push_back(std::move(ev));

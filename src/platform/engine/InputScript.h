@@ -2,11 +2,13 @@
 // session can be played without hands.
 //
 // One event a line, applied at the start of frame F (frames count from 1); fields split by blanks;
-// `#` starts a comment (in keydown, keyup and text lines the rest of the line is taken as it is):
+// `#` starts a comment (in keydown, keyup, text and editing lines the rest of the line is taken as it is):
 //   F down ID X Y | F move ID X Y | F up ID X Y   finger ID at window pixel X, Y (origin top left)
 //   F keydown NAME | F keyup NAME                 a key by its SDL key name ("Tab", "Left Ctrl")
 //   F wheel DX DY                                 one wheel step
 //   F text REST                                   the rest of the line as typed text
+//   F editing [REST]                              the rest of the line as an input method's composition,
+//                                                 the cursor at its end (nothing: the composition ends)
 // Frames never go backwards; a finger goes down before it moves or lifts, and not twice.
 #pragma once
 

@@ -173,17 +173,22 @@ struct DrawItem {
     float distance;
 };
 
-// Renderer components of active objects in scene order whose layer the mask shows.
-void Collect(Engine& engine, const Camera& camera, std::vector<DrawItem>& out) {
+// Renderer components of active objects in scene order whose layer the mask shows: of the whole scene,
+// or of `only` and its children.
+void Collect(const Engine* engine, const GameObject* only, const Camera& camera, std::vector<DrawItem>& out) {
     const glm::vec3 eye = camera.transform() ? camera.transform()->position() : glm::vec3(0.0f);
     const glm::vec3 forward =
         (camera.transform() ? camera.transform()->rotation() : glm::quat(1, 0, 0, 0)) * glm::vec3(0, 0, 1);
-    static thread_local std::vector<GameObject*> stack;
+    static thread_local std::vector<const GameObject*> stack;
     stack.clear();
-    const auto& roots = engine.roots();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
+    if (only) {
+        stack.push_back(only);
+    } else {
+        const auto& roots = engine->roots();
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
+    }
     while (!stack.empty()) {
-        GameObject* o = stack.back();
+        const GameObject* o = stack.back();
         stack.pop_back();
         if (!o->activeSelf() || o->destroyed()) continue;
         if (camera.cullingMask & (1 << (o->layer & 31))) {
@@ -202,9 +207,9 @@ void Collect(Engine& engine, const Camera& camera, std::vector<DrawItem>& out) {
 
 }  // namespace
 
-void RenderCamera(Camera& camera, render::Renderer& renderer) {
+void RenderCamera(Camera& camera, render::Renderer& renderer, const GameObject* only) {
     Engine* engine = camera.gameObject() ? camera.gameObject()->engine() : Engine::Current();
-    if (!engine) return;
+    if (!engine && !only) return;
     renderer.SetTarget(camera.targetTexture ? camera.targetTexture->TargetIn(renderer) : nullptr);
     const Rect pr = camera.pixelRect();
     if (pr.width <= 0 || pr.height <= 0) return;
@@ -217,7 +222,7 @@ void RenderCamera(Camera& camera, render::Renderer& renderer) {
 
     static thread_local std::vector<DrawItem> items;
     items.clear();
-    Collect(*engine, camera, items);
+    Collect(engine, only, camera, items);
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.layerValue != b.layerValue) return a.layerValue < b.layerValue;
         if (a.order != b.order) return a.order < b.order;

@@ -23,6 +23,7 @@ class SpriteBatch;
 class Texture;
 }  // namespace render
 class Camera;
+class GameObject;
 class Texture2D;
 
 // Named sorting layers, drawn in the order they were added; "Default" (id 0) is always there.
@@ -80,8 +81,9 @@ protected:
     }
 };
 
-// Draws one camera into its target (or the screen) now.
-void RenderCamera(Camera& camera, render::Renderer& renderer);
+// Draws one camera into its target (or the screen) now. With `only`, just that object and its children
+// are drawn (a model holder films its own model among others on the same layer and spot).
+void RenderCamera(Camera& camera, render::Renderer& renderer, const GameObject* only = nullptr);
 
 // The cameras known to the engine (registered when attached), for Camera::main and allCameras.
 const std::vector<Camera*>& CameraRegistry();

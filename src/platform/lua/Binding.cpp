@@ -12,8 +12,10 @@
 namespace platform::lua {
 namespace {
 
-const char* const kObjectCache = "larkmoor.objects";
-const char* const kHandleMarker = "larkmoor.handle";
+// Registry and metatable keys by address (lua_rawgetp): no string to intern on the paths every host
+// object a script touches takes. The registry also maps each ClassInfo* to its class's metatable.
+const char kObjectCacheKey = 0;   // registry[&kObjectCacheKey]: userdata by object, weak values
+const char kHandleMarkerKey = 0;  // metatable[&kHandleMarkerKey] = true: a host object's userdata
 
 std::mutex& InfoMutex() {
     static std::mutex m;
@@ -244,19 +246,41 @@ void PushNamespaceTable(lua_State* L, const std::string& dottedPath) {
 
 ObjectHandle* ToHandle(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    lua_getfield(L, -1, kHandleMarker);
-    bool ours = lua_toboolean(L, -1);
+    const bool ours = lua_rawgetp(L, -1, &kHandleMarkerKey) == LUA_TBOOLEAN;
     lua_pop(L, 2);
     return ours ? static_cast<ObjectHandle*>(lua_touserdata(L, index)) : nullptr;
 }
 
+namespace {
+void PushNewHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
+    void* mem = lua_newuserdata(L, sizeof(ObjectHandle));
+    new (mem) ObjectHandle(std::move(handle));
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, info) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        static_cast<ObjectHandle*>(mem)->~ObjectHandle();
+        lua_pop(L, 1);
+        throw BindingError("class not published in this environment: " + info->qualifiedName);
+    }
+    lua_setmetatable(L, -2);
+}
+}  // namespace
+
 void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
+    // A value the script owns has no identity to keep (a new Vector3 each time, as a struct would).
+    if (info->value && handle.strong) {
+        PushNewHandle(L, info, std::move(handle));
+        return;
+    }
     // One userdata per live object, so that scripts may compare and key tables by host objects.
-    if (luaL_getsubtable(L, LUA_REGISTRYINDEX, kObjectCache) == 0) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kObjectCacheKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
         lua_createtable(L, 0, 1);
         lua_pushstring(L, "v");
         lua_setfield(L, -2, "__mode");
         lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &kObjectCacheKey);
     }
     lua_rawgetp(L, -1, handle.raw);
     if (ObjectHandle* cached = ToHandle(L, -1)) {
@@ -275,7 +299,7 @@ void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
     lua_pop(L, 1);
     void* mem = lua_newuserdata(L, sizeof(ObjectHandle));
     new (mem) ObjectHandle(std::move(handle));
-    if (luaL_getmetatable(L, MetatableName(info).c_str()) != LUA_TTABLE) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, info) != LUA_TTABLE) {
         lua_pop(L, 1);
         static_cast<ObjectHandle*>(mem)->~ObjectHandle();
         lua_pop(L, 2);
@@ -387,8 +411,10 @@ void ClassBuilderBase::Publish() {
     // Userdata metatable: methods and accessors of this class, then those of its bases not overridden.
     luaL_newmetatable(L, MetatableName(info_).c_str());
     int mt = lua_gettop(L);
+    lua_pushvalue(L, mt);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, info_);
     lua_pushboolean(L, 1);
-    lua_setfield(L, mt, kHandleMarker);
+    lua_rawsetp(L, mt, &kHandleMarkerKey);
     lua_pushcfunction(L, HandleGc);
     lua_setfield(L, mt, "__gc");
     lua_pushcfunction(L, HandleEq);

@@ -18,6 +18,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,6 +57,9 @@ struct ClassInfo {
         void* (*upcast)(void*);
     };
     std::vector<Base> bases;
+    // Instances are values (vectors, colours): each owned push is a userdata of its own, outside the
+    // object cache that gives reference types one userdata per object.
+    bool value = false;
     // Whether this class is `target` or derives from it; fills the adjusted pointer.
     bool Reaches(const ClassInfo* target, void* p, void** out) const;
 };
@@ -78,7 +82,15 @@ public:
 
     template <class T>
     static const ClassInfo* Info() {
-        return InfoByType(typeid(T));
+        // Class records are never freed: once found, a type's record serves every later call
+        // without the lock and the hash of its name (this runs for every host object a script touches).
+        static std::atomic<const ClassInfo*> known{nullptr};
+        const ClassInfo* info = known.load(std::memory_order_acquire);
+        if (!info) {
+            info = InfoByType(typeid(T));
+            if (info) known.store(info, std::memory_order_release);
+        }
+        return info;
     }
     static const ClassInfo* InfoByType(std::type_index t);
     static ClassInfo* Declare(std::type_index t, const std::string& qualifiedName);
@@ -294,7 +306,7 @@ struct Convert<std::shared_ptr<T>, std::enable_if_t<std::is_class_v<T>>> {
             throw BindingError("bad argument #" + std::to_string(i) + ": " + Info()->qualifiedName + " expected");
         std::shared_ptr<void> owner = h->weakHeld ? h->weak.lock() : h->strong;
         if (!owner && h->weakHeld) return nullptr;  // destroyed meanwhile
-        return std::shared_ptr<T>(owner, static_cast<T*>(out));
+        return std::shared_ptr<T>(std::move(owner), static_cast<T*>(out));
     }
     static void Push(lua_State* L, const std::shared_ptr<T>& v) {
         if (!v) {
@@ -575,6 +587,12 @@ public:
         for (auto& b : info_->bases)
             if (b.info == base) return *this;
         info_->bases.push_back({base, [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }});
+        return *this;
+    }
+
+    // Scripts hold instances as values: see ClassInfo::value.
+    ClassBuilder& Value() {
+        info_->value = true;
         return *this;
     }
 

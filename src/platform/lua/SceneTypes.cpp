@@ -62,6 +62,7 @@ void BindSceneTypes(State& state) {
     using glm::vec4;
 
     Bind<vec2>(state, "Vector2")
+        .Value()
         .Factory([](float x, float y) { return std::make_shared<vec2>(x, y); })
         .Factory([] { return std::make_shared<vec2>(0.0f); })
         .Property("x", &vec2::x)
@@ -72,6 +73,7 @@ void BindSceneTypes(State& state) {
         .Static("Distance", [](vec2 a, vec2 b) { return glm::distance(a, b); });
 
     Bind<vec4>(state, "Color")
+        .Value()
         .Factory([](float r, float g, float b, float a) { return std::make_shared<vec4>(r, g, b, a); })
         .Factory([](float r, float g, float b) { return std::make_shared<vec4>(r, g, b, 1.0f); })
         .Factory([] { return std::make_shared<vec4>(0.0f); })
@@ -87,6 +89,7 @@ void BindSceneTypes(State& state) {
         .StaticGetter("clear", [] { return vec4(0, 0, 0, 0); });
 
     Bind<glm::quat>(state, "Quaternion")
+        .Value()
         .Factory([](float x, float y, float z, float w) { return std::make_shared<glm::quat>(w, x, y, z); })
         .Property("x", &glm::quat::x)
         .Property("y", &glm::quat::y)
@@ -101,6 +104,7 @@ void BindSceneTypes(State& state) {
         .Method("Multiply", [](glm::quat* q, glm::quat r) { return *q * r; });
 
     Bind<Rect>(state, "Rect")
+        .Value()
         .Factory([](float x, float y, float w, float h) {
             return std::make_shared<Rect>(Rect{x, y, w, h});
         })
@@ -116,6 +120,7 @@ void BindSceneTypes(State& state) {
         .Method("Contains", [](Rect* r, vec2 p) { return r->Contains(p); });
 
     Bind<Ray>(state, "Ray")
+        .Value()
         .Factory([](vec3 origin, vec3 direction) { return std::make_shared<Ray>(origin, direction); })
         .Property("origin", &Ray::origin)
         .Accessor(
@@ -123,6 +128,7 @@ void BindSceneTypes(State& state) {
         .Method("GetPoint", [](Ray* r, float d) { return r->GetPoint(d); });
 
     Bind<Bounds>(state, "Bounds")
+        .Value()
         .Factory([](vec3 center, vec3 size) { return std::make_shared<Bounds>(center, size); })
         .Property("center", &Bounds::center)
         .Property("extents", &Bounds::extents)

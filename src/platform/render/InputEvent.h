@@ -16,7 +16,8 @@ enum class InputEventType {
     KeyDown,
     KeyUp,
     Wheel,
-    Text
+    Text,
+    Editing  // an input method's composition (not yet committed text) changed
 };
 
 struct InputEvent {
@@ -27,8 +28,11 @@ struct InputEvent {
     // Window pixels, origin top left, y down (as the window system reports them).
     glm::vec2 position{0.0f};
     glm::vec2 wheel{0.0f};  // one wheel step: x to the right, y away from the user
-    std::string text;       // key name (SDL's names: "Tab", "Space", "Left Ctrl") or typed text
-    bool repeat = false;    // key held down long enough to repeat
+    // Key name (SDL's names: "Tab", "Space", "Left Ctrl"), typed text, or the whole composition
+    // (empty: the composition ended).
+    std::string text;
+    bool repeat = false;  // key held down long enough to repeat
+    int editCursor = 0;   // Editing: the cursor inside the composition, in characters
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/SceneRendering.h"
 #include "platform/fs/Files.h"
 #include "platform/render/ImageFile.h"
 #include "platform/ui/UIGraph.h"
@@ -124,31 +125,65 @@ void UILoader::Dispose() {
 
 // --- model holder
 
+UIModelHolder::~UIModelHolder() = default;
+
 void UIModelHolder::SetModel(const GameObjectPtr& model, float w, float h) {
     model_ = model;
     if (w > 0 && h > 0) SetSize(w, h);
 }
 
+void UIModelHolder::PrepareCamera(const GameObject& model, glm::ivec2 px) {
+    if (!cameraObject_ || cameraObject_->engine() != model.engine()) {
+        // Not a scene root: Find and the scene's cameras do not see it. Disabled, so the engine's
+        // render step leaves it alone; the holder renders it itself.
+        cameraObject_ = std::make_shared<GameObject>("ModelHolderCamera", model.engine());
+        camera_ = cameraObject_->AddComponent<Camera>();
+        camera_->enabled = false;
+        camera_->clearFlags = CameraClearFlags::SolidColor;
+        camera_->nearClipPlane = 0.3f;
+        camera_->farClipPlane = 1000.0f;
+        camera_->orthographicSize = static_cast<float>(px.y) * 0.5f;
+    }
+    if (!texture_ || texture_->width() != px.x || texture_->height() != px.y) {
+        if (texture_) texture_->Release();
+        texture_ = std::make_shared<RenderTexture>(px.x, px.y);
+        camera_->targetTexture = texture_;
+        camera_->orthographicSize = static_cast<float>(px.y) * 0.5f;
+    }
+    camera_->orthographic = true;
+    camera_->backgroundColor = ToVec4(background);
+    camera_->cullingMask = 1 << (model.layer & 31);
+    const glm::vec3 at = model.transform().position();
+    cameraObject_->transform().localPosition = at - glm::vec3(0.0f, 0.0f, distance);
+    cameraObject_->transform().localRotation = glm::quat(1, 0, 0, 0);
+}
+
 void UIModelHolder::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     auto model = model_.lock();
-    if (!model || model->destroyed() || !renderModel) return;
+    if (!model || model->destroyed()) return;
     const glm::ivec2 px{std::max(1, static_cast<int>(std::lround(size_.x))),
                         std::max(1, static_cast<int>(std::lround(size_.y)))};
     render::Renderer& r = dc.renderer();
-    if (!target_ || target_->width() != px.x || target_->height() != px.y) target_ = r.CreateTarget(px.x, px.y);
+    PrepareCamera(*model, px);
     // Drawing into the target interrupts the batch and the clip of the screen.
     dc.Flush();
     const auto clip = dc.currentClip();
-    r.SetTarget(target_);
-    r.Clear(ToVec4(background));
-    renderModel(r, *model, px);
+    RenderCamera(*camera_, r, model.get());
     r.SetTarget(dc.target);
     if (clip) {
         dc.PopClip();
         dc.PushClip(*clip);
     }
     glm::vec4 c{1, 1, 1, alpha};
-    dc.DrawTarget(m, target_, {0, 0, size_.x, size_.y}, c);
+    dc.DrawTarget(m, texture_->TargetIn(r), {0, 0, size_.x, size_.y}, c);
+}
+
+void UIModelHolder::Dispose() {
+    if (texture_) texture_->Release();
+    camera_.reset();
+    cameraObject_.reset();
+    texture_.reset();
+    UIObject::Dispose();
 }
 
 }  // namespace platform::ui

@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/RenderTexture.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/UIComponent.h"
 
@@ -50,26 +52,36 @@ private:
     Rect content_;
 };
 
-// Shows scene objects through a camera into a render target the size of the holder. The scene side
-// (which camera renders what) is handed in as a drawing function, so the toolkit needs no camera of
-// its own: the function draws the model into the bound target.
+// Shows scene objects through a camera into a render target the size of the holder. The holder keeps
+// its own camera (outside the scene, never drawn by the engine's render step): orthographic, one world
+// unit per holder pixel, looking along +z at the model from `distance` in front of it, showing only
+// the model's layer. It films the model and its children only, so many holders can show models that
+// share a layer and a spot (the editor's list cells put every thumbnail at (0, 0, 100) on layer 31).
 class UIModelHolder : public UIObject {
 public:
     UIModelHolder() : UIObject(ObjectType::ModelHolder) {}
-    // The model shown (its owner keeps it alive; the holder only refers to it).
+    ~UIModelHolder() override;
+    // The model shown (its owner keeps it alive; the holder only refers to it). A size above zero
+    // resizes the holder.
     void SetModel(const GameObjectPtr& model, float width, float height);
     GameObjectPtr model() const { return model_.lock(); }
-    // Draws the scene objects into the current target (origin top left, `size` pixels).
-    using ModelRenderer = std::function<void(render::Renderer&, GameObject& model, glm::ivec2 size)>;
-    static inline ModelRenderer renderModel;
-    render::TexturePtr target() const { return target_; }
+    // The holder's camera, made on first drawing; null before. Its placement is redone each frame,
+    // its other settings (size, mask, colours) may be changed.
+    Camera* camera() const { return camera_.get(); }
+    // The render texture the camera draws into (the holder's size in pixels); null before the first draw.
+    std::shared_ptr<RenderTexture> texture() const { return texture_; }
+    float distance = 100.0f;  // of the camera in front of the model, world units
     Color background{0, 0, 0, 0};
 
     void Draw(DrawContext& dc, const glm::mat3& m, float alpha) override;
+    void Dispose() override;
 
 private:
+    void PrepareCamera(const GameObject& model, glm::ivec2 size);
     GameObjectRef model_;
-    render::TexturePtr target_;
+    GameObjectPtr cameraObject_;
+    std::shared_ptr<Camera> camera_;
+    std::shared_ptr<RenderTexture> texture_;
 };
 
 }  // namespace platform::ui

@@ -94,6 +94,12 @@ void UIRoot::TouchDown(glm::vec2 p, int touchId) {
     // Focus goes to what was touched (inputs take it; other objects receive key events through it).
     SetFocus(target);
     if (!target) return;
+    // A touch on an input puts its caret there; dragging on selects up to the pointer.
+    selecting_.reset();
+    if (auto* in = dynamic_cast<UIInput*>(target); in && in->editable) {
+        in->PlaceCaret(in->GlobalToLocal(p), false);
+        selecting_ = in->weak_from_this();
+    }
     InputEvent ev;
     ev.position = p;
     ev.touchId = touchId;
@@ -104,6 +110,8 @@ void UIRoot::TouchMove(glm::vec2 p, int touchId) {
     pointer_ = p;
     UpdateHover(p);
     if (!touching_) return;
+    if (auto s = selecting_.lock(); s && !s->disposed())
+        if (auto* in = dynamic_cast<UIInput*>(s.get()); in && in->focused()) in->PlaceCaret(in->GlobalToLocal(p), true);
     InputEvent ev;
     ev.position = p;
     ev.touchId = touchId;
@@ -122,6 +130,7 @@ void UIRoot::TouchUp(glm::vec2 p, int touchId) {
     if (!touching_) return;
     pointer_ = p;
     touching_ = false;
+    selecting_.reset();
     InputEvent ev;
     ev.position = p;
     ev.touchId = touchId;
@@ -196,6 +205,10 @@ void UIRoot::TypeText(const std::string& utf8) {
     if (auto* in = dynamic_cast<UIInput*>(focus())) in->OnTypedText(utf8);
 }
 
+void UIRoot::Compose(const std::string& utf8, int cursor) {
+    if (auto* in = dynamic_cast<UIInput*>(focus())) in->SetComposition(utf8, cursor);
+}
+
 void UIRoot::ProcessInput(const Input& input, float screenHeight) {
     auto toStage = [&](glm::vec2 s) { return glm::vec2(s.x, screenHeight - s.y); };
     // The first finger, else mouse button 0.
@@ -224,6 +237,8 @@ void UIRoot::ProcessInput(const Input& input, float screenHeight) {
         const SDL_Keycode code = SDL_GetKeyFromName(key.name.c_str());
         if (code != SDLK_UNKNOWN) KeyDown(static_cast<int>(code), ctrl, shift);
     }
+    // The composition first: committing ends it and types the text in the same frame.
+    if (input.compositionChanged) Compose(input.composition, input.compositionCursor);
     if (!input.text.empty()) TypeText(input.text);
     mouseWasHeld_ = held;
 }

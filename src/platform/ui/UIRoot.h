@@ -44,6 +44,8 @@ public:
     void Wheel(glm::vec2 p, float delta);
     void KeyDown(int keyCode, bool ctrl = false, bool shift = false);
     void TypeText(const std::string& utf8);
+    // An input method's composition for the focused input (empty: it ended); `cursor` in characters.
+    void Compose(const std::string& utf8, int cursor);
 
     // Advances ticking objects (scroll panes, carets, transitions).
     void Update(float dt);
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<DrawContext> drawContext_;
     render::Renderer* drawRenderer_ = nullptr;
     std::weak_ptr<UIObject> touchTarget_, focus_;
+    std::weak_ptr<UIObject> selecting_;  // the input whose text a drag is selecting
     std::vector<std::weak_ptr<UIObject>> captures_, hoverChain_;
     std::vector<std::weak_ptr<UIObject>> popups_;
     std::shared_ptr<UIGraph> modalLayer_;

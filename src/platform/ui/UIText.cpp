@@ -387,7 +387,7 @@ void UIText::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     glm::vec4 c = ToVec4(DisplayFormat().color);
     c.a *= alpha;
     if (grayed_) c = GrayedColor(c);
-    dc.DrawTexture(m, *image_, {0, y, w, h}, {0, 0, 1, 1}, c);
+    dc.DrawText(m, *image_, {0, y, w, h}, c);
 }
 
 // --- UIInput
@@ -478,16 +478,88 @@ void UIInput::OnFocusIn() {
 
 void UIInput::OnFocusOut() {
     focused_ = false;
+    composition_.clear();
+    compositionCursor_ = 0;
     MarkDirty();
 }
 
 void UIInput::OnTypedText(const std::string& utf8) {
     if (!editable) return;
+    // Committed text replaces the composition it came from.
+    if (!composition_.empty()) {
+        composition_.clear();
+        compositionCursor_ = 0;
+        MarkDirty();
+    }
     ReplaceSelection(utf8);
+}
+
+void UIInput::SetComposition(const std::string& utf8, int cursor) {
+    if (!editable || !focused_) return;
+    if (utf8 == composition_ && cursor == compositionCursor_) return;
+    composition_ = utf8;
+    compositionCursor_ = std::clamp(cursor, 0, CodePointCount(composition_));
+    blink_ = 0;
+    MarkDirty();
+    UpdateLayout();
+}
+
+std::vector<std::string> UIInput::ShownCodePoints() const {
+    std::vector<std::string> cps =
+        password ? std::vector<std::string>(static_cast<size_t>(CodePointCount(text_)), "*") : SplitCodePoints(text_);
+    if (!composition_.empty()) {
+        auto add = password ? std::vector<std::string>(static_cast<size_t>(CodePointCount(composition_)), "*")
+                            : SplitCodePoints(composition_);
+        const size_t at = static_cast<size_t>(std::clamp(caret_, 0, static_cast<int>(cps.size())));
+        cps.insert(cps.begin() + static_cast<std::ptrdiff_t>(at), add.begin(), add.end());
+    }
+    return cps;
+}
+
+// Where a line of the given width starts across the box, as the text is rasterised.
+float UIInput::LineX(float lineWidth) const {
+    const float box = std::max(static_cast<float>(layout_.width), std::floor(size_.x));
+    if (format_.align == AlignType::Center) return std::floor((box - lineWidth) / 2);
+    if (format_.align == AlignType::Right) return box - lineWidth;
+    return 0;
+}
+
+float UIInput::XAt(const std::vector<std::string>& cps, int index) const {
+    const TextFormat f = DisplayFormat();
+    const float lineWidth = layout_.lineWidths.empty() ? 0.0f : static_cast<float>(layout_.lineWidths.front());
+    const size_t n = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(cps.size())));
+    return LineX(lineWidth) + static_cast<float>(TextEngine::MeasureLine(f, Join(cps, 0, n), layout_.fontSize));
+}
+
+int UIInput::CaretIndexAt(float localX) {
+    UpdateLayout();
+    // Measured on the text itself: the composition is not part of it.
+    const std::vector<std::string> cps =
+        password ? std::vector<std::string>(static_cast<size_t>(CodePointCount(text_)), "*") : SplitCodePoints(text_);
+    const int n = static_cast<int>(cps.size());
+    // The boundary nearest to x: past a character's middle the caret goes after it.
+    int best = 0;
+    float prev = XAt(cps, 0);
+    for (int i = 1; i <= n; ++i) {
+        const float x = XAt(cps, i);
+        if (localX >= (prev + x) / 2) best = i;
+        prev = x;
+    }
+    return best;
+}
+
+void UIInput::PlaceCaret(glm::vec2 local, bool extend) {
+    if (!editable || !composition_.empty()) return;
+    const int i = CaretIndexAt(local.x);
+    if (!extend) selStart_ = i;
+    selEnd_ = caret_ = i;
+    blink_ = 0;
 }
 
 bool UIInput::OnKey(int keyCode, bool shift) {
     if (!editable) return false;
+    // While the input method composes, editing keys are its own.
+    if (!composition_.empty()) return keyCode != SDLK_TAB && keyCode != SDLK_ESCAPE;
     const int n = CodePointCount(text_);
     auto move = [&](int to) {
         to = std::clamp(to, 0, n);
@@ -526,7 +598,10 @@ bool UIInput::OnKey(int keyCode, bool shift) {
 
 std::string UIInput::DisplayText() const {
     if (text_.empty() && !focused_) return promptText;
-    if (password) return std::string(static_cast<size_t>(CodePointCount(text_)), '*');
+    if (password || !composition_.empty()) {
+        const auto cps = ShownCodePoints();
+        return Join(cps, 0, cps.size());
+    }
     return text_;
 }
 
@@ -545,28 +620,25 @@ void UIInput::Tick(float dt) {
 void UIInput::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     UpdateLayout();
     if (focused_) {
-        // Selection and caret on the last line (inputs are mostly single-line).
-        const std::string shown = password ? std::string(static_cast<size_t>(CodePointCount(text_)), '*') : text_;
-        auto cps = SplitCodePoints(shown);
-        const TextFormat f = DisplayFormat();
-        auto xAt = [&](int i) {
-            return static_cast<float>(
-                TextEngine::MeasureLine(f, Join(cps, 0, static_cast<size_t>(i)), layout_.fontSize));
-        };
+        // Selection, composition and caret on the first line (inputs are mostly single-line).
+        const auto cps = ShownCodePoints();
         const float lh = static_cast<float>(layout_.lineHeight);
         float y = 0;
         if (format_.valign == VertAlignType::Middle) y = std::floor((size_.y - lh) / 2);
         if (format_.valign == VertAlignType::Bottom) y = size_.y - lh;
-        if (selStart_ != selEnd_) {
-            const float a = xAt(std::min(selStart_, selEnd_)), b = xAt(std::max(selStart_, selEnd_));
+        const int composing = CodePointCount(composition_);
+        if (selStart_ != selEnd_ && composing == 0) {
+            const float a = XAt(cps, std::min(selStart_, selEnd_)), b = XAt(cps, std::max(selStart_, selEnd_));
             dc.FillRect(m, {a, y, b - a, lh}, {0.3f, 0.5f, 1.0f, 0.4f * alpha});
         }
         UIText::Draw(dc, m, alpha);
-        if (std::fmod(blink_, 1.0f) < 0.5f) {
-            glm::vec4 c = ToVec4(format_.color);
-            c.a *= alpha;
-            dc.FillRect(m, {xAt(caret_), y, 2, lh}, c);
+        glm::vec4 c = ToVec4(format_.color);
+        c.a *= alpha;
+        if (composing > 0) {
+            const float a = XAt(cps, caret_), b = XAt(cps, caret_ + composing);
+            dc.FillRect(m, {a, y + lh - 2, b - a, 1}, c);
         }
+        if (std::fmod(blink_, 1.0f) < 0.5f) dc.FillRect(m, {XAt(cps, caret_ + compositionCursor_), y, 2, lh}, c);
         return;
     }
     UIText::Draw(dc, m, alpha);

@@ -119,6 +119,16 @@ public:
     void ReplaceSelection(const std::string& utf8);
     bool focused() const { return focused_; }
 
+    // Puts the caret at the character boundary nearest to a local point (the text's first line); with
+    // `extend`, selects from where the selection started to there (a drag).
+    void PlaceCaret(glm::vec2 local, bool extend);
+    // Caret index nearest to a local x.
+    int CaretIndexAt(float localX);
+    // An input method's composition, shown at the caret (underlined) until it is committed as typed
+    // text or ends empty; `cursor` in characters of the composition.
+    void SetComposition(const std::string& utf8, int cursor);
+    const std::string& composition() const { return composition_; }
+
     // Input from the stage while focused.
     void OnFocusIn();
     void OnFocusOut();
@@ -136,6 +146,13 @@ protected:
 
 private:
     std::string Filtered(const std::string& utf8) const;
+    // The shown text (password stars) with the composition at the caret, and where the text starts
+    // across (alignment).
+    std::vector<std::string> ShownCodePoints() const;
+    float LineX(float lineWidth) const;
+    float XAt(const std::vector<std::string>& cps, int index) const;
+    std::string composition_;
+    int compositionCursor_ = 0;
     int caret_ = 0, selStart_ = 0, selEnd_ = 0;
     bool focused_ = false;
     float blink_ = 0;

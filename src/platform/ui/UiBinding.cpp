@@ -6,6 +6,7 @@
 
 #include "platform/bundle/AssetBundle.h"
 #include "platform/lua/Binding.h"
+#include "platform/lua/SceneTypes.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenBinding.h"
 #include "platform/ui/UIButton.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/UILoader.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UISceneDisplay.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWindow.h"
 
@@ -349,7 +351,39 @@ void BindUiTypes(lua::State& state) {
     lua::Bind<UIModelHolder>(state, "UI.UIModelHolder")
         .Base<UIObject>()
         .Method("SetModel", [](UIModelHolder* m, GameObjectPtr g, float w, float h) { m->SetModel(g, w, h); })
-        .Getter("model", [](UIModelHolder* m) { return m->model(); });
+        .Getter("model", [](UIModelHolder* m) { return m->model(); })
+        .Getter("camera",
+                [](UIModelHolder* m) {
+                    return m->camera() ? std::static_pointer_cast<Camera>(m->camera()->shared_from_this()) : nullptr;
+                })
+        .Accessor(
+            "distance", [](UIModelHolder* m) { return m->distance; },
+            [](UIModelHolder* m, float d) { m->distance = d; });
+    // A UI object shown in the scene at a scene object's place (GameObject:AddComponent("UI.UISceneDisplay")
+    // or UISceneDisplay.AddTo(gameObject, ui)).
+    lua::Bind<UISceneDisplay>(state, "UI.UISceneDisplay")
+        .Static("AddTo",
+                [](GameObjectPtr g, ObjPtr ui) {
+                    if (!g) throw lua::BindingError("UISceneDisplay.AddTo: GameObject expected");
+                    auto d = g->AddComponent<UISceneDisplay>();
+                    d->SetComponent(ui);
+                    return d;
+                })
+        .Accessor(
+            "component", [](UISceneDisplay* d) { return d->shared(); },
+            [](UISceneDisplay* d, ObjPtr ui) { d->SetComponent(ui); })
+        .Accessor(
+            "sortingOrder", [](UISceneDisplay* d) { return d->sortingOrder; },
+            [](UISceneDisplay* d, int o) { d->sortingOrder = o; })
+        .Accessor(
+            "sortingLayerName", [](UISceneDisplay* d) { return d->sortingLayerName(); },
+            [](UISceneDisplay* d, std::string n) { d->set_sortingLayerName(n); })
+        .Accessor(
+            "enabled", [](UISceneDisplay* d) { return d->enabled; }, [](UISceneDisplay* d, bool e) { d->enabled = e; })
+        .Getter("gameObject", [](UISceneDisplay* d) {
+            return d->gameObject() ? d->gameObject()->shared_from_this() : GameObjectPtr();
+        });
+    lua::RegisterComponentKind<UISceneDisplay>("UI.UISceneDisplay");
 
     lua::Bind<Controller>(state, "UI.Controller")
         .Getter("name", [](Controller* c) { return c->name; })

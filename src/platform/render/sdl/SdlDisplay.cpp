@@ -107,6 +107,13 @@ public:
                     out.push_back(std::move(ev));
                     break;
                 }
+                case SDL_TEXTEDITING: {
+                    InputEvent ev{InputEventType::Editing};
+                    ev.text = e.edit.text;
+                    ev.editCursor = e.edit.start;
+                    out.push_back(std::move(ev));
+                    break;
+                }
                 default: break;
             }
         }

@@ -152,7 +152,10 @@ void SdlRenderer::ApplyClip() {
 void SdlRenderer::Clear(const glm::vec4& color) {
     SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
     auto r = Intersect(viewport_, clip_);
-    if (!r) {
+    const glm::ivec2 size = TargetSize();
+    // A clear of the whole target (a full-screen camera's) stays a clear: far cheaper than a fill
+    // for a software GL, which shades every pixel of a fill.
+    if (!r || (r->x <= 0 && r->y <= 0 && r->x + r->w >= size.x && r->y + r->h >= size.y)) {
         SDL_RenderClear(renderer_);
         return;
     }

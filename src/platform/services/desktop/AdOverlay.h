@@ -3,6 +3,7 @@
 // this interface.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform::services {
@@ -13,6 +14,9 @@ public:
     virtual void Begin(const std::string& adUnit, const std::string& sceneId, int seconds) = 0;
     virtual void Countdown(int secondsLeft) = 0;
     virtual void End() = 0;
+    // Set by the stand-in while an ad plays: an overlay with a close/skip calls it when the player
+    // ends the ad early; the stand-in then ends the overlay and reports the close without a reward.
+    std::function<void()> skipped;
 };
 
 // Headless: the overlay is a few log lines.

@@ -160,25 +160,44 @@ void DesktopAds::ShowRewardedVideo(const std::string& adUnit, const std::string&
     }
     ready_ = false;
     showing_ = true;
+    const int show = ++show_;
+    showingUnit_ = adUnit;
+    showingScene_ = sceneId;
+    std::weak_ptr<DesktopAds> self = shared_from_this();
+    overlay_->skipped = [self] {
+        if (auto ads = self.lock()) ads->SkipRewardedVideo();
+    };
     overlay_->Begin(adUnit, sceneId, qa_.showSeconds);
     RunNextFrame([this, adUnit, sceneId] { Fire(events_.impression, adUnit, InfoMap{{"sceneId", sceneId}}); }, Self());
     if (qa_.showSeconds > 0)
-        Countdown(adUnit, sceneId, qa_.showSeconds);
+        Countdown(show, qa_.showSeconds);
     else
-        RunNextFrame([this, adUnit, sceneId] { Countdown(adUnit, sceneId, 0); }, Self());
+        RunNextFrame([this, show] { Countdown(show, 0); }, Self());
 }
 
-void DesktopAds::Countdown(const std::string& adUnit, const std::string& sceneId, int left) {
+void DesktopAds::Countdown(int show, int left) {
+    if (!showing_ || show != show_) return;  // skipped meanwhile
     if (left > 0) {
         overlay_->Countdown(left);
         RunAfterSeconds(
-            1.0, [this, adUnit, sceneId, left] { Countdown(adUnit, sceneId, left - 1); }, Self());
+            1.0, [this, show, left] { Countdown(show, left - 1); }, Self());
         return;
     }
+    Closed(true);
+}
+
+void DesktopAds::SkipRewardedVideo() {
+    if (!showing_) return;
+    EngineLog::Info("ads: rewarded ad skipped, no reward");
+    Closed(false);
+}
+
+void DesktopAds::Closed(bool rewarded) {
     overlay_->End();
     showing_ = false;
-    InfoMap info{{"sceneId", sceneId}};
-    Fire(events_.reward, adUnit, info);
+    const std::string adUnit = showingUnit_;
+    InfoMap info{{"sceneId", showingScene_}};
+    if (rewarded) Fire(events_.reward, adUnit, info);
     Fire(events_.closed, adUnit, info);
     if (autoLoad_) {
         AdLoadOptions again;

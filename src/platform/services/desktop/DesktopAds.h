@@ -56,10 +56,14 @@ public:
     void EntryRewardedVideoAdScenario(const std::string& adUnit, const std::string& sceneId) override;
 
     const AdQaSettings& qa() const { return qa_; }
+    // Ends the ad that is playing before its countdown is over: the overlay goes, the close is
+    // reported without a reward, and with auto-load the next ad loads. Nothing when none plays.
+    void SkipRewardedVideo();
 
 private:
     void FinishLoad(const std::string& adUnit);
-    void Countdown(const std::string& adUnit, const std::string& sceneId, int left);
+    void Countdown(int show, int left);
+    void Closed(bool rewarded);
     std::weak_ptr<const void> Self() const { return weak_from_this(); }
 
     AdQaSettings qa_;
@@ -76,6 +80,8 @@ private:
     bool loading_ = false;
     bool ready_ = false;
     bool showing_ = false;
+    int show_ = 0;  // counts shows; a countdown step of an ad that was skipped finds a newer count
+    std::string showingUnit_, showingScene_;
     std::string loadedUnit_;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/services/desktop/DesktopGameServices.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -36,6 +38,16 @@ private:
 
 std::shared_ptr<DesktopSavedGame> AsDesktop(const SavedGameHandle& h) {
     return std::dynamic_pointer_cast<DesktopSavedGame>(h);
+}
+
+// When a saved game was last written, in local time ("" when the file cannot be asked).
+std::string WrittenAt(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "";
+    std::tm local{};
+    if (!localtime_r(&st.st_mtime, &local)) return "";
+    char text[32];
+    return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) ? text : "";
 }
 
 std::vector<std::string>& ProcessArguments() {
@@ -151,10 +163,23 @@ void DesktopGameServices::ShowSelectSavedGameUI(const std::string& title, unsign
             std::string shown;
             for (auto& n : names) shown += (shown.empty() ? "" : ", ") + n;
             EngineLog::Info("game services: " + title + ": " + (shown.empty() ? "(no saved games)" : shown));
-            if (names.empty()) return done(SelectUIStatus::UserClosedUI, nullptr);
-            // Until a picker can be drawn, the first saved game is the one chosen.
-            EngineLog::Info("game services: picked " + names.front());
-            done(SelectUIStatus::SavedGameSelected, std::make_shared<DesktopSavedGame>(names.front(), false));
+            if (!options_.picker) {
+                // Nobody to answer a picker: the first saved game is the one chosen.
+                if (names.empty()) return done(SelectUIStatus::UserClosedUI, nullptr);
+                EngineLog::Info("game services: picked " + names.front());
+                return done(SelectUIStatus::SavedGameSelected,
+                            std::make_shared<DesktopSavedGame>(names.front(), false));
+            }
+            std::vector<SavedGameEntry> entries;
+            for (auto& n : names) entries.push_back({n, WrittenAt(options_.folder + "/" + n)});
+            options_.picker->Show(title, entries, [names, done](std::optional<size_t> chosen) {
+                if (!chosen || *chosen >= names.size()) {
+                    EngineLog::Info("game services: picker closed, nothing picked");
+                    return done(SelectUIStatus::UserClosedUI, nullptr);
+                }
+                EngineLog::Info("game services: picked " + names[*chosen]);
+                done(SelectUIStatus::SavedGameSelected, std::make_shared<DesktopSavedGame>(names[*chosen], false));
+            });
         },
         Self());
 }

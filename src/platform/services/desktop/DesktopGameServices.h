@@ -1,10 +1,13 @@
 // Desktop game services: the signed-in player comes from LARKMOOR_PLAYER (default the login name);
 // saved games are files in `saved-games/` under the writable data folder, written atomically; the
-// picker takes the first saved game (the list is logged). Completions arrive in the next frame.
+// picker lists them on screen (with no one to answer it, headless, it takes the first; the list is
+// logged either way). Completions arrive in the next frame.
 // Also the desktop relaunch: the process executes itself again with the same arguments.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +15,26 @@
 
 namespace platform::services {
 
+// One line of the saved-game picker: the name and when it was last written (local time).
+struct SavedGameEntry {
+    std::string name;
+    std::string time;  // "YYYY-MM-DD HH:MM"
+};
+
+// The on-screen saved-game picker. `done` gets the chosen entry's index, or nothing when the player
+// closed the picker without choosing. Calls `done` once, on the main thread.
+class SavedGamePicker {
+public:
+    virtual ~SavedGamePicker() = default;
+    virtual void Show(const std::string& title, const std::vector<SavedGameEntry>& entries,
+                      std::function<void(std::optional<size_t>)> done) = 0;
+};
+
 struct DesktopGameServicesOptions {
     std::string folder;                           // the saved-games folder
     std::string player;                           // the signed-in user's name
     SignInStatus signIn = SignInStatus::Success;  // LARKMOOR_SIGNIN=cancel|error for QA
+    std::shared_ptr<SavedGamePicker> picker;      // empty: the first saved game is picked
 };
 
 // A saved-game name the stand-in accepts as a file name: 1 to 100 of A-Z a-z 0-9 . _ -, not starting

@@ -13,6 +13,8 @@
 #include "platform/services/desktop/DesktopNotifications.h"
 #include "platform/services/desktop/DesktopStore.h"
 #include "platform/services/desktop/EventJournal.h"
+#include "platform/services/desktop/UiAdOverlay.h"
+#include "platform/services/desktop/UiSavedGamePicker.h"
 
 namespace platform::services {
 namespace {
@@ -76,7 +78,10 @@ ServiceSet MakeDesktopServices(const DesktopOptions& o) {
     if (!Env("LARKMOOR_ADS").empty()) adQa = Env("LARKMOOR_ADS");
     if (!Env("LARKMOOR_REVIEW").empty()) reviewQa = Env("LARKMOOR_REVIEW");
     set.clock = ClockFromEnvironment();
-    set.ads = std::make_shared<DesktopAds>(ParseAdQaSettings(adQa), o.adOverlay);
+    // The overlay is drawn on the UI stage, headless too: a screenshot shows it, and the countdown is
+    // the same timer either way.
+    set.ads = std::make_shared<DesktopAds>(ParseAdQaSettings(adQa),
+                                           o.adOverlay ? o.adOverlay : std::make_shared<UiAdOverlay>());
     auto journal = std::make_shared<EventJournal>(o.dataFolder + "/analytics.jsonl", set.clock);
     set.analytics = std::make_shared<DesktopAnalytics>(journal);
     set.attribution = std::make_shared<DesktopAttribution>(journal);
@@ -94,6 +99,7 @@ ServiceSet MakeDesktopServices(const DesktopOptions& o) {
         g.signIn = SignInStatus::InternalError;
     else if (!signIn.empty())
         throw std::invalid_argument("LARKMOOR_SIGNIN: use cancel or error, not '" + signIn + "'");
+    if (o.interactive) g.picker = std::make_shared<UiSavedGamePicker>();
     set.gameServices = std::make_shared<DesktopGameServices>(g);
     set.restart = std::make_shared<DesktopRestart>();
     return set;

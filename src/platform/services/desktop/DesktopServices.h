@@ -19,7 +19,10 @@ namespace platform::services {
 struct DesktopOptions {
     std::string dataFolder;
     bool headless = true;
-    std::shared_ptr<AdOverlay> adOverlay;  // empty: the log overlay
+    // Someone can answer on-screen choices: a player at the window, or an input script. Without,
+    // the saved-game picker takes the first saved game.
+    bool interactive = false;
+    std::shared_ptr<AdOverlay> adOverlay;  // empty: the overlay drawn on the UI stage
 };
 
 // The settings part of services.json (defaults when the file is missing). Throws std::runtime_error

@@ -1,0 +1,66 @@
+-- 10,000 textured 32x32 sprites that all move every frame, through the script surface: the same
+-- motion as bench/love-sprites/main.lua, in screen pixels mapped onto the main camera's view.
+-- Counts frames for `kSeconds` after a warm-up, prints "larkmoor_fps N" and quits.
+local N = 10000
+local W, H = 1080, 1920
+local kSeconds = 5
+local kWarmFrames = 10
+
+local transforms = {}
+local xs, ys, vx, vy = {}, {}, {}, {}
+local cx, cy, unit = 0, 0, 1
+local warm, frames, t0 = kWarmFrames, 0, nil
+
+function GetContainer()
+    return nil
+end
+
+function Main()
+    local camera = Host.CameraManager.instance.MainCamera
+    local p = camera.transform.position
+    cx, cy = p.x, p.y
+    unit = camera.orthographicSize * 2 / Host.Screen.height
+    local am = Host.AssetManager.Instance
+    am:initMode(Host.AssetLoadMode.AssetBundler, 5, 10)
+    local texture = am:LoadAssetTexture2D("sprite.pngab")
+    assert(texture ~= nil, "sprite.pngab did not load")
+    local size = Host.Vector2(32 * unit, 32 * unit)
+    math.randomseed(1)
+    for i = 1, N do
+        local g = Host.GameObject("sprite")
+        local s = g:AddComponent("SpriteRenderer")
+        s.texture = texture
+        s.size = size
+        transforms[i] = g.transform
+        xs[i], ys[i] = math.random() * W, math.random() * H
+        vx[i], vy[i] = math.random() * 200 - 100, math.random() * 200 - 100
+    end
+    print(string.format("sprites: %d placed, %.4f units a pixel, screen %dx%d", N, unit, Host.Screen.width,
+        Host.Screen.height))
+end
+
+function MainUpdate()
+    local dt = 1 / 60
+    local Vector3 = Host.Vector3
+    for i = 1, N do
+        local x, y = xs[i] + vx[i] * dt, ys[i] + vy[i] * dt
+        if x < 0 or x > W then vx[i] = -vx[i] end
+        if y < 0 or y > H then vy[i] = -vy[i] end
+        xs[i], ys[i] = x, y
+        transforms[i].localPosition = Vector3(cx + (x - W / 2) * unit, cy + (H / 2 - y) * unit, 0)
+    end
+    if warm > 0 then
+        warm = warm - 1
+        return
+    end
+    local now = Host.Time.realtimeSinceStartup
+    if not t0 then
+        t0 = now
+    else
+        frames = frames + 1
+        if now - t0 >= kSeconds then
+            print(string.format("larkmoor_fps %.2f", frames / (now - t0)))
+            Host.Application.Quit()
+        end
+    end
+end
