@@ -21,8 +21,9 @@ namespace {
 
 const std::filesystem::path kSource = LARKMOOR_SOURCE_DIR;
 
-// Digs fossil 2 of level 1001 (cells 12,1 12,2 12,3), one cell twice, one outside the grid and one
-// of a level the server has not got; quits once every answer is in. Offline it digs once.
+// Digs fossil 2 of level 1001 (cells 12,1 12,2 12,3, the first open ground from the start), one
+// cell twice, one outside the grid and one of a level the server has not got; quits once every
+// answer is in. Offline it digs once.
 const char* kGame = R"lua(
 local net = require "game/net"
 local container
@@ -66,12 +67,14 @@ protected:
             std::filesystem::copy_file(kSource / "examples/demo/scripts/game" / f, tmp / "scripts/game" / f);
     }
     void WriteGame(const std::string& main) { WriteFile(tmp / "scripts/main.lua", main); }
-    testsupport::ProcessResult Launch(const std::string& env = "") {
+    testsupport::ProcessResult Launch(const std::string& env = "", const std::string& scripts = "",
+                                      const std::string& more = "") {
         std::string cli = std::filesystem::absolute(testsupport::CliPath()).string();
         return RunCommand(env + " timeout 180 " + (kSource / "scripts/run-demo").string() + " --cli " + cli +
                           " --work " + (tmp / "work").string() + " --data " + data() +
-                          " --headless --frames 1800 --input '' --scripts " + (tmp / "scripts").string() + " --res " +
-                          (kSource / "examples/demo/res").string());
+                          " --headless --frames 1800 --input '' --scripts " +
+                          (scripts.empty() ? (tmp / "scripts").string() : scripts) + " --res " +
+                          (kSource / "examples/demo/res").string() + " " + more);
     }
     std::string data() const { return (tmp / "data").string(); }
 
@@ -125,7 +128,8 @@ TEST_F(RunDemoTest, UpdatesLogsInDigsAndStopsTheServers) {
                          });
     // The server's rules, answered over the game connection in the order asked.
     ExpectInOrder(r.out, {
-                             "dig 1001 12,1: ok true found nil", "dig 1001 12,2: ok true found nil",
+                             "dig 1001 12,1: ok false found nil",  // open ground, nothing to dig
+                             "dig 1001 12,2: ok true found nil",
                              "dig 1001 12,2: ok false found nil",  // dug already
                              "dig 1001 12,3: ok true found 2",     // the fossil's last cell
                              "dig 1001 16,1: ok false found nil",  // outside the 15 columns
@@ -148,6 +152,26 @@ TEST_F(RunDemoTest, UpdatesLogsInDigsAndStopsTheServers) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("net: update applied: 2 files downloaded"), std::string::npos) << r.out;
     EXPECT_EQ(ReadFile(tmp / "data/StreamingAssets/keep.txt"), "progress");
+}
+
+// The demo itself, as `make run` plays it headless: its input digs out the T. rex tail, and the
+// game server agrees.
+TEST_F(RunDemoTest, TheDemoPlaysAgainstItsServers) {
+    auto r = Launch("", (kSource / "examples/demo/scripts").string(),
+                    "--frames 300 --input " + (kSource / "examples/demo/input/play.txt").string());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ExpectInOrder(r.out, {
+                             "make run: running the demo headless, input from ",
+                             "net: update applied: 2 files downloaded",
+                             "net: login ok: uid ",
+                             "net: game connection open",
+                             "dig at 212 (12,2)",
+                             "server says: 服务器：(12,2) 可以挖\n",
+                             "fossil found: ",
+                             "server says: 服务器：(12,3) 可以挖 · 化石 2",
+                             "make run: demo exited 0",
+                         });
+    EXPECT_EQ(r.out.find("net: offline"), std::string::npos) << r.out;
 }
 
 TEST_F(RunDemoTest, ServersStopWhenTheGameFails) {

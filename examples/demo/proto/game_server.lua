@@ -1,7 +1,8 @@
 -- The demo's development game server: `larkmoor serve game --schema game.spb --script game_server.lua`.
 -- It answers `dig` from the levels the level editor exported (Config.MapConfig files): a dig is ok
--- on a cell of the level's grid (15 columns, bgHeight rows, both from 1) not dug yet on this
--- connection, and names the fossil whose last cell it digs.
+-- on a cell of the level's grid (15 columns, bgHeight rows, both from 1) that is neither open ground
+-- from the start (the level's walkable cells) nor dug yet on this connection, and names the fossil
+-- whose last covered cell it digs.
 -- The level folder is $LARKMOOR_DEMO_LEVELS, by default the demo's app-data export beside this file.
 
 local function scriptDir()
@@ -25,11 +26,13 @@ local function level(id)
         levels[id] = false
         return nil
     end
-    levels[id] = { rows = map.bgHeight or 0, fossils = map.fossilList or {} }
+    local open = {}
+    for _, key in ipairs(map.tileDataList or {}) do open[key] = true end
+    levels[id] = { rows = map.bgHeight or 0, open = open, fossils = map.fossilList or {} }
     return levels[id]
 end
 
--- What this connection has dug, by level then cell key.
+-- What this connection has dug, by level then cell key; a level's open ground counts as dug.
 local dug = {}
 
 local handlers = {}
@@ -39,7 +42,10 @@ function handlers.dig(request)
     local map = id and level(id)
     if not map or not x or not y then return { ok = false } end
     local key = y * 100 + x
-    dug[id] = dug[id] or {}
+    if not dug[id] then
+        dug[id] = {}
+        for k in pairs(map.open) do dug[id][k] = true end
+    end
     local cells = dug[id]
     if x < 1 or x > 15 or y < 1 or y > map.rows or cells[key] then return { ok = false } end
     cells[key] = true

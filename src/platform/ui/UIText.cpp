@@ -370,7 +370,7 @@ void UIText::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     glm::vec4 c = ToVec4(DisplayFormat().color);
     c.a *= alpha;
     if (grayed_) c = GrayedColor(c);
-    dc.DrawTexture(m, *image_, {0, y, w, h}, {0, 0, 1, 1}, c);
+    dc.DrawText(m, *image_, {0, y, w, h}, c);
 }
 
 // --- UIInput
