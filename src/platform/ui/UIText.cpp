@@ -48,23 +48,29 @@ static std::string Join(const std::vector<std::string>& cps, size_t from, size_t
 
 namespace {
 
+// One open font per face of a file, set to the size asked for: each open face holds its own copy of
+// the font's tables (megabytes for a CJK font), so sizes share it instead of opening it again.
 struct FontKey {
     std::string path;
-    int face, size;
-    bool operator<(const FontKey& o) const { return std::tie(path, face, size) < std::tie(o.path, o.face, o.size); }
+    int face;
+    bool operator<(const FontKey& o) const { return std::tie(path, face) < std::tie(o.path, o.face); }
+};
+struct OpenFont {
+    TTF_Font* font = nullptr;
+    int size = 0;
 };
 
 // Open fonts, closed (and SDL_ttf shut down) when the process ends.
 struct FontCache {
-    std::map<FontKey, TTF_Font*> fonts;
+    std::map<FontKey, OpenFont> fonts;
     ~FontCache() {
         for (auto& [k, f] : fonts)
-            if (f) TTF_CloseFont(f);
+            if (f.font) TTF_CloseFont(f.font);
         if (TTF_WasInit()) TTF_Quit();
     }
 };
 
-std::map<FontKey, TTF_Font*>& OpenFonts() {
+std::map<FontKey, OpenFont>& OpenFonts() {
     static FontCache cache;
     return cache.fonts;
 }
@@ -103,12 +109,23 @@ TTF_Font* FontFor(const TextFormat& fmt, int size) {
         return nullptr;
     }
     size = std::clamp(size, 1, 512);
-    FontKey key{file->path, file->faceIndex, size};
-    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(file->path.c_str(), size, file->faceIndex);
-    if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + TTF_GetError());
-    fonts[key] = f;
-    return f;
+    FontKey key{file->path, file->faceIndex};
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        TTF_Font* f = TTF_OpenFontIndex(file->path.c_str(), size, file->faceIndex);
+        if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + TTF_GetError());
+        it = fonts.emplace(key, OpenFont{f, size}).first;
+    }
+    OpenFont& open = it->second;
+    if (open.font && open.size != size) {
+        if (TTF_SetFontSize(open.font, size) != 0) {
+            EngineLog::Warning("cannot size font " + file->path + " to " + std::to_string(size) + ": " +
+                               TTF_GetError());
+            return nullptr;
+        }
+        open.size = size;
+    }
+    return open.font;
 }
 
 bool IsBreakable(const std::string& cp) {
@@ -122,7 +139,7 @@ bool TextEngine::HasFont(const TextFormat& fmt) { return FontFor(fmt, fmt.size) 
 
 void TextEngine::CloseFonts() {
     for (auto& [k, f] : OpenFonts())
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     OpenFonts().clear();
 }
 
