@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HostFixture.h"
+#include "audio/AudioManager.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGraph.h"
 #include "platform/ui/UIRoot.h"
@@ -13,7 +14,6 @@ class UiClickTest : public HostFixture {
 protected:
     void TearDown() override {
         UIRoot::Reset();
-        UIButton::playSound = nullptr;
         HostFixture::TearDown();
     }
 };
@@ -47,4 +47,29 @@ TEST_F(UiClickTest, ButtonClicksCallMainClickBetweenTheSoundAndTheToggle) {
     const std::vector<std::string> expected = {"sound click", "toggled after click", "listener, selected yes"};
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(button->selected());
+}
+
+TEST_F(UiClickTest, AButtonsOwnClickSoundGoesToTheAudioManager) {
+    Pack({{"main", kRecordingMain}});
+    Boot();
+    ASSERT_TRUE(Larkmoor::Main::bootError_.empty()) << Larkmoor::Main::bootError_;
+    auto audio = AudioManager::Instance();
+    ASSERT_TRUE(audio);
+    auto listener = audio->ListenerObject();
+    ASSERT_TRUE(listener);
+    EXPECT_FALSE(audio->GetAudioGroup(listener)) << "something played before the click";
+
+    auto button = std::make_shared<UIButton>();
+    button->sound = "click";
+    auto bg = std::make_shared<UIGraph>();
+    bg->SetSize(100, 50);
+    button->AddChild(bg);
+    button->SetSize(100, 50);
+    UIRoot::Instance().AddChild(button);
+    button->DispatchEvent(EventType::Click);
+    // The sound is asked for like a script's PlaySound: the listener's group exists from that call on.
+    // The scripts have not set the asset manager up, so the sound cannot load: the click still
+    // reaches them.
+    EXPECT_TRUE(audio->GetAudioGroup(listener));
+    EXPECT_EQ(Eval("events[#events]"), "click");
 }
