@@ -25,6 +25,7 @@ do
 end
 
 local container
+local clicks = 0
 
 function MainUpdate()
     net.tick()
@@ -45,11 +46,13 @@ end
 function MainQuit()
     print(string.format("effects: %d dust puffs played from the pool, %d back in it", effects.spawned,
         effects.released))
+    print(string.format("buttons: %d clicks", clicks))
     print("quit")
 end
 
+-- The buttons play their own click sound (Tap, set in the UI package); the click hook counts them.
 function MainClick()
-    sound.click()
+    clicks = clicks + 1
 end
 
 function GetContainer()

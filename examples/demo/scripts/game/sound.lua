@@ -8,7 +8,6 @@ function M.start()
     print("sound: background music " .. audio.BgmName .. " on " .. audio.audioListener.name)
 end
 
-function M.click() audio:PlaySound("Tap") end
 function M.dig() audio:PlaySound("Dig") end
 function M.boom() audio:PlaySound("Boom") end
 function M.found() audio:PlaySound("Found") end
