@@ -20,8 +20,8 @@ for tilted in (0, 1):
     figures.figure(f"raycast_among_10000_{'tilted' if tilted else 'straight'}_us", us, "us", "<=", 2)
 runs = figures.gbench(f"{bench}/bench_camera_input", repetitions=3)
 cam = next(b for name, b in runs.items() if name.startswith("BM_CameraManagerInputPath"))
-# Counters: "allocations" over every counted frame of the run (1,000 a pass), "frame_ns" in seconds.
-print(f"camera manager input path: {cam['frame_ns'] * 1e9:.0f} ns a frame, {cam['iterations']} passes of "
-      f"1,000 frames, {cam['clicks_per_1000_frames']:.0f} taps per 1,000 frames")
+# Counters: "allocations" over every counted frame of the median repetition, "frame_ns" in seconds.
+print(f"camera manager input path: {cam['frame_ns'] * 1e9:.0f} ns a frame, "
+      f"{cam['clicks_per_1000_frames']:.0f} taps per 1,000 frames")
 figures.figure("camera_input_allocations", cam["allocations"], "count", "<=", 0)
 PY

@@ -31,17 +31,18 @@ find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 add_library(larkmoor_deps INTERFACE)
 target_include_directories(larkmoor_deps INTERFACE ${ASIO_INCLUDE_DIR} ${HTTPLIB_INCLUDE_DIR})
 target_compile_definitions(larkmoor_deps INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
-# libcurl, SDL2_image and SDL2_ttf are not linked: src/platform/dl opens them on first use, so a
-# command that never fetches a URL, decodes an image or draws text does not load them and their
-# dependencies at start-up. A new function of theirs gets a forwarder there (the link says which).
+# libcurl, SDL2, SDL2_image, SDL2_ttf, OpenAL and libsndfile are not linked: src/platform/dl opens
+# them on first use, so a command that never fetches a URL, opens a display, decodes an image, draws
+# text or plays a sound does not load them and their dependencies (window systems, sound servers,
+# codecs) at start-up. A new function of theirs gets a forwarder there (the link says which).
 target_include_directories(larkmoor_deps INTERFACE
-  $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES> ${SDL2_IMAGE_INCLUDE_DIRS}
-  ${SDL2_TTF_INCLUDE_DIRS})
+  $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES> ${SDL2_IMAGE_INCLUDE_DIRS}
+  ${SDL2_TTF_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${SNDFILE_INCLUDE_DIRS})
 target_link_libraries(larkmoor_deps INTERFACE
   ${LUA_LPEG_STATIC} ${LUA_CJSON_STATIC} PkgConfig::LUA
   PkgConfig::LIBZIP PkgConfig::GMP PkgConfig::PUGIXML PkgConfig::HTTPLIB
-  SDL2::SDL2 ${CMAKE_DL_LIBS}
-  PkgConfig::OPENAL PkgConfig::SNDFILE
+  ${CMAKE_DL_LIBS}
   OpenSSL::Crypto OpenSSL::SSL
   nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm Boost::headers
   Threads::Threads)

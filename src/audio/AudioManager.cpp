@@ -58,8 +58,10 @@ GameObjectPtr AudioManager::ListenerObject() {
 
 void AudioManager::LateUpdate() {
     DropDestroyedOwners();
-    if (auto l = audioListener.lock(); Alive(l))
-        platform::audio::CurrentDevice().SetListener(l->transform().position(), l->transform().rotation());
+    // The pose goes to an open device only: placing the listener does not open the audio output.
+    auto* device = platform::audio::OpenedDevice();
+    if (auto l = audioListener.lock(); device && Alive(l))
+        device->SetListener(l->transform().position(), l->transform().rotation());
 }
 
 void AudioManager::DropDestroyedOwners() {

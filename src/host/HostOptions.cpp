@@ -57,17 +57,22 @@ void ApplyHostOptions(const HostOptions& o) {
     CommonConfigs::Initialize();
 }
 
-// The audio device of the run: OpenAL's default output, or the null device (one log line says why).
+// The audio device of the run: OpenAL's default output, opened when the first sound needs it (a run
+// without sound never loads the audio library), or the null device (one log line says why).
 void OpenAudio(bool wanted) {
-    std::string why = "audio is off";
-    if (wanted) {
-        if (auto device = platform::audio::OpenALDevice::Open(&why)) {
-            platform::audio::SetCurrentDevice(device);
-            return;
-        }
+    auto toNull = [](const std::string& why) {
+        platform::EngineLog::Info("audio: " + why + "; sound goes to the null device");
+        return std::make_shared<platform::audio::NullDevice>();
+    };
+    if (!wanted) {
+        platform::audio::SetCurrentDevice(toNull("audio is off"));
+        return;
     }
-    platform::EngineLog::Info("audio: " + why + "; sound goes to the null device");
-    platform::audio::SetCurrentDevice(std::make_shared<platform::audio::NullDevice>());
+    platform::audio::SetDeviceOpener([toNull]() -> std::shared_ptr<platform::audio::Device> {
+        std::string why;
+        if (auto device = platform::audio::OpenALDevice::Open(&why)) return device;
+        return toNull(why);
+    });
 }
 
 int RunGame(const HostOptions& o) {

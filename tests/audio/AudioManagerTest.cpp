@@ -318,6 +318,35 @@ TEST_F(AudioManagerTest, TheListenerIsTheMainCamerasFirstChildAndIsFollowed) {
     EXPECT_NE(Am()->GetAudioGroup(platform::GameObject::Find("Other")), nullptr);
 }
 
+TEST_F(AudioManagerTest, FollowingTheListenerLeavesTheDeviceClosedUntilTheFirstSound) {
+    PackBanks();
+    Pack({{"main", kAudioMain}});
+    int opened = 0;
+    platform::audio::SetDeviceOpener([&] {
+        ++opened;
+        return device;
+    });
+    engine = std::make_unique<platform::Engine>();
+    auto camera = platform::GameObject::Create("Main Camera");
+    camera->tag = "MainCamera";
+    auto ears = platform::GameObject::Create("Ears");
+    ears->transform().SetParent(&camera->transform(), false);
+    Larkmoor::BuildGameScene(*engine);
+    engine->Step(1.0 / 60);
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_ << log;
+    Frames(3);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(platform::audio::OpenedDevice(), nullptr);
+    // The first sound opens the device, and the listener's pose reaches it in that frame.
+    camera->transform().localPosition = {3, 0, -10};
+    Run("Am():PlayMusic('Music')");
+    Frames(1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(device->listenerPosition(), glm::vec3(3, 0, -10));
+    Frames(2);
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(AudioManagerTest, WithoutACameraTheManagerListensFromItsOwnObjectAndSaysSoOnce) {
     PackBanks();
     Pack({{"main", kAudioMain}});

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "ClipFiles.h"
 #include "TestSupport.h"
 #include "platform/render/ImageFile.h"
 
@@ -208,9 +209,18 @@ function Main()
   local am = Host.AudioManager.Instance
   am:PlayMusic("Nothing")
   am:PlaySound("Nothing")
+  am:PlaySound("Tap")
   print("audio manager " .. tostring(am ~= nil))
 end
 )";
+
+// The sound bank "Tap" that kSoundMain plays (the audio device opens for the first sound), as the
+// pack command's resource option.
+std::string TapBank(const testsupport::TempDir& tmp) {
+    WriteFile(tmp / "res/Audio/c/tap.wav", testsupport::MakeClip({.seconds = 0.25}));
+    WriteFile(tmp / "res/Audio/Tap.asset", R"({"audioClips":["Audio/c/tap.wav"]})");
+    return "--res " + (tmp / "res").string();
+}
 
 int Lines(const std::string& text, const std::string& needle) {
     int n = 0;
@@ -219,13 +229,14 @@ int Lines(const std::string& text, const std::string& needle) {
 }
 
 TEST_F(RunCommandTest, AudioOffOrNoDeviceIsOneLineAndTheRunGoesOn) {
-    auto off = PackAndRun(kSoundMain, "--frames 3 --audio off");
+    auto off = PackAndRun(kSoundMain, "--frames 3 --audio off", TapBank(tmp));
     EXPECT_EQ(off.status, 0) << off.err;
     EXPECT_EQ(off.out, "audio manager true\n");
     EXPECT_EQ(Lines(off.err, "sound goes to the null device"), 1) << off.err;
     EXPECT_NE(off.err.find("audio: audio is off"), std::string::npos) << off.err;
-    // A device that does not open: OpenAL is pointed at a driver that is not there.
-    auto none = RunCommand("ALSOFT_DRIVERS=nosuchdriver " + cli + " run --headless --frames 3 --packaged " +
+    // A device that does not open: OpenAL is pointed at a driver that is not there. The device is
+    // opened for the first sound, once the bank has loaded.
+    auto none = RunCommand("ALSOFT_DRIVERS=nosuchdriver " + cli + " run --headless --fps 60 --frames 20 --packaged " +
                            (tmp / "out").string() + " --data " + (tmp / "data").string());
     EXPECT_EQ(none.status, 0) << none.err;
     EXPECT_EQ(Lines(none.err, "sound goes to the null device"), 1) << none.err;
@@ -237,7 +248,9 @@ TEST_F(RunCommandTest, AudioIsOnWhenTheDeviceOpens) {
     const std::string wav = (tmp / "mix.wav").string();
     WriteFile(tmp / "alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n");
     WriteFile(tmp / "src/main.lua", kSoundMain);
-    ASSERT_EQ(RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string()).status,
+    ASSERT_EQ(RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string() + " " +
+                         TapBank(tmp))
+                  .status,
               0);
     auto r = RunCommand("ALSOFT_CONF=" + (tmp / "alsoft.conf").string() + " " + cli +
                         " run --headless --fps 60 --frames 20 --packaged " + (tmp / "out").string() + " --data " +
@@ -249,3 +262,37 @@ TEST_F(RunCommandTest, AudioIsOnWhenTheDeviceOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared objects the dynamic loader opened during a command (glibc's LD_DEBUG=files trace).
+bool Opened(const std::string& loaderTrace, const std::string& soname) {
+    return loaderTrace.find("file=" + soname + " ") != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(RunCommandTest, AHeadlessRunLoadsTheDisplayAndAudioLibrariesOnlyWhenItUsesThem) {
+    const char* lazy[] = {"libSDL2-2.0.so.0",       "libopenal.so.1",       "libsndfile.so.1",
+                          "libSDL2_image-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libcurl.so.4"};
+    WriteFile(tmp / "src/main.lua", kMain);
+    ASSERT_EQ(RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string()).status,
+              0);
+    const std::string run = cli + " run --headless --frames 2 --packaged " + (tmp / "out").string() + " --data " +
+                            (tmp / "data").string() + " --app-data " + (tmp / "app").string();
+
+    auto quiet = RunCommand("LD_DEBUG=files " + run);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    // The trace is there at all (a loader without LD_DEBUG would make every check below pass).
+    ASSERT_TRUE(Opened(quiet.err, "liblua5.3.so.0")) << quiet.err;
+    for (const char* so : lazy) EXPECT_FALSE(Opened(quiet.err, so)) << so << " was loaded by a run that did not use it";
+
+    // A screenshot needs the display: SDL2 comes in then, and the frame is drawn.
+    const std::string shot = (tmp / "shot.png").string();
+    auto drawn = RunCommand("LD_DEBUG=files " + run + " --screenshot 2:" + shot);
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_TRUE(Opened(drawn.err, "libSDL2-2.0.so.0"));
+    EXPECT_FALSE(Opened(drawn.err, "libopenal.so.1"));
+    const auto img = platform::render::DecodePng(testsupport::ReadFile(shot), shot);
+    EXPECT_GT(img.width * img.height, 0);
+}

@@ -189,3 +189,36 @@ TEST_F(RenderTest, InputMethodCompositionIsUnderlinedAtTheCaret) {
 }
 
 }  // namespace
+
+namespace {
+
+// One font file opened once serves every size: a size asked for after another is that size again,
+// in measures and in pixels.
+TEST(TextSizes, ASizeAskedAgainAfterAnotherMeasuresAndDrawsAsTheFirstTime) {
+    TextFormat fmt;
+    ASSERT_TRUE(TextEngine::HasFont(fmt)) << "install fonts-noto-cjk";
+    const std::string text = "Fossil 化石";
+    const TextLayout small = TextEngine::Layout(fmt, text, 16, 0, false, false, true);
+    const auto smallPixels = TextEngine::Rasterise(fmt, small, 0);
+    const int smallWidth = TextEngine::MeasureLine(fmt, text, 16);
+    const int smallHeight = TextEngine::LineHeight(fmt, 16);
+
+    const int largeWidth = TextEngine::MeasureLine(fmt, text, 48);
+    const int largeHeight = TextEngine::LineHeight(fmt, 48);
+    EXPECT_GT(largeWidth, 2 * smallWidth);
+    EXPECT_GT(largeHeight, 2 * smallHeight);
+    TextEngine::Rasterise(fmt, TextEngine::Layout(fmt, text, 48, 0, false, false, true), 0);
+
+    EXPECT_EQ(TextEngine::MeasureLine(fmt, text, 16), smallWidth);
+    EXPECT_EQ(TextEngine::LineHeight(fmt, 16), smallHeight);
+    const TextLayout again = TextEngine::Layout(fmt, text, 16, 0, false, false, true);
+    EXPECT_EQ(again.width, small.width);
+    EXPECT_EQ(again.height, small.height);
+    const auto againPixels = TextEngine::Rasterise(fmt, again, 0);
+    ASSERT_GT(smallPixels->rgba.size(), 0u);
+    EXPECT_EQ(againPixels->rgba, smallPixels->rgba);
+    // Back to the large size: as measured the first time.
+    EXPECT_EQ(TextEngine::MeasureLine(fmt, text, 48), largeWidth);
+}
+
+}  // namespace

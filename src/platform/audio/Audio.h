@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
@@ -88,9 +89,17 @@ public:
     virtual void SetGroupVolume(const std::string& group, float volume) = 0;
 };
 
-// The device of this process. Without one set, a null device is made on first use.
+// The device of this process. Without one set, the opener given to SetDeviceOpener makes it on
+// first use (a null device when there is no opener or it gives none).
 Device& CurrentDevice();
 std::shared_ptr<Device> CurrentDevicePtr();
+// The device if it is open already, else null: for work that only matters to an open device (the
+// listener's pose), which must not open it.
+Device* OpenedDevice();
+// Sets the device now; drops an opener not yet run.
 void SetCurrentDevice(std::shared_ptr<Device> device);
+// Opens the device when something first needs it, so a run that plays no sound never starts the
+// audio library or its output. Replaces the current device and any earlier opener.
+void SetDeviceOpener(std::function<std::shared_ptr<Device>()> opener);
 
 }  // namespace platform::audio

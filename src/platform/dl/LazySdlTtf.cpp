@@ -55,6 +55,11 @@ void TTF_CloseFont(TTF_Font* font) {
     if (f) f(font);
 }
 
+int TTF_SetFontSize(TTF_Font* font, int ptsize) {
+    static auto* f = Ttf<decltype(&TTF_SetFontSize)>("TTF_SetFontSize");
+    return f ? f(font, ptsize) : -1;
+}
+
 int TTF_SizeUTF8(TTF_Font* font, const char* text, int* w, int* h) {
     static auto* f = Ttf<decltype(&TTF_SizeUTF8)>("TTF_SizeUTF8");
     return f ? f(font, text, w, h) : -1;

@@ -6,6 +6,8 @@
 #include <glm/vec3.hpp>
 #include <numbers>
 
+#include "platform/ui/TextAtlas.h"
+
 namespace platform::ui {
 namespace {
 
@@ -57,6 +59,31 @@ std::vector<int> Triangulate(const std::vector<glm::vec2>& pts) {
 }
 
 }  // namespace
+
+DrawContext::DrawContext(render::Renderer& renderer) : renderer_(&renderer) {}
+DrawContext::~DrawContext() = default;
+
+void DrawContext::UseTextAtlas(bool on, int pageSize, int maxPages) {
+    Flush();
+    useAtlas_ = on;
+    atlas_ = on ? std::make_unique<TextAtlas>(*renderer_, pageSize, maxPages) : nullptr;
+}
+
+void DrawContext::DrawText(const glm::mat3& m, const UiImage& image, const Rect& dst, const glm::vec4& color) {
+    if (color.a <= 0) return;
+    if (useAtlas_) {
+        if (!atlas_) atlas_ = std::make_unique<TextAtlas>(*renderer_);
+        bool copied = false;
+        const auto place = atlas_->Find(
+            image, target, [this] { Flush(); }, copied);
+        if (copied) ApplyClip();  // copying went through another target, which reset the clip
+        if (place) {
+            Quad(m, place->page, dst, place->uv, color);
+            return;
+        }
+    }
+    DrawTexture(m, image, dst, {0, 0, 1, 1}, color);
+}
 
 void DrawContext::Batch(const render::Texture* texture, const render::Vertex* v, int count) {
     if (texture != batchTexture_) {
@@ -243,6 +270,7 @@ void DrawContext::ApplyClip() {
 }
 
 void DrawContext::SweepTextures() {
+    if (atlas_) atlas_->Sweep();
     for (auto it = textures_.begin(); it != textures_.end();)
         it = it->second.pixels.expired() ? textures_.erase(it) : std::next(it);
 }

@@ -14,6 +14,8 @@
 
 namespace platform::ui {
 
+class TextAtlas;
+
 // Pixels that UI objects draw, with a version that changes whenever the pixels do.
 struct UiImage {
     std::shared_ptr<render::Image> pixels;
@@ -30,7 +32,8 @@ struct ImageSource {
 
 class DrawContext {
 public:
-    explicit DrawContext(render::Renderer& renderer) : renderer_(&renderer) {}
+    explicit DrawContext(render::Renderer& renderer);
+    ~DrawContext();
     render::Renderer& renderer() { return *renderer_; }
     // The target the stage is drawn into (null: the screen); drawing into other targets returns to it.
     render::TexturePtr target;
@@ -48,6 +51,13 @@ public:
     // Draws the region `uv` (0..1) of an image over `dst`.
     void DrawTexture(const glm::mat3& m, const UiImage& image, const Rect& dst, const Rect& uv, const glm::vec4& color);
     void DrawTarget(const glm::mat3& m, const render::TexturePtr& texture, const Rect& dst, const glm::vec4& color);
+    // Draws a rasterised text over `dst`: from the shared text atlas when it fits there (many texts,
+    // one geometry call), else from its own texture.
+    void DrawText(const glm::mat3& m, const UiImage& image, const Rect& dst, const glm::vec4& color);
+    // Whether texts go through the atlas, and its page size and count (tests use small pages). Off for
+    // contexts that draw inside another drawing whose target they do not know (UI in the scene).
+    void UseTextAtlas(bool on, int pageSize = 2048, int maxPages = 4);
+    const TextAtlas* textAtlas() const { return atlas_.get(); }
 
     // Clipping to a stage rectangle, intersected with the clip already in force.
     void PushClip(const Rect& stageRect);
@@ -78,6 +88,8 @@ private:
         render::TexturePtr texture;
     };
     std::map<const render::Image*, Cached> textures_;
+    std::unique_ptr<TextAtlas> atlas_;
+    bool useAtlas_ = true;
 };
 
 }  // namespace platform::ui

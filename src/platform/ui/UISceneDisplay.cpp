@@ -25,6 +25,8 @@ void UISceneDisplay::Draw(platform::DrawContext& ctx) {
     ctx.batch.Flush();
     if (!uiContext_ || contextRenderer_ != &ctx.renderer) {
         uiContext_ = std::make_unique<ui::DrawContext>(ctx.renderer);
+        // The camera's target is not known here, and copying into the atlas would leave it.
+        uiContext_->UseTextAtlas(false);
         contextRenderer_ = &ctx.renderer;
     }
     // UI space (pixels, y down, origin at the component's top left) to target pixels: the object's

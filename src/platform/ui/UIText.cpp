@@ -53,13 +53,19 @@ static std::string Join(const std::vector<std::string>& cps, size_t from, size_t
 
 namespace {
 
+// One open font per face of a file, set to the size asked for: each open face holds its own copy of
+// the font's tables (megabytes for a CJK font), so sizes share it instead of opening it again.
 struct FontKey {
     std::string path;
-    int face, size;
-    bool operator<(const FontKey& o) const { return std::tie(path, face, size) < std::tie(o.path, o.face, o.size); }
+    int face;
+    bool operator<(const FontKey& o) const { return std::tie(path, face) < std::tie(o.path, o.face); }
+};
+struct OpenFont {
+    TTF_Font* font = nullptr;
+    int size = 0;
 };
 
-// A font file mapped into memory once and shared by every size opened from it. Opened by path,
+// A font file mapped into memory once and shared by every face opened from it. Opened by path,
 // SDL_ttf reads through a seek and a read for each table and glyph it touches: thousands of calls
 // for a CJK collection before the first frame. Keyed by path, size and change time, so a file
 // replaced on disk is mapped afresh; mappings stay for the life of the process.
@@ -86,10 +92,10 @@ struct MappedFont {
 // Open fonts, closed (and SDL_ttf shut down) when the process ends; the mappings go after them.
 struct FontCache {
     std::map<std::tuple<std::string, long long, long long>, std::unique_ptr<MappedFont>> files;
-    std::map<FontKey, TTF_Font*> fonts;
+    std::map<FontKey, OpenFont> fonts;
     ~FontCache() {
         for (auto& [k, f] : fonts)
-            if (f) TTF_CloseFont(f);
+            if (f.font) TTF_CloseFont(f.font);
         if (TTF_WasInit()) TTF_Quit();
     }
 };
@@ -99,11 +105,11 @@ FontCache& Fonts() {
     return cache;
 }
 
-std::map<FontKey, TTF_Font*>& OpenFonts() { return Fonts().fonts; }
+std::map<FontKey, OpenFont>& OpenFonts() { return Fonts().fonts; }
 
 // Opens a face of the file from its mapping; falls back to SDL_ttf's own reading when the file
 // cannot be mapped.
-TTF_Font* OpenFont(const std::string& path, int size, long faceIndex) {
+TTF_Font* OpenMappedFont(const std::string& path, int size, long faceIndex) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         auto key = std::make_tuple(path, static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime));
@@ -150,12 +156,23 @@ TTF_Font* FontFor(const TextFormat& fmt, int size) {
         return nullptr;
     }
     size = std::clamp(size, 1, 512);
-    FontKey key{file->path, file->faceIndex, size};
-    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    TTF_Font* f = OpenFont(file->path, size, file->faceIndex);
-    if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + TTF_GetError());
-    fonts[key] = f;
-    return f;
+    FontKey key{file->path, file->faceIndex};
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        TTF_Font* f = OpenMappedFont(file->path, size, file->faceIndex);
+        if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + TTF_GetError());
+        it = fonts.emplace(key, OpenFont{f, size}).first;
+    }
+    OpenFont& open = it->second;
+    if (open.font && open.size != size) {
+        if (TTF_SetFontSize(open.font, size) != 0) {
+            EngineLog::Warning("cannot size font " + file->path + " to " + std::to_string(size) + ": " +
+                               TTF_GetError());
+            return nullptr;
+        }
+        open.size = size;
+    }
+    return open.font;
 }
 
 bool IsBreakable(const std::string& cp) {
@@ -169,7 +186,7 @@ bool TextEngine::HasFont(const TextFormat& fmt) { return FontFor(fmt, fmt.size) 
 
 void TextEngine::CloseFonts() {
     for (auto& [k, f] : OpenFonts())
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     OpenFonts().clear();
 }
 
@@ -417,7 +434,7 @@ void UIText::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     glm::vec4 c = ToVec4(DisplayFormat().color);
     c.a *= alpha;
     if (grayed_) c = GrayedColor(c);
-    dc.DrawTexture(m, *image_, {0, y, w, h}, {0, 0, 1, 1}, c);
+    dc.DrawText(m, *image_, {0, y, w, h}, c);
 }
 
 // --- UIInput
