@@ -1,6 +1,7 @@
 // The UI toolkit's side of compare-ui-labels.sh: 1,000 labels of 20 Chinese characters drawn every
 // frame into a 1280x720 window through the SDL renderer, for a fixed time; prints the frames per second.
-// Usage: bench_ui_labels_window [--seconds S] [--font FILE]
+// Usage: bench_ui_labels_window [--seconds S] [--font FILE] [--no-atlas]
+// --no-atlas draws every label from its own texture (one geometry call each), for comparison.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +17,13 @@ using namespace platform::ui;
 int main(int argc, char** argv) {
     double seconds = 5;
     std::string font;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds"))
+    bool atlas = true;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--no-atlas"))
+            atlas = false;
+        else if (i + 1 >= argc)
+            break;
+        else if (!std::strcmp(argv[i], "--seconds"))
             seconds = std::stod(argv[++i]);
         else if (!std::strcmp(argv[i], "--font"))
             font = argv[++i];
@@ -46,6 +52,8 @@ int main(int argc, char** argv) {
         root.AddChild(t);
     }
     auto& r = display->renderer();
+    root.Draw(r);  // makes the drawing context
+    if (!atlas) root.drawContext()->UseTextAtlas(false);
     const auto start = std::chrono::steady_clock::now();
     long frames = 0;
     double elapsed = 0;
@@ -60,8 +68,8 @@ int main(int argc, char** argv) {
         ++frames;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    std::printf("larkmoor ui %.1f fps (%ld frames in %.2f s, %s)\n", frames / elapsed, frames, elapsed,
-                display->description().c_str());
+    std::printf("larkmoor ui%s %.1f fps (%ld frames in %.2f s, %s)\n", atlas ? "" : " without the text atlas",
+                frames / elapsed, frames, elapsed, display->description().c_str());
     UIRoot::Reset();
     return 0;
 }
