@@ -40,7 +40,8 @@ LUA
 python3 - "$cli" "$work" "$frames" <<'PY'
 import os, statistics, subprocess, sys
 cli, work, frames = sys.argv[1], sys.argv[2], sys.argv[3]
-larkmoor = [cli, "run", "--headless", "--frames", frames, "--packaged", f"{work}/demo",
+# Silent like the LÖVE side, whose audio modules are off: no output device is opened.
+larkmoor = [cli, "run", "--headless", "--audio", "off", "--frames", frames, "--packaged", f"{work}/demo",
             "--data", f"{work}/data", "--app-data", f"{work}/app"]
 love = ["love", f"{work}/love"]
 env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")

@@ -24,12 +24,18 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # LPeg and cjson are linked statically and offered to scripts through package.preload.
 find_library(LUA_LPEG_STATIC NAMES liblua5.3-lpeg.a REQUIRED)
 find_library(LUA_CJSON_STATIC NAMES liblua5.3-cjson.a REQUIRED)
+# GMP and pugixml are linked from the archives Debian ships: only what we call is taken in, and
+# start-up has two shared objects fewer to map and relocate.
+find_library(GMP_STATIC NAMES libgmp.a REQUIRED)
+find_library(GMPXX_STATIC NAMES libgmpxx.a REQUIRED)
+find_library(PUGIXML_STATIC NAMES libpugixml.a REQUIRED)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 
 add_library(larkmoor_deps INTERFACE)
-target_include_directories(larkmoor_deps INTERFACE ${ASIO_INCLUDE_DIR} ${HTTPLIB_INCLUDE_DIR})
+target_include_directories(larkmoor_deps INTERFACE ${ASIO_INCLUDE_DIR} ${HTTPLIB_INCLUDE_DIR} ${GMP_INCLUDE_DIRS}
+  ${PUGIXML_INCLUDE_DIRS})
 target_compile_definitions(larkmoor_deps INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 # libcurl, SDL2, SDL2_image, SDL2_ttf, OpenAL and libsndfile are not linked: src/platform/dl opens
 # them on first use, so a command that never fetches a URL, opens a display, decodes an image, draws
@@ -41,7 +47,7 @@ target_include_directories(larkmoor_deps INTERFACE
   ${SDL2_TTF_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${SNDFILE_INCLUDE_DIRS})
 target_link_libraries(larkmoor_deps INTERFACE
   ${LUA_LPEG_STATIC} ${LUA_CJSON_STATIC} PkgConfig::LUA
-  PkgConfig::LIBZIP PkgConfig::GMP PkgConfig::PUGIXML PkgConfig::HTTPLIB
+  PkgConfig::LIBZIP ${GMPXX_STATIC} ${GMP_STATIC} ${PUGIXML_STATIC} PkgConfig::HTTPLIB
   ${CMAKE_DL_LIBS}
   OpenSSL::Crypto OpenSSL::SSL
   nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm Boost::headers

@@ -308,11 +308,14 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
     EXPECT_GT(frameColour.r, 230);  // the dialog's light frame
     EXPECT_GT(frameColour.g, 220);
 
-    // The next run opens level 2 and shows the totals; a damaged save is a new player, not a crash.
-    auto again = Play((tmp / "level.txt").string(), "--frames 30");
+    // The next run has level 2 open and shows the totals; the shipped input script still picks level 1
+    // from the list. A damaged save is a new player, not a crash.
+    auto again = Play((kDemo / "input/play.txt").string(), "--frames 130");
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(InOrder(again.out, {"progress: restored, level 2 open, score 350",
-                                    "start screen: 3 levels, level 2 open, total score 350"}));
+    EXPECT_TRUE(
+        InOrder(again.out,
+                {"progress: restored, level 2 open, score 350", "start screen: 3 levels, level 2 open, total score 350",
+                 "start screen: 挖掘者 starts level 1", "fossil found: 霸王龙尾巴 (+150), score 150"}));
     WriteFile(tmp / "data/progress.sav", "not a save");
     fs::remove_all(tmp / "data/saved-games");
     auto damaged = Play((tmp / "level.txt").string(), "--frames 30");

@@ -43,7 +43,7 @@ UIButton::UIButton() : UILabel(ObjectType::Button) {
         down_ = true;
         ctx.CaptureTouch();
         if (mode == ButtonMode::Common)
-            SetState(over_ ? "down" : "down");
+            SetState("down");
         else
             SetState(selected_ ? "selectedOver" : "down");
     });

@@ -21,7 +21,8 @@ UIObject* UIComponent::AddChild(const UIObjectPtr& child) { return AddChildAt(ch
 
 UIObject* UIComponent::AddChildAt(const UIObjectPtr& child, int index) {
     if (!child || child.get() == this) return nullptr;
-    UIObjectPtr keep = child;
+    // Holds the child while its old parent lets go of it: `child` may be that parent's own pointer.
+    UIObjectPtr keep = child;  // NOLINT(performance-unnecessary-copy-initialization)
     if (child->parent_ == this) {
         SetChildIndex(child.get(), index);
         return child.get();

@@ -55,10 +55,11 @@ struct Convert<std::shared_ptr<platform::ui::UIObject>> {
         auto* d = dynamic_cast<T*>(o);
         if (!d) return false;
         ObjectHandle h;
-        h.cls = Registry::Info<T>();
+        const ClassInfo* cls = Registry::Info<T>();
+        h.cls = cls;
         h.raw = d;
         h.strong = sp;
-        PushHandle(L, h.cls, std::move(h));
+        PushHandle(L, cls, std::move(h));  // not h.cls: the arguments may be formed in any order
         return true;
     }
     static void Push(lua_State* L, const std::shared_ptr<UIObject>& sp) {

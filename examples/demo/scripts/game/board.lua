@@ -118,11 +118,12 @@ function M.build(container, s, tapHandler)
     local sky, skyR = sprite(root, "Sky", nil, 40, half * 2 + 4, -20)
     sky.transform.localPosition = Host.Vector3(0, s.rows * config.cell + half + 2, 2)
     skyR.color = Host.Color(theme.sky[1], theme.sky[2], theme.sky[3], 1)
-    -- A few clouds drift across the sky.
+    -- A few clouds drift across the sky between the board and the HUD (world y 5.2).
     clouds = {}
-    for i, c in ipairs({ { -3.2, 2.4, 1.0 }, { 1.5, 4.0, 0.8 }, { 5.5, 3.0, 1.2 } }) do
+    local room = 5.2 - (bottom + s.rows * config.cell)
+    for i, c in ipairs({ { -3.2, 0.4, 1.0 }, { 1.5, 0.8, 0.8 }, { 5.5, 0.6, 1.2 } }) do
         local g = sprite(root, "cloud " .. i, "cloud", 2.4 * c[3], 1.35 * c[3], -19)
-        g.transform.localPosition = Host.Vector3(c[1], s.rows * config.cell + c[2], 1.5)
+        g.transform.localPosition = Host.Vector3(c[1], s.rows * config.cell + c[2] * room, 1.5)
         clouds[i] = { g = g, speed = 0.12 + 0.05 * i }
     end
     local deep, deepR = sprite(root, "Deep", nil, 40, half * 2 + 4, -20)
