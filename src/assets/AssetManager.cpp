@@ -28,8 +28,8 @@ void AssetManager::Awake() {
             auto self = std::static_pointer_cast<AssetManager>(weak.lock());
             if (self && !self->destroyed()) self->RequestAtlas(name, receive);
         });
-    Utils::unloadUnusedAssets_ = [weak] {
-        if (auto self = std::static_pointer_cast<AssetManager>(weak.lock())) self->UnloadUnusedAssets();
+    Utils::unloadUnusedAssets_ = [weak](const Utils::HeldByScripts& heldByScripts) {
+        if (auto self = std::static_pointer_cast<AssetManager>(weak.lock())) self->UnloadUnusedAssets(heldByScripts);
     };
 }
 
@@ -38,10 +38,10 @@ void AssetManager::OnDestroy() {
     Utils::unloadUnusedAssets_ = nullptr;
 }
 
-size_t AssetManager::UnloadUnusedAssets() {
+size_t AssetManager::UnloadUnusedAssets(const std::function<bool(const void*)>& heldByScripts) {
     size_t unloaded = 0;
     for (auto it = heldTemplates_.begin(); it != heldTemplates_.end();) {
-        if (it->second.use_count() == 1) {
+        if (it->second.use_count() == 1 && !(heldByScripts && heldByScripts(it->second.get()))) {
             GM::Log::i("[AssetManager]unloaded unused " + it->first);
             it = heldTemplates_.erase(it);
             ++unloaded;

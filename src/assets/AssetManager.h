@@ -2,6 +2,7 @@
 // cache of objects that scripts fill and query, and the engine's late sprite-atlas requests.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,10 +69,9 @@ public:
     void ClearCache();
 
     // Lets go of every template this manager holds that nothing else references: no scene object,
-    // no cache entry, no other owner (scripts hold scene objects weakly, so their handles do not
-    // count; a script that must keep a template across a clean-up pushes it to the cache). Returns
-    // how many went. Utils.CleanMemory calls it.
-    size_t UnloadUnusedAssets();
+    // no cache entry, no other owner, and no script variable (`heldByScripts`, which Utils.CleanMemory
+    // asks of the script environment). Returns how many went.
+    size_t UnloadUnusedAssets(const std::function<bool(const void*)>& heldByScripts = nullptr);
 
     // The handler of the engine's late atlas requests.
     void RequestAtlas(const std::string& atlasName,

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/lua/Binding.h"
 #include "platform/lua/LuaState.h"
 
 #include "util/Log.h"
@@ -107,8 +108,13 @@ GameObjectPtr Utils::GetChildGameObject(const GameObjectPtr& fromGameObject, con
 }
 
 void Utils::CleanMemory() {
-    if (unloadUnusedAssets_) unloadUnusedAssets_();
     lua_State* L = luaStateProvider_ ? luaStateProvider_() : nullptr;
+    if (unloadUnusedAssets_) {
+        // A template a script variable still holds is referenced; handles the scripts have dropped
+        // are collected first, so that they do not keep their assets for another round.
+        if (L) platform::lua::CollectGarbage(L);
+        unloadUnusedAssets_([L](const void* object) { return L && platform::lua::HasLiveHandle(L, object); });
+    }
     if (!L) throw std::runtime_error("CleanMemory: there is no Lua environment to collect");
     platform::lua::CollectGarbage(L);
 }

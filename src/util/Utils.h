@@ -49,8 +49,10 @@ public:
     static platform::math::BigInteger BigDividedNum(const platform::math::BigInteger& bigA, double num);
     static platform::math::BigInteger BigMultiNum(const platform::math::BigInteger& bigA, double num);
 
-    // Set by the subsystem that owns loaded assets; CleanMemory calls it first.
-    static inline std::function<void()> unloadUnusedAssets_;
+    // Set by the subsystem that owns loaded assets; CleanMemory calls it first. An asset for which
+    // `heldByScripts` answers true is still referenced (a script variable holds it) and stays.
+    using HeldByScripts = std::function<bool(const void* object)>;
+    static inline std::function<void(const HeldByScripts& heldByScripts)> unloadUnusedAssets_;
     // Set by LuaManager: the current Lua state, or null once it has been released.
     static inline std::function<lua_State*()> luaStateProvider_;
     // Clock of the slow-clone report; replaceable so the threshold can be checked without waiting.

@@ -3,6 +3,9 @@
 #include "assets/AssetManager.h"
 #include "assets/PathUtils.h"
 #include "platform/engine/Renderers.h"
+#include "platform/lua/Binding.h"
+#include "platform/lua/EngineTypes.h"
+#include "platform/lua/LuaState.h"
 #include "util/Log.h"
 #include "util/Utils.h"
 
@@ -137,6 +140,22 @@ TEST_F(ManagerTest, CleanMemoryUnloadsTheTemplatesNothingReferences) {
     owned.reset();
     EXPECT_EQ(manager->UnloadUnusedAssets(), 1u);
     EXPECT_TRUE(ownedWeak.expired());
+
+    // A template a script variable holds is referenced; once the script drops it, it goes.
+    {
+        platform::lua::State lua;
+        platform::lua::BindEngineTypes(lua);
+        Utils::luaStateProvider_ = [&lua] { return lua.L(); };
+        std::weak_ptr<GameObject> held = manager->LoadAssetGameObject(boardPath);
+        platform::lua::Convert<platform::GameObjectPtr>::Push(lua.L(), held.lock());
+        lua_setglobal(lua.L(), "template");
+        Utils::CleanMemory();
+        EXPECT_FALSE(held.expired()) << "a template the scripts hold was unloaded";
+        lua.DoString("template = nil", "drop");
+        Utils::CleanMemory();
+        EXPECT_TRUE(held.expired());
+        Utils::luaStateProvider_ = [L] { return L; };
+    }
 
     // Without a manager CleanMemory only collects.
     GameObject::DestroyImmediate(holder);

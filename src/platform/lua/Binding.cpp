@@ -311,6 +311,18 @@ void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
     lua_remove(L, -2);
 }
 
+bool HasLiveHandle(lua_State* L, const void* raw) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kObjectCacheKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_rawgetp(L, -1, raw);
+    const ObjectHandle* h = ToHandle(L, -1);
+    const bool live = h && !h->Expired();
+    lua_pop(L, 2);
+    return live;
+}
+
 void PushHostFunction(lua_State* L, std::function<int(lua_State*)> fn) {
     void* mem = lua_newuserdata(L, sizeof(std::function<int(lua_State*)>));
     new (mem) std::function<int(lua_State*)>(std::move(fn));

@@ -104,6 +104,9 @@ std::string MetatableName(const ClassInfo* info);
 
 ObjectHandle* ToHandle(lua_State* L, int index);  // null when not a host object
 void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle);
+// True while the scripts of this state still hold a handle on the host object at `raw` (one that the
+// garbage collector has not taken yet).
+bool HasLiveHandle(lua_State* L, const void* raw);
 
 // Whether objects of T are held weakly in scripts (scene objects and components say yes).
 template <class T, class = void>

@@ -571,6 +571,18 @@ float UIInput::LineX(float lineWidth) const {
     return 0;
 }
 
+float UIInput::LineY() const {
+    const float lh = static_cast<float>(layout_.lineHeight);
+    if (format_.valign == VertAlignType::Middle) return std::floor((size_.y - lh) / 2);
+    if (format_.valign == VertAlignType::Bottom) return size_.y - lh;
+    return 0;
+}
+
+Rect UIInput::CaretRect() {
+    UpdateLayout();
+    return {XAt(ShownCodePoints(), caret_ + compositionCursor_), LineY(), 2, static_cast<float>(layout_.lineHeight)};
+}
+
 float UIInput::XAt(const std::vector<std::string>& cps, int index) const {
     const TextFormat f = DisplayFormat();
     const float lineWidth = layout_.lineWidths.empty() ? 0.0f : static_cast<float>(layout_.lineWidths.front());
