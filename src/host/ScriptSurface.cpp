@@ -22,6 +22,7 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindUtils(state);
     BindBaseTypes(state);
     BindAssetManager(state);
+    BindResources(state);
     BindCameraManager(state);
     BindAudioManager(state);
     platform::ui::BindUiTypes(state);

@@ -59,4 +59,42 @@ end
     EXPECT_EQ(Eval("stillCached"), "false");
 }
 
+TEST_F(AssetScriptTest, ResourcesLoadByKindAndLetUnusedTemplatesGo) {
+    testsupport::TempDir res;
+    testsupport::WriteFile(res / "Texture/b.png", MakePng(3, 2));
+    testsupport::WriteFile(res / "Prefab/Board.prefab",
+                           R"({"name":"Board","spriteRenderer":{"texture":"Texture/b.png"}})");
+    testsupport::WriteFile(res / "Material/glow.mat", R"({"mainTexture":"Texture/b.png"})");
+    Packer::PackResources(res.str(), CommonConfigs::StreamingAssetABRootPath, CommonConfigs::platformName, true);
+    Pack({{"main", R"(
+function GetContainer() end
+function Main()
+  Host.AssetManager.Instance:initMode(Host.AssetLoadMode.AssetBundler, 1, 2)
+  local R = Host.Resources
+  texW = R.Load("b.pngab").width
+  tpl = R.Load("board.prefabab")
+  tplName = tpl.name
+  matW = R.Load("glow.matab", "Material").mainTexture.width
+  local ok, e = pcall(R.Load, "b.pngab", "Sprite")
+  badKind = e
+  ok, e = pcall(R.Load, "readme")
+  noKind = e
+  -- Held by the asset manager alone (scripts hold scene objects weakly): the clean-up takes it.
+  unloaded = R.UnloadUnusedAssets()
+  gone = Host.Utils.IsNull(tpl)
+  again = R.UnloadUnusedAssets()
+end
+)"}});
+    Boot();
+    ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_ << log;
+    EXPECT_EQ(Eval("texW"), "3");
+    EXPECT_EQ(Eval("tplName"), "Board");
+    EXPECT_EQ(Eval("matW"), "3");
+    EXPECT_NE(Eval("badKind").find("no asset kind 'Sprite'"), std::string::npos) << Eval("badKind");
+    EXPECT_NE(Eval("noKind").find("is not known by its extension"), std::string::npos) << Eval("noKind");
+    EXPECT_EQ(Eval("unloaded"), "1");
+    EXPECT_EQ(Eval("gone"), "true");
+    EXPECT_EQ(Eval("again"), "0");
+}
+
 }  // namespace

@@ -8,7 +8,9 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/StageHitTest.h"
+#include "platform/engine/DisplayBackend.h"
 #include "platform/engine/Input.h"
+#include "platform/render/null/NullDisplay.h"
 
 using namespace platform::ui;
 
@@ -486,6 +488,39 @@ TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
     // Nothing focused: a composition reaches nobody.
     frame({{InputEventType::Editing, 0, {}, {}, "x", false, 1}});
     EXPECT_EQ(in->composition(), "");
+}
+
+TEST_F(Interaction, TheInputMethodIsToldWhereTheCaretIs) {
+    platform::Engine engine;
+    auto nullDisplay = std::make_unique<platform::render::NullDisplay>(800, 600);
+    auto* shown = nullDisplay.get();
+    engine.SetBackend(std::make_unique<platform::DisplayBackend>(std::move(nullDisplay)));
+    auto in = std::make_shared<UIInput>();
+    in->SetPosition(420, 100);
+    in->SetSize(300, 30);
+    in->SetFontSize(20);
+    in->SetText("化石");
+    root().AddChild(in);
+    platform::Input engineInput;
+    auto frame = [&](bool down, bool up, const std::string& typed) {
+        engineInput.BeginFrame();
+        engineInput.mousePosition = {421, 600 - 115};
+        engineInput.mouseDown = down;
+        engineInput.mouseUp = up;
+        engineInput.mouseHeld = down;
+        engineInput.text = typed;
+        root().ProcessInput(engineInput, 600);
+    };
+    frame(true, false, "");
+    frame(false, true, "");
+    ASSERT_TRUE(shown->textInputRect().has_value());
+    EXPECT_EQ(shown->textInputRect()->x, 420);  // the caret before 化
+    EXPECT_EQ(shown->textInputRect()->y, 100);
+    EXPECT_EQ(shown->textInputRect()->h, in->layout().lineHeight);
+    frame(false, false, "ab");
+    const int typedWidth = TextEngine::MeasureLine(in->textFormat(), "ab", 20);
+    ASSERT_GT(typedWidth, 4);
+    EXPECT_EQ(shown->textInputRect()->x, 420 + typedWidth);  // behind the typed text
 }
 
 }  // namespace

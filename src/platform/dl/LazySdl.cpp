@@ -72,6 +72,7 @@ LARKMOOR_SDL_FORWARD(int, SDL_PollEvent, (SDL_Event * event), (event), 0)
 // Keys.
 LARKMOOR_SDL_FORWARD(SDL_Keycode, SDL_GetKeyFromName, (const char* name), (name), SDLK_UNKNOWN)
 LARKMOOR_SDL_FORWARD(const char*, SDL_GetKeyName, (SDL_Keycode key), (key), "")
+LARKMOOR_SDL_FORWARD_VOID(SDL_SetTextInputRect, (const SDL_Rect* rect), (rect))
 
 // Windows and renderers.
 LARKMOOR_SDL_FORWARD(SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),

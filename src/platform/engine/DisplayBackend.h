@@ -31,6 +31,9 @@ public:
     void Present(Engine& engine) override;
     render::Renderer* renderer() override;
     void EnsureDrawn(Engine& engine) override;
+    void SetTextInputRect(const render::IntRect& rect) override {
+        if (display_) display_->SetTextInputRect(rect);
+    }
 
     // Writes a PNG of what the screen shows at the end of `frame`.
     void AddScreenshot(long frame, std::string file);

@@ -22,7 +22,8 @@ namespace platform {
 
 namespace render {
 class Renderer;
-}
+struct IntRect;
+}  // namespace render
 class Component;
 class InputScript;
 
@@ -40,6 +41,8 @@ public:
     virtual render::Renderer* renderer() { return nullptr; }
     // Someone reads the screen this frame: make sure it has been drawn.
     virtual void EnsureDrawn(Engine& /*engine*/) {}
+    // The caret of the text being typed, in window pixels (input method candidates go there).
+    virtual void SetTextInputRect(const render::IntRect& /*rect*/) {}
 };
 
 // Draws over the scene cameras, into the screen.
@@ -109,6 +112,9 @@ public:
     MainThreadDispatcher& dispatcher() { return MainThreadDispatcher::Instance(); }
     void SetBackend(std::unique_ptr<EngineBackend> backend) { backend_ = std::move(backend); }
     EngineBackend* backend() const { return backend_.get(); }
+    void SetTextInputRect(const render::IntRect& rect) {
+        if (backend_) backend_->SetTextInputRect(rect);
+    }
 
     // Rendering. The renderer of the screen (null without a back end that draws).
     render::Renderer* renderer() const { return backend_ ? backend_->renderer() : nullptr; }

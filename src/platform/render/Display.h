@@ -4,6 +4,7 @@
 #include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,14 @@ public:
     // The window's caption (UTF-8); displays without a window keep it for whoever asks.
     virtual void SetTitle(const std::string& title) { title_ = title; }
     const std::string& title() const { return title_; }
+    // Where the caret of the text being typed is (window pixels): the input method shows its
+    // candidates there. Displays without a window keep it for whoever asks.
+    virtual void SetTextInputRect(const IntRect& rect) { textInputRect_ = rect; }
+    const std::optional<IntRect>& textInputRect() const { return textInputRect_; }
 
 protected:
     std::string title_;
+    std::optional<IntRect> textInputRect_;
 };
 
 }  // namespace platform::render

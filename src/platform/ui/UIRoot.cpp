@@ -240,6 +240,18 @@ void UIRoot::ProcessInput(const Input& input, float screenHeight) {
     // The composition first: committing ends it and types the text in the same frame.
     if (input.compositionChanged) Compose(input.composition, input.compositionCursor);
     if (!input.text.empty()) TypeText(input.text);
+    // The input method's candidates go where the caret is (stage pixels are window pixels).
+    if (auto* in = dynamic_cast<UIInput*>(focus()); in && in->focused() && in->editable) {
+        const Rect c = in->CaretRect();
+        const glm::vec2 p = in->LocalToGlobal({c.x, c.y});
+        const int r[4] = {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), 2,
+                          std::max(1, static_cast<int>(c.height))};
+        if (!std::equal(r, r + 4, inputRect_))
+            if (Engine* e = Engine::Current()) {
+                e->SetTextInputRect(render::IntRect{r[0], r[1], r[2], r[3]});
+                std::copy(r, r + 4, inputRect_);
+            }
+    }
     mouseWasHeld_ = held;
 }
 

@@ -94,7 +94,8 @@ private:
     std::unique_ptr<DrawContext> drawContext_;
     render::Renderer* drawRenderer_ = nullptr;
     std::weak_ptr<UIObject> touchTarget_, focus_;
-    std::weak_ptr<UIObject> selecting_;  // the input whose text a drag is selecting
+    std::weak_ptr<UIObject> selecting_;    // the input whose text a drag is selecting
+    int inputRect_[4] = {-1, -1, -1, -1};  // last caret rectangle handed to the input method
     std::vector<std::weak_ptr<UIObject>> captures_, hoverChain_;
     std::vector<std::weak_ptr<UIObject>> popups_;
     std::shared_ptr<UIGraph> modalLayer_;

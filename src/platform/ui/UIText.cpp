@@ -3,11 +3,16 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <regex>
 #include <tuple>
 
@@ -60,8 +65,33 @@ struct OpenFont {
     int size = 0;
 };
 
-// Open fonts, closed (and SDL_ttf shut down) when the process ends.
+// A font file mapped into memory once and shared by every face opened from it. Opened by path,
+// SDL_ttf reads through a seek and a read for each table and glyph it touches: thousands of calls
+// for a CJK collection before the first frame. Keyed by path, size and change time, so a file
+// replaced on disk is mapped afresh; mappings stay for the life of the process.
+struct MappedFont {
+    void* data = MAP_FAILED;
+    size_t size = 0;
+    explicit MappedFont(const std::string& path) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            size = static_cast<size_t>(st.st_size);
+            data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        }
+        ::close(fd);
+    }
+    ~MappedFont() {
+        if (data != MAP_FAILED) ::munmap(data, size);
+    }
+    MappedFont(const MappedFont&) = delete;
+    MappedFont& operator=(const MappedFont&) = delete;
+};
+
+// Open fonts, closed (and SDL_ttf shut down) when the process ends; the mappings go after them.
 struct FontCache {
+    std::map<std::tuple<std::string, long long, long long>, std::unique_ptr<MappedFont>> files;
     std::map<FontKey, OpenFont> fonts;
     ~FontCache() {
         for (auto& [k, f] : fonts)
@@ -70,9 +100,26 @@ struct FontCache {
     }
 };
 
-std::map<FontKey, OpenFont>& OpenFonts() {
+FontCache& Fonts() {
     static FontCache cache;
-    return cache.fonts;
+    return cache;
+}
+
+std::map<FontKey, OpenFont>& OpenFonts() { return Fonts().fonts; }
+
+// Opens a face of the file from its mapping; falls back to SDL_ttf's own reading when the file
+// cannot be mapped.
+TTF_Font* OpenMappedFont(const std::string& path, int size, long faceIndex) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        auto key = std::make_tuple(path, static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime));
+        auto& slot = Fonts().files[key];
+        if (!slot) slot = std::make_unique<MappedFont>(path);
+        if (slot->data != MAP_FAILED)
+            if (SDL_RWops* rw = SDL_RWFromConstMem(slot->data, static_cast<int>(slot->size)))
+                return TTF_OpenFontIndexRW(rw, 1, size, faceIndex);
+    }
+    return TTF_OpenFontIndex(path.c_str(), size, faceIndex);
 }
 
 std::optional<FontFile> ResolveFontNow(const std::string& name) {
@@ -112,7 +159,7 @@ TTF_Font* FontFor(const TextFormat& fmt, int size) {
     FontKey key{file->path, file->faceIndex};
     auto it = fonts.find(key);
     if (it == fonts.end()) {
-        TTF_Font* f = TTF_OpenFontIndex(file->path.c_str(), size, file->faceIndex);
+        TTF_Font* f = OpenMappedFont(file->path, size, file->faceIndex);
         if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + TTF_GetError());
         it = fonts.emplace(key, OpenFont{f, size}).first;
     }
@@ -522,6 +569,18 @@ float UIInput::LineX(float lineWidth) const {
     if (format_.align == AlignType::Center) return std::floor((box - lineWidth) / 2);
     if (format_.align == AlignType::Right) return box - lineWidth;
     return 0;
+}
+
+float UIInput::LineY() const {
+    const float lh = static_cast<float>(layout_.lineHeight);
+    if (format_.valign == VertAlignType::Middle) return std::floor((size_.y - lh) / 2);
+    if (format_.valign == VertAlignType::Bottom) return size_.y - lh;
+    return 0;
+}
+
+Rect UIInput::CaretRect() {
+    UpdateLayout();
+    return {XAt(ShownCodePoints(), caret_ + compositionCursor_), LineY(), 2, static_cast<float>(layout_.lineHeight)};
 }
 
 float UIInput::XAt(const std::vector<std::string>& cps, int index) const {

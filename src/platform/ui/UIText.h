@@ -128,6 +128,8 @@ public:
     // text or ends empty; `cursor` in characters of the composition.
     void SetComposition(const std::string& utf8, int cursor);
     const std::string& composition() const { return composition_; }
+    // Where the caret is drawn (local pixels), inside the composition while composing.
+    Rect CaretRect();
 
     // Input from the stage while focused.
     void OnFocusIn();
@@ -150,6 +152,7 @@ private:
     // across (alignment).
     std::vector<std::string> ShownCodePoints() const;
     float LineX(float lineWidth) const;
+    float LineY() const;
     float XAt(const std::vector<std::string>& cps, int index) const;
     std::string composition_;
     int compositionCursor_ = 0;

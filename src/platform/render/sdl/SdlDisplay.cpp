@@ -62,6 +62,12 @@ public:
         title_ = title;
         if (window_) SDL_SetWindowTitle(window_, title.c_str());
     }
+    void SetTextInputRect(const IntRect& rect) override {
+        textInputRect_ = rect;
+        if (!window_) return;
+        SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
+        SDL_SetTextInputRect(&r);
+    }
 
     bool PollEvents(std::vector<InputEvent>& out) override {
         bool close = false;
