@@ -22,7 +22,8 @@ namespace {
 const std::filesystem::path kSource = LARKMOOR_SOURCE_DIR;
 
 // Digs fossil 2 of level 1001 (cells 12,1 12,2 12,3, the first open ground from the start), one
-// cell twice, one outside the grid and one of a level the server has not got; quits once every
+// cell twice, one outside the grid and one of a level the server has not got, then a cell of a second
+// play of the level twice and once more in the first play; quits once every
 // answer is in. Offline it digs once.
 const char* kGame = R"lua(
 local net = require "game/net"
@@ -33,17 +34,18 @@ function Main()
     container = Host.GameObject("Container")
     net.start()
 end
-local function dig(level, x, y)
+local function dig(level, x, y, play)
     expected = expected + 1
     net.dig(level, x, y, function(resp)
         answers = answers + 1
         if resp then
-            print(string.format("dig %d %d,%d: ok %s found %s", level, x, y, tostring(resp.ok), tostring(resp.found)))
+            print(string.format("dig %d %d,%d%s: ok %s found %s", level, x, y, play and (" play " .. play) or "",
+                tostring(resp.ok), tostring(resp.found)))
         else
             print(string.format("dig %d %d,%d: no answer", level, x, y))
         end
         if answers == expected then Host.Application.Quit() end
-    end)
+    end, play)
 end
 function MainUpdate()
     net.tick()
@@ -52,6 +54,10 @@ function MainUpdate()
         started = true
         for _, c in ipairs({ {12, 1}, {12, 2}, {12, 2}, {12, 3}, {16, 1} }) do dig(1001, c[1], c[2]) end
         dig(999, 1, 1)
+        -- The level started again: its cells are dug afresh, and the first play keeps its own.
+        dig(1001, 12, 2, 2)
+        dig(1001, 12, 2, 2)
+        dig(1001, 12, 2, 1)
     elseif net.state() == "offline" then
         started = true
         dig(1001, 12, 1)
@@ -134,6 +140,9 @@ TEST_F(RunDemoTest, UpdatesLogsInDigsAndStopsTheServers) {
                              "dig 1001 12,3: ok true found 2",     // the fossil's last cell
                              "dig 1001 16,1: ok false found nil",  // outside the 15 columns
                              "dig 999 1,1: ok false found nil",    // a level the server has not got
+                             "dig 1001 12,2 play 2: ok true found nil",
+                             "dig 1001 12,2 play 2: ok false found nil",
+                             "dig 1001 12,2 play 1: ok false found nil",
                          });
     // The game connection's secret and the account's credential are never shown.
     EXPECT_EQ(r.out.find("secret"), std::string::npos);

@@ -1,7 +1,8 @@
 -- The demo's development game server: `larkmoor serve game --schema game.spb --script game_server.lua`.
 -- It answers `dig` from the levels the level editor exported (Config.MapConfig files): a dig is ok
 -- on a cell of the level's grid (15 columns, bgHeight rows, both from 1) that is neither open ground
--- from the start (the level's walkable cells) nor dug yet on this connection, and names the fossil
+-- from the start (the level's walkable cells) nor dug yet in this play of the level on this
+-- connection, and names the fossil
 -- whose last covered cell it digs.
 -- The level folder is $LARKMOOR_DEMO_LEVELS, by default the demo's app-data export beside this file.
 
@@ -32,7 +33,7 @@ local function level(id)
     return levels[id]
 end
 
--- What this connection has dug, by level then cell key; a level's open ground counts as dug.
+-- What this connection has dug, by level and play, then cell key; a level's open ground counts as dug.
 local dug = {}
 
 local handlers = {}
@@ -42,11 +43,12 @@ function handlers.dig(request)
     local map = id and level(id)
     if not map or not x or not y then return { ok = false } end
     local key = y * 100 + x
-    if not dug[id] then
-        dug[id] = {}
-        for k in pairs(map.open) do dug[id][k] = true end
+    local play = string.format("%d/%d", id, request.play or 1)
+    if not dug[play] then
+        dug[play] = {}
+        for k in pairs(map.open) do dug[play][k] = true end
     end
-    local cells = dug[id]
+    local cells = dug[play]
     if x < 1 or x > 15 or y < 1 or y > map.rows or cells[key] then return { ok = false } end
     cells[key] = true
     for _, fossil in ipairs(map.fossils) do

@@ -15,6 +15,8 @@ local M = {}
 local container, net
 local index, state
 local playing = false
+local plays = {}  -- how often each level has started in this run: the game server digs each play afresh
+local play = 1    -- the play of the level on the board
 
 local reasons = {
     rock = "岩石挖不动，找个炸弹吧",
@@ -142,7 +144,7 @@ local function tap(key)
             print("server says: " .. text)
             screens.netStatus(text)
         end
-    end)
+    end, play)
 end
 
 function M.play(i)
@@ -151,6 +153,8 @@ function M.play(i)
     local l = config.levels[i]
     local level = Config.MapConfig[l.id]
     state = rules.new(level, l.digs)
+    plays[l.id] = (plays[l.id] or 0) + 1
+    play = plays[l.id]
     board.build(container, state, tap)
     screens.showHud(menu)
     screens.status("点一下泥土开挖；左右拖动看整块地")

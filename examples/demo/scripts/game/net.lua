@@ -5,9 +5,11 @@
 --
 --   net.start()                     once from Main()
 --   net.tick()                      every MainUpdate
---   net.dig(level, x, y, callback)  level: the level's mapId; x, y: the cell, from 1;
---                                   callback(resp) later gets {ok = bool, found = fossil id or nil},
---                                   or nil when offline
+--   net.dig(level, x, y, callback, play)
+--                                   level: the level's mapId; x, y: the cell, from 1; play: which
+--                                   play of the level this is (from 1, the default), so a level
+--                                   started again is dug afresh on the server; callback(resp) later
+--                                   gets {ok = bool, found = fossil id or nil}, or nil when offline
 local cjson = require "cjson"
 local core = require "sproto.core"
 
@@ -77,7 +79,7 @@ end
 local function sendDig(d)
     nextSession = nextSession + 1
     waiting[nextSession] = d.callback
-    send(digTag, digRequest, { level = d.level, x = d.x, y = d.y }, nextSession)
+    send(digTag, digRequest, { level = d.level, x = d.x, y = d.y, play = d.play }, nextSession)
 end
 
 -- A frame from the game server: a header naming the session of our request, then its response.
@@ -227,9 +229,9 @@ function net.tick()
     end
 end
 
-function net.dig(level, x, y, callback)
+function net.dig(level, x, y, callback, play)
     callback = callback or function() end
-    local d = { level = level, x = x, y = y, callback = callback }
+    local d = { level = level, x = x, y = y, play = play or 1, callback = callback }
     if phase == "online" then
         sendDig(d)
     elseif phase == "offline" then
