@@ -468,9 +468,9 @@ template <class T>
 struct TypeName<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
     static std::string Get() { return "{" + TypeName<T>::Get() + "}"; }
 };
-template <class T>
-struct TypeName<std::map<std::string, T>> {
-    static std::string Get() { return "{string: " + TypeName<T>::Get() + "}"; }
+template <class K, class T>
+struct TypeName<std::map<K, T>> {
+    static std::string Get() { return "{" + TypeName<K>::Get() + ": " + TypeName<T>::Get() + "}"; }
 };
 template <class T>
 struct TypeName<std::shared_ptr<T>> {
