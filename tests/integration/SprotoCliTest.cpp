@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "SprotoGameSample.h"
 #include "SprotoWireBuilder.h"
 #include "TestSupport.h"
 #include "platform/sproto/SchemaText.h"
@@ -31,38 +32,6 @@ dig 3 { request Site  response { ok 0 : boolean } }
 ping 1 { response nil }
 )";
 
-const char* kGame = R"(
-    .package { type 0 : integer  session 1 : integer }
-    .Cell { x 0 : integer  y 1 : integer }
-    dig 1 { request { at 0 : Cell }  response { ok 0 : boolean  score 1 : integer } }
-    tick 2 { request { n 0 : integer } }
-    ping 3 { response nil }
-    boom 4 { request Cell  response Cell }
-    lonely 5 {}
-)";
-
-const char* kHandlers = R"(
-    local handlers, ticks = {}, 0
-    function handlers.dig(req, session) return { ok = true, score = req.at.x * 10 + (req.at.y or 0) + ticks } end
-    function handlers.tick(req) ticks = ticks + req.n end
-    function handlers.ping() end
-    function handlers.boom(req) error("no digging at " .. req.x) end
-    return handlers
-)";
-
-std::string Packed(const std::string& plain) {
-    std::string out;
-    sp::Pack(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), out);
-    return out;
-}
-
-std::string Header(int64_t type, int64_t session) {
-    std::vector<std::pair<uint32_t, Value>> f;
-    if (type >= 0) f.push_back({0, Int(type)});
-    if (session >= 0) f.push_back({1, Int(session)});
-    return Struct(f);
-}
-
 TEST(SprotoCli, CompileWritesTheBinarySchemaOrNamesTheFault) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "site.sproto", kSite);
@@ -82,8 +51,8 @@ TEST(SprotoCli, CompileWritesTheBinarySchemaOrNamesTheFault) {
 
 TEST(SprotoCli, ServeGameWithASchemaAnswersOverTheNetwork) {
     testsupport::TempDir dir;
-    std::string schema = sp::CompileSchemaText(kGame, "game.sproto")->Write();
-    testsupport::WriteFile(dir / "game.lua", kHandlers);
+    std::string schema = sp::CompileSchemaText(kGameSchema, "game.sproto")->Write();
+    testsupport::WriteFile(dir / "game.lua", kGameHandlers);
     testsupport::WriteFile(dir / "game.spb", schema);
     std::string cli = std::filesystem::absolute(testsupport::CliPath()).string(), d = dir.str();
     std::string dig = ToHex(Packed(Header(1, 5) + Struct({{0, Data(Struct({{0, Int(2)}, {1, Int(3)}}))}})));

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "QuietLog.h"
 #include "TestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -25,19 +26,6 @@ namespace fs = std::filesystem;
 using services::ParseLocalDateTime;
 
 namespace {
-
-struct QuietLog {
-    std::vector<std::string> lines;
-    QuietLog() {
-        platform::EngineLog::SetEcho(false);
-        platform::EngineLog::SetSink([this](platform::LogLevel, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~QuietLog() {
-        platform::EngineLog::SetSink(nullptr);
-        platform::EngineLog::SetEcho(true);
-    }
-    bool Has(const std::string& l) const { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
-};
 
 // Records what the ad stand-in reports, in order.
 struct AdListener {

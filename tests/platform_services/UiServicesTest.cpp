@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "QuietLog.h"
 #include "TestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -26,19 +27,6 @@ namespace ui = platform::ui;
 using platform::render::Image;
 
 namespace {
-
-struct QuietLog {
-    std::vector<std::string> lines;
-    QuietLog() {
-        platform::EngineLog::SetEcho(false);
-        platform::EngineLog::SetSink([this](platform::LogLevel, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~QuietLog() {
-        platform::EngineLog::SetSink(nullptr);
-        platform::EngineLog::SetEcho(true);
-    }
-    bool Has(const std::string& l) const { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
-};
 
 // A fresh stage of 270x480 (a quarter of the screens' design size) drawn by a headless display.
 class UiServicesTest : public ::testing::Test {

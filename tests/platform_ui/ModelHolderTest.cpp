@@ -57,16 +57,7 @@ protected:
         UiTest::TearDown();
     }
     // The stage drawn over dark grey.
-    Image Draw() {
-        auto& r = display->renderer();
-        auto target = r.CreateTarget(240, 120);
-        r.SetTarget(target);
-        r.Clear({0.25f, 0.25f, 0.25f, 1});
-        root().Draw(r, target);
-        Image img = r.ReadPixels({0, 0, 240, 120});
-        r.SetTarget(nullptr);
-        return img;
-    }
+    Image Draw() { return uitest::DrawStage(display->renderer(), 240, 120, {0.25f, 0.25f, 0.25f, 1}); }
     std::shared_ptr<UIModelHolder> Holder(float x, const platform::GameObjectPtr& model) {
         auto h = std::make_shared<UIModelHolder>();
         h->SetPosition(x, 10);

@@ -163,16 +163,7 @@ TEST_F(RenderTest, InputMethodCompositionIsUnderlinedAtTheCaret) {
     const int a = 0, b = TextEngine::MeasureLine(f, "mm", f.size);
     const int underline = in->layout().lineHeight - 2;
     ASSERT_GT(b, 8) << "no font";
-    auto draw = [&] {
-        auto& r = display->renderer();
-        auto target = r.CreateTarget(64, 64);
-        r.SetTarget(target);
-        r.Clear({1, 1, 1, 1});
-        root().Draw(r, target);
-        Image img = r.ReadPixels({0, 0, 64, 64});
-        r.SetTarget(nullptr);
-        return img;
-    };
+    auto draw = [&] { return uitest::DrawStage(display->renderer(), 64, 64, {1, 1, 1, 1}); };
     auto redRun = [&](const Image& img) {
         int red = 0;
         for (int x = a + 1; x < b - 1; ++x) red += At(img, x, underline) == Px{255, 0, 0, 255};

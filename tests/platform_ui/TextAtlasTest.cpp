@@ -31,16 +31,7 @@ protected:
         display.reset();
         UiTest::TearDown();
     }
-    Image Draw() {
-        auto& r = display->renderer();
-        auto target = r.CreateTarget(320, 240);
-        r.SetTarget(target);
-        r.Clear({0.9f, 0.9f, 0.8f, 1});
-        root().Draw(r, target);
-        Image img = r.ReadPixels({0, 0, 320, 240});
-        r.SetTarget(nullptr);
-        return img;
-    }
+    Image Draw() { return uitest::DrawStage(display->renderer(), 320, 240, {0.9f, 0.9f, 0.8f, 1}); }
     std::shared_ptr<UIText> Text(const std::string& s, float x, float y, int size, Color c) {
         auto t = std::make_shared<UIText>();
         t->SetFontSize(size);

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "platform/render/ImageFile.h"
+#include "platform/render/Renderer.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIList.h"
@@ -32,6 +33,18 @@ inline std::string SolidPng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8
     img.height = h;
     for (int i = 0; i < w * h; ++i) img.rgba.insert(img.rgba.end(), {r, g, b, a});
     return platform::render::EncodePng(img);
+}
+
+// The stage drawn by `renderer` into a fresh target of width x height over `background`, read back.
+inline platform::render::Image DrawStage(platform::render::Renderer& renderer, int width, int height,
+                                         const glm::vec4& background) {
+    auto target = renderer.CreateTarget(width, height);
+    renderer.SetTarget(target);
+    renderer.Clear(background);
+    platform::ui::UIRoot::Instance().Draw(renderer, target);
+    platform::render::Image img = renderer.ReadPixels({0, 0, width, height});
+    renderer.SetTarget(nullptr);
+    return img;
 }
 
 class UiTest : public ::testing::Test {

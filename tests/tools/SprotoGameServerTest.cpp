@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "SprotoGameSample.h"
 #include "SprotoWireBuilder.h"
 #include "platform/sproto/SchemaText.h"
 #include "platform/sproto/Wire.h"
@@ -15,56 +16,11 @@ namespace sp = platform::sproto;
 
 namespace {
 
-const char* kSchema = R"(
-    .package { type 0 : integer  session 1 : integer }
-    .Cell { x 0 : integer  y 1 : integer }
-    dig 1 { request { at 0 : Cell }  response { ok 0 : boolean  score 1 : integer } }
-    tick 2 { request { n 0 : integer } }
-    ping 3 { response nil }
-    boom 4 { request Cell  response Cell }
-    lonely 5 {}
-)";
-
-const char* kScript = R"(
-    local handlers, ticks = {}, 0
-    function handlers.dig(req, session) return { ok = true, score = req.at.x * 10 + (req.at.y or 0) + ticks } end
-    function handlers.tick(req) ticks = ticks + req.n end
-    function handlers.ping() end
-    function handlers.boom(req) error("no digging at " .. req.x) end
-    return handlers
-)";
-
-std::string Packed(const std::string& plain) {
-    std::string out;
-    sp::Pack(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), out);
-    return out;
-}
-
-std::string Unpacked(const std::string& packed) {
-    std::string out;
-    if (const char* err = sp::Unpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), out))
-        throw std::runtime_error(err);
-    return out;
-}
-
-// A plain message padded to whole words, as an unpacked reply comes back.
-std::string Words(std::string plain) {
-    plain.resize((plain.size() + 7) / 8 * 8, '\0');
-    return plain;
-}
-
-std::string Header(int64_t type, int64_t session) {
-    std::vector<std::pair<uint32_t, Value>> f;
-    if (type >= 0) f.push_back({0, Int(type)});
-    if (session >= 0) f.push_back({1, Int(session)});
-    return Struct(f);
-}
-
 class SprotoGameServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        schema = sp::CompileSchemaText(kSchema, "game.sproto")->Write();
-        testsupport::WriteFile(dir / "game.lua", kScript);
+        schema = sp::CompileSchemaText(kGameSchema, "game.sproto")->Write();
+        testsupport::WriteFile(dir / "game.lua", kGameHandlers);
     }
     testsupport::TempDir dir;
     std::string schema;
