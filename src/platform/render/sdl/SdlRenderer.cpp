@@ -178,12 +178,16 @@ void SdlRenderer::DrawGeometry(const Texture* texture, BlendMode blend, const Ve
         SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
     }
     scratch_.resize(static_cast<size_t>(vertexCount));
+    // Batched sprites mostly share one tint: convert a colour once for the run of vertices that has it.
+    glm::vec4 lastColor = vertices[0].color;
+    SDL_Color lastBytes{Byte(lastColor.r), Byte(lastColor.g), Byte(lastColor.b), Byte(lastColor.a)};
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
-        scratch_[static_cast<size_t>(i)] =
-            SDL_Vertex{{v.position.x, v.position.y},
-                       {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
-                       {v.uv.x, v.uv.y}};
+        if (v.color != lastColor) {
+            lastColor = v.color;
+            lastBytes = {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
+        }
+        scratch_[static_cast<size_t>(i)] = SDL_Vertex{{v.position.x, v.position.y}, lastBytes, {v.uv.x, v.uv.y}};
     }
     if (software_) {
         // The software rasteriser truncates positions to whole pixels and texture coordinates to
