@@ -12,6 +12,7 @@ find_package(SDL2 CONFIG REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
@@ -47,7 +48,7 @@ target_include_directories(larkmoor_deps INTERFACE
   ${SDL2_TTF_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${SNDFILE_INCLUDE_DIRS})
 target_link_libraries(larkmoor_deps INTERFACE
   ${LUA_LPEG_STATIC} ${LUA_CJSON_STATIC} PkgConfig::LUA
-  PkgConfig::LIBZIP ${GMPXX_STATIC} ${GMP_STATIC} ${PUGIXML_STATIC} PkgConfig::HTTPLIB
+  PkgConfig::LIBZIP PkgConfig::NETTLE ${GMPXX_STATIC} ${GMP_STATIC} ${PUGIXML_STATIC} PkgConfig::HTTPLIB
   ${CMAKE_DL_LIBS}
   OpenSSL::Crypto OpenSSL::SSL
   nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm Boost::headers

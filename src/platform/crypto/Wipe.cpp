@@ -1,10 +1,10 @@
-// Secret wiping on OpenSSL's cleanse, which no optimiser removes.
+// Secret wiping on the C library's explicit_bzero, which no optimiser removes.
 #include "platform/crypto/Wipe.h"
 
-#include <openssl/crypto.h>
+#include <string.h>
 
 namespace platform::crypto {
 
-void Wipe(void* data, size_t size) { OPENSSL_cleanse(data, size); }
+void Wipe(void* data, size_t size) { explicit_bzero(data, size); }
 
 }  // namespace platform::crypto
