@@ -3,7 +3,12 @@
 
 #include <nettle/hmac.h>
 #include <nettle/md5.h>
+#include <nettle/pbkdf2.h>
 #include <nettle/sha1.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <stdexcept>
 
 namespace platform::crypto {
 namespace {
@@ -39,6 +44,26 @@ Bytes HmacSha1(std::string_view key, std::string_view data) {
     hmac_sha1_digest(&ctx, out.size(), out.data());
     return out;
 }
+Bytes Pbkdf2HmacSha256(std::string_view password, const Bytes& salt, unsigned iterations, size_t size) {
+    Bytes out(size);
+    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()), iterations, salt.size(),
+                       salt.data(), out.size(), out.data());
+    return out;
+}
+
+Bytes RandomBytes(size_t n) {
+    Bytes out(n);
+    for (size_t done = 0; done < n;) {
+        ssize_t got = ::getrandom(out.data() + done, n - done, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("random generator failed");
+        }
+        done += static_cast<size_t>(got);
+    }
+    return out;
+}
+
 std::string ToHex(const Bytes& digest) {
     static const char* kHexDigits = "0123456789abcdef";
     std::string s;
