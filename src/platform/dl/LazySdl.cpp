@@ -102,6 +102,8 @@ LARKMOOR_SDL_FORWARD(int, SDL_RenderReadPixels,
                      (SDL_Renderer * renderer, const SDL_Rect* rect, Uint32 format, void* pixels, int pitch),
                      (renderer, rect, format, pixels, pitch), -1)
 LARKMOOR_SDL_FORWARD_VOID(SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
+LARKMOOR_SDL_FORWARD(int, SDL_RenderFlush, (SDL_Renderer * renderer), (renderer), -1)
+LARKMOOR_SDL_FORWARD(void*, SDL_GL_GetProcAddress, (const char* proc), (proc), nullptr)
 
 // Textures.
 LARKMOOR_SDL_FORWARD(SDL_Texture*, SDL_CreateTexture,

@@ -223,11 +223,15 @@ void RenderCamera(Camera& camera, render::Renderer& renderer, const GameObject* 
     static thread_local std::vector<DrawItem> items;
     items.clear();
     Collect(engine, only, camera, items);
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    const auto drawnBefore = [](const DrawItem& a, const DrawItem& b) {
         if (a.layerValue != b.layerValue) return a.layerValue < b.layerValue;
         if (a.order != b.order) return a.order < b.order;
         return a.distance > b.distance;
-    });
+    };
+    // Scenes are mostly in drawing order already (one layer, one order, a flat 2D scene at one
+    // distance); the check is one pass where the stable sort would take a buffer and a merge.
+    if (!std::is_sorted(items.begin(), items.end(), drawnBefore))
+        std::stable_sort(items.begin(), items.end(), drawnBefore);
     render::SpriteBatch batch(renderer);
     DrawContext ctx(renderer, batch, camera);
     for (auto& item : items) item.renderer->Draw(ctx);

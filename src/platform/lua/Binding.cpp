@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <mutex>
+#include <string_view>
 
 namespace platform::lua {
 namespace {
@@ -27,13 +28,14 @@ std::unordered_map<std::type_index, std::unique_ptr<ClassInfo>>& Infos() {
     return *infos;
 }
 
-// Runs a host callable as a Lua C function: C++ exceptions become Lua errors once every C++ object
-// of the call is gone, so lua_error never jumps over a destructor.
-int Trampoline(lua_State* L) {
-    auto* fn = static_cast<std::function<int(lua_State*)>*>(lua_touserdata(L, lua_upvalueindex(1)));
+using HostFn = std::function<int(lua_State*)>;
+
+// Runs a host callable on the current Lua stack: C++ exceptions become Lua errors once every C++
+// object of the call is gone, so lua_error never jumps over a destructor.
+int RunHost(HostFn& fn, lua_State* L) {
     {
         try {
-            return (*fn)(L);
+            return fn(L);
         } catch (const std::exception& e) {
             lua_pushstring(L, e.what());
         } catch (...) {
@@ -42,6 +44,9 @@ int Trampoline(lua_State* L) {
     }
     return lua_error(L);
 }
+
+// A host callable as a Lua C function (the callable is upvalue 1).
+int Trampoline(lua_State* L) { return RunHost(*static_cast<HostFn*>(lua_touserdata(L, lua_upvalueindex(1))), L); }
 
 int GcFunction(lua_State* L) {
     auto* fn = static_cast<std::function<int(lua_State*)>*>(lua_touserdata(L, 1));
@@ -90,33 +95,27 @@ int HandleToString(lua_State* L) {
     return 1;
 }
 
-// __index of a class's userdata: upvalue 1 the methods, upvalue 2 the getters.
+// __index of a class's userdata: upvalue 1 the methods, upvalue 2 the getters (host callables, run
+// in place on this stack: the object stays at index 1 and the getter pushes the result on top).
 int HandleIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (!lua_isnil(L, -1)) return 1;
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
     lua_pop(L, 1);
     lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(2));
-    if (lua_isnil(L, -1)) return 1;
-    lua_pushvalue(L, 1);
-    lua_call(L, 1, 1);
-    return 1;
+    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TNIL) return 1;
+    return RunHost(*static_cast<HostFn*>(lua_touserdata(L, -1)), L);
 }
 
-// __newindex of a class's userdata and of a class table: upvalue 1 the setters, upvalue 2 what to call
-// the target in the error ("Net.LoginAuthResp has no writable member", "... static member").
+// __newindex of a class's userdata and of a class table: upvalue 1 the setters (host callables run in
+// place: target at 1, key at 2, value at 3), upvalue 2 what to call the target in the error
+// ("Net.LoginAuthResp has no writable member", "... static member").
 int SetterNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (lua_isnil(L, -1)) {
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TNIL) {
         return luaL_error(L, "%s '%s'", lua_tostring(L, lua_upvalueindex(2)),
                           lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
     }
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 3);
-    lua_call(L, 3, 0);
+    RunHost(*static_cast<HostFn*>(lua_touserdata(L, -1)), L);
     return 0;
 }
 
@@ -129,13 +128,15 @@ int StaticIndex(lua_State* L) {
     return 1;
 }
 
-// __call of a class table: drops the table itself and calls the constructors (upvalue 1).
-int StaticCall(lua_State* L) {
-    lua_remove(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+void PushHostFunctionObject(lua_State* L, HostFn fn);
+
+// A table of name -> host callable, for HandleIndex and SetterNewIndex to run in place.
+void PushTableOfFunctionObjects(lua_State* L, const std::vector<std::pair<std::string, HostFn>>& fns) {
+    lua_createtable(L, 0, static_cast<int>(fns.size()));
+    for (auto& [name, fn] : fns) {
+        PushHostFunctionObject(L, fn);
+        lua_setfield(L, -2, name.c_str());
+    }
 }
 
 void PushTableOfFunctions(lua_State* L,
@@ -148,6 +149,15 @@ void PushTableOfFunctions(lua_State* L,
 }
 
 }  // namespace
+
+// __call of a class table: drops the table itself and calls the constructors (upvalue 1).
+int CallConstructors(lua_State* L) {
+    lua_remove(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
 
 bool ClassInfo::Reaches(const ClassInfo* target, void* p, void** out) const {
     if (!target) return false;
@@ -265,6 +275,20 @@ void PushNewHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
 }
 }  // namespace
 
+ObjectHandle* NewInlineHandle(lua_State* L, const ClassInfo* info, size_t size) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &info->inlineMetatableKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    void* mem = lua_newuserdata(L, size);
+    auto* h = new (mem) ObjectHandle();
+    h->cls = info;
+    h->inlineValue = true;
+    lua_rotate(L, -2, 1);  // userdata below its metatable
+    lua_setmetatable(L, -2);
+    return h;
+}
+
 void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
     // A value the script owns has no identity to keep (a new Vector3 each time, as a struct would).
     if (info->value && handle.strong) {
@@ -323,14 +347,20 @@ bool HasLiveHandle(lua_State* L, const void* raw) {
     return live;
 }
 
-void PushHostFunction(lua_State* L, std::function<int(lua_State*)> fn) {
-    void* mem = lua_newuserdata(L, sizeof(std::function<int(lua_State*)>));
-    new (mem) std::function<int(lua_State*)>(std::move(fn));
+namespace {
+void PushHostFunctionObject(lua_State* L, HostFn fn) {
+    void* mem = lua_newuserdata(L, sizeof(HostFn));
+    new (mem) HostFn(std::move(fn));
     if (luaL_newmetatable(L, "larkmoor.function")) {
         lua_pushcfunction(L, GcFunction);
         lua_setfield(L, -2, "__gc");
     }
     lua_setmetatable(L, -2);
+}
+}  // namespace
+
+void PushHostFunction(lua_State* L, std::function<int(lua_State*)> fn) {
+    PushHostFunctionObject(L, std::move(fn));
     lua_pushcclosure(L, Trampoline, 1);
 }
 
@@ -440,9 +470,9 @@ void ClassBuilderBase::Publish() {
         PushOverloadSet(L, overloads, qn + ":" + name, 1);
         lua_setfield(L, methods, name.c_str());
     }
-    PushTableOfFunctions(L, getters_);
+    PushTableOfFunctionObjects(L, getters_);
     int getters = lua_gettop(L);
-    PushTableOfFunctions(L, setters_);
+    PushTableOfFunctionObjects(L, setters_);
     int setters = lua_gettop(L);
     // Inherit from the bases' published tables.
     for (auto& base : info_->bases) {
@@ -490,6 +520,24 @@ void ClassBuilderBase::Publish() {
     lua_pushstring(L, (qn + " has no writable member").c_str());
     lua_pushcclosure(L, SetterNewIndex, 2);
     lua_setfield(L, mt, "__newindex");
+    if (info_->value) {
+        // Values held inside their userdata use the same metatable without its finalizer: Lua 5.3
+        // keeps finalized objects a cycle longer and calls each finalizer on its own.
+        lua_newtable(L);
+        int inl = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, mt)) {
+            const bool gc = lua_type(L, -2) == LUA_TSTRING && std::string_view(lua_tostring(L, -2)) == "__gc";
+            if (gc) {
+                lua_pop(L, 1);
+                continue;
+            }
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, inl);
+        }
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &info_->inlineMetatableKey);
+    }
     lua_settop(L, mt - 1);
 
     // Class table under Host: static methods as fields, static accessors and constructors through
@@ -509,13 +557,13 @@ void ClassBuilderBase::Publish() {
     PushTableOfFunctions(L, staticGetters_);
     lua_pushcclosure(L, StaticIndex, 1);
     lua_setfield(L, smt, "__index");
-    PushTableOfFunctions(L, staticSetters_);
+    PushTableOfFunctionObjects(L, staticSetters_);
     lua_pushstring(L, (qn + " has no writable static member").c_str());
     lua_pushcclosure(L, SetterNewIndex, 2);
     lua_setfield(L, smt, "__newindex");
     if (!constructors_.empty()) {
         PushOverloadSet(L, constructors_, qn, 1);
-        lua_pushcclosure(L, StaticCall, 1);
+        lua_pushcclosure(L, numberConstructor_ ? numberConstructor_ : CallConstructors, 1);
         lua_setfield(L, smt, "__call");
     }
     lua_setmetatable(L, cls);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,9 @@ struct ClassInfo {
     // Instances are values (vectors, colours): each owned push is a userdata of its own, outside the
     // object cache that gives reference types one userdata per object.
     bool value = false;
+    // Registry key (by address) of the metatable for values held inside their userdata: the class's
+    // metatable without a finalizer, since nothing in such a userdata needs destroying.
+    char inlineMetatableKey = 0;
     // Whether this class is `target` or derives from it; fills the adjusted pointer.
     bool Reaches(const ClassInfo* target, void* p, void** out) const;
 };
@@ -72,6 +76,8 @@ struct ObjectHandle {
     std::shared_ptr<void> strong;
     std::weak_ptr<void> weak;
     bool weakHeld = false;
+    // The value sits in the same userdata, right after this handle (see PushValue); `raw` points at it.
+    bool inlineValue = false;
     bool Expired() const { return weakHeld && weak.expired(); }
 };
 
@@ -107,6 +113,40 @@ void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle);
 // True while the scripts of this state still hold a handle on the host object at `raw` (one that the
 // garbage collector has not taken yet).
 bool HasLiveHandle(lua_State* L, const void* raw);
+
+// A value of a value class held inside its userdata: one block for Lua to allocate and sweep, and no
+// finalizer (both members are trivially destroyed: the handle owns nothing).
+template <class V>
+struct InlineValue {
+    ObjectHandle handle;
+    V value;
+};
+// Pushes a userdata of `size` bytes whose handle (at its start) is marked inline and has the class's
+// inline-value metatable. Null, with nothing pushed, when the class is not published in this state.
+ObjectHandle* NewInlineHandle(lua_State* L, const ClassInfo* info, size_t size);
+
+// Pushes a copy of `v` held inside its own userdata.
+template <class V>
+void PushValue(lua_State* L, const V& v) {
+    static_assert(std::is_trivially_destructible_v<V> && alignof(InlineValue<V>) <= alignof(void*),
+                  "inline values are never destroyed and Lua aligns userdata only to a pointer");
+    const ClassInfo* info = Registry::Info<V>();
+    ObjectHandle* h = info ? NewInlineHandle(L, info, sizeof(InlineValue<V>)) : nullptr;
+    if (!h) throw BindingError(std::string("type not published to scripts: ") + typeid(V).name());
+    auto* iv = reinterpret_cast<InlineValue<V>*>(h);
+    new (&iv->value) V(v);
+    h->raw = &iv->value;
+}
+
+// The value class instance at stack index `i` (held inline, or an owned or borrowed object), or null.
+template <class V>
+V* ToValue(lua_State* L, int i) {
+    ObjectHandle* h = ToHandle(L, i);
+    void* out = nullptr;
+    if (!h || !h->cls->Reaches(Registry::Info<V>(), h->raw, &out)) return nullptr;
+    if (h->Expired()) return nullptr;
+    return static_cast<V*>(out);
+}
 
 // Whether objects of T are held weakly in scripts (scene objects and components say yes).
 template <class T, class = void>
@@ -307,6 +347,13 @@ struct Convert<std::shared_ptr<T>, std::enable_if_t<std::is_class_v<T>>> {
         void* out = nullptr;
         if (!h || !h->cls->Reaches(Info(), h->raw, &out))
             throw BindingError("bad argument #" + std::to_string(i) + ": " + Info()->qualifiedName + " expected");
+        if (h->inlineValue) {
+            // The userdata owns the value and may be collected once the call returns: hand out a copy.
+            if constexpr (std::is_copy_constructible_v<T>)
+                return std::make_shared<T>(*static_cast<T*>(out));
+            else
+                throw BindingError(Info()->qualifiedName + " cannot be copied out of a value");
+        }
         std::shared_ptr<void> owner = h->weakHeld ? h->weak.lock() : h->strong;
         if (!owner && h->weakHeld) return nullptr;  // destroyed meanwhile
         return std::shared_ptr<T>(std::move(owner), static_cast<T*>(out));
@@ -364,6 +411,22 @@ struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
         const ClassInfo* cls = h.cls;  // read before the move: argument order is unspecified
         PushHandle(L, cls, std::move(h));
     }
+};
+
+// Value classes (vectors, colours, rectangles) travel as copies held inside their userdata.
+template <class V>
+struct ValueConvert {
+    static bool Is(lua_State* L, int i) { return ToValue<V>(L, i) != nullptr; }
+    static V Get(lua_State* L, int i) {
+        V* p = ToValue<V>(L, i);
+        if (!p) {
+            const ClassInfo* info = Registry::Info<V>();
+            throw BindingError("bad argument #" + std::to_string(i) + ": " + (info ? info->qualifiedName : "value") +
+                               " expected");
+        }
+        return *p;
+    }
+    static void Push(lua_State* L, const V& v) { PushValue(L, v); }
 };
 
 // Script functions handed to the host.
@@ -553,6 +616,27 @@ void Convert<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A
 
 // --- Class builder.
 
+// __call of a class table that runs its constructor overloads (upvalue 1); the class table is at 1.
+int CallConstructors(lua_State* L);
+
+// __call of a value class whose common constructor takes only numbers (Vector3(x, y, z)): that case
+// is built straight into a new userdata, without the overload search or a host function call; any
+// other arguments go to the constructor overloads (upvalue 1). `Make` is a captureless callable.
+template <class V, class Make, class Args, size_t... I>
+int CallNumberConstructor(lua_State* L) {
+    constexpr int n = static_cast<int>(sizeof...(I));
+    if (lua_gettop(L) != n + 1 || !((lua_type(L, 2 + static_cast<int>(I)) == LUA_TNUMBER) && ...))
+        return CallConstructors(L);
+    const ClassInfo* info = Registry::Info<V>();
+    ObjectHandle* h = info ? NewInlineHandle(L, info, sizeof(InlineValue<V>)) : nullptr;
+    if (!h) return luaL_error(L, "type not published to scripts: %s", typeid(V).name());
+    auto* iv = reinterpret_cast<InlineValue<V>*>(h);
+    // Nothing here can throw (numbers in, a trivially copied value out), so no C++ frame needs unwinding.
+    new (&iv->value) V(Make{}(static_cast<std::tuple_element_t<I, Args>>(lua_tonumber(L, 2 + static_cast<int>(I)))...));
+    h->raw = &iv->value;
+    return 1;
+}
+
 class ClassBuilderBase {
 protected:
     ClassBuilderBase(State& state, ClassInfo* info);
@@ -564,6 +648,7 @@ protected:
     void Publish();
     void Record();
     std::map<std::string, std::string> memberTypes_;  // getter name -> its type's name, for the catalogue
+    lua_CFunction numberConstructor_ = nullptr;       // see NumberFactory
 
     State& state_;
     ClassInfo* info_;
@@ -606,6 +691,23 @@ public:
     }
     template <class F>
     ClassBuilder& Factory(F f) {
+        AddConstructor(MakeOverload(std::move(f)));
+        return *this;
+    }
+    // A value class's constructor from floating-point numbers only, returning the value
+    // (`[](float x, float y, float z) { return vec3(x, y, z); }`): listed like any factory, and a
+    // call with exactly that many numbers skips the overload search (see CallNumberConstructor).
+    template <class F>
+    ClassBuilder& NumberFactory(F f) {
+        using Args = typename FnTraits<std::decay_t<F>>::Args;
+        static_assert(std::is_default_constructible_v<F>, "the factory must be a captureless lambda");
+        static_assert(std::is_same_v<Bare<typename FnTraits<std::decay_t<F>>::Ret>, T>, "it returns the value");
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            static_assert((std::is_floating_point_v<std::tuple_element_t<I, Args>> && ...), "numbers only");
+            numberConstructor_ = &CallNumberConstructor<T, F, Args, I...>;
+        }
+        (std::make_index_sequence<std::tuple_size_v<Args>>{});
+        if (!info_->value) throw std::logic_error("NumberFactory is for value classes: call Value() first");
         AddConstructor(MakeOverload(std::move(f)));
         return *this;
     }

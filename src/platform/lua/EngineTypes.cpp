@@ -60,8 +60,8 @@ void BindEngineTypes(State& state) {
     using glm::vec3;
     Bind<vec3>(state, "Vector3")
         .Value()
-        .Factory([](float x, float y, float z) { return std::make_shared<vec3>(x, y, z); })
-        .Factory([] { return std::make_shared<vec3>(0.0f); })
+        .NumberFactory([](float x, float y, float z) { return vec3(x, y, z); })
+        .Factory([] { return vec3(0.0f); })
         .Property("x", &vec3::x)
         .Property("y", &vec3::y)
         .Property("z", &vec3::z)

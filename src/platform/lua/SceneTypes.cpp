@@ -63,8 +63,8 @@ void BindSceneTypes(State& state) {
 
     Bind<vec2>(state, "Vector2")
         .Value()
-        .Factory([](float x, float y) { return std::make_shared<vec2>(x, y); })
-        .Factory([] { return std::make_shared<vec2>(0.0f); })
+        .NumberFactory([](float x, float y) { return vec2(x, y); })
+        .Factory([] { return vec2(0.0f); })
         .Property("x", &vec2::x)
         .Property("y", &vec2::y)
         .StaticGetter("zero", [] { return vec2(0.0f); })
@@ -74,9 +74,9 @@ void BindSceneTypes(State& state) {
 
     Bind<vec4>(state, "Color")
         .Value()
-        .Factory([](float r, float g, float b, float a) { return std::make_shared<vec4>(r, g, b, a); })
-        .Factory([](float r, float g, float b) { return std::make_shared<vec4>(r, g, b, 1.0f); })
-        .Factory([] { return std::make_shared<vec4>(0.0f); })
+        .NumberFactory([](float r, float g, float b, float a) { return vec4(r, g, b, a); })
+        .Factory([](float r, float g, float b) { return vec4(r, g, b, 1.0f); })
+        .Factory([] { return vec4(0.0f); })
         .Property("r", &vec4::r)
         .Property("g", &vec4::g)
         .Property("b", &vec4::b)
@@ -90,7 +90,7 @@ void BindSceneTypes(State& state) {
 
     Bind<glm::quat>(state, "Quaternion")
         .Value()
-        .Factory([](float x, float y, float z, float w) { return std::make_shared<glm::quat>(w, x, y, z); })
+        .NumberFactory([](float x, float y, float z, float w) { return glm::quat(w, x, y, z); })
         .Property("x", &glm::quat::x)
         .Property("y", &glm::quat::y)
         .Property("z", &glm::quat::z)
@@ -105,10 +105,10 @@ void BindSceneTypes(State& state) {
 
     Bind<Rect>(state, "Rect")
         .Value()
-        .Factory([](float x, float y, float w, float h) {
-            return std::make_shared<Rect>(Rect{x, y, w, h});
+        .NumberFactory([](float x, float y, float w, float h) {
+            return Rect{x, y, w, h};
         })
-        .Factory([] { return std::make_shared<Rect>(); })
+        .Factory([] { return Rect(); })
         .Property("x", &Rect::x)
         .Property("y", &Rect::y)
         .Property("width", &Rect::width)
@@ -121,7 +121,7 @@ void BindSceneTypes(State& state) {
 
     Bind<Ray>(state, "Ray")
         .Value()
-        .Factory([](vec3 origin, vec3 direction) { return std::make_shared<Ray>(origin, direction); })
+        .Factory([](vec3 origin, vec3 direction) { return Ray(origin, direction); })
         .Property("origin", &Ray::origin)
         .Accessor(
             "direction", [](Ray* r) { return r->direction; }, [](Ray* r, vec3 d) { *r = Ray(r->origin, d); })
@@ -129,7 +129,7 @@ void BindSceneTypes(State& state) {
 
     Bind<Bounds>(state, "Bounds")
         .Value()
-        .Factory([](vec3 center, vec3 size) { return std::make_shared<Bounds>(center, size); })
+        .Factory([](vec3 center, vec3 size) { return Bounds(center, size); })
         .Property("center", &Bounds::center)
         .Property("extents", &Bounds::extents)
         .Accessor(

@@ -13,22 +13,6 @@
 
 namespace platform::lua {
 
-// A value type travels as a fresh copy in its own userdata.
-template <class V>
-struct ValueConvert {
-    static bool Is(lua_State* L, int i) { return !lua_isnil(L, i) && Convert<std::shared_ptr<V>>::Is(L, i); }
-    static V Get(lua_State* L, int i) {
-        auto p = Convert<std::shared_ptr<V>>::Get(L, i);
-        if (!p) {
-            const ClassInfo* info = Registry::Info<V>();
-            throw BindingError("bad argument #" + std::to_string(i) + ": " + (info ? info->qualifiedName : "value") +
-                               " expected");
-        }
-        return *p;
-    }
-    static void Push(lua_State* L, const V& v) { Convert<std::shared_ptr<V>>::Push(L, std::make_shared<V>(v)); }
-};
-
 template <>
 struct Convert<glm::vec2> : ValueConvert<glm::vec2> {};
 template <>

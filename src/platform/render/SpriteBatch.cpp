@@ -3,6 +3,29 @@
 
 namespace platform::render {
 
+namespace {
+struct Storage {
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+};
+// Storage of the batches that ended on this thread (a batch may run inside another's lifetime).
+thread_local std::vector<Storage> spare;
+}  // namespace
+
+SpriteBatch::SpriteBatch(Renderer& renderer) : renderer_(renderer) {
+    if (spare.empty()) return;
+    vertices_ = std::move(spare.back().vertices);
+    indices_ = std::move(spare.back().indices);
+    spare.pop_back();
+}
+
+SpriteBatch::~SpriteBatch() {
+    Flush();
+    vertices_.clear();
+    indices_.clear();
+    spare.push_back({std::move(vertices_), std::move(indices_)});
+}
+
 void SpriteBatch::Switch(const Texture* texture, BlendMode blend) {
     if (!vertices_.empty() && (texture != texture_ || blend != blend_)) Flush();
     texture_ = texture;
@@ -13,7 +36,7 @@ void SpriteBatch::Quad(const Texture* texture, BlendMode blend, const Vertex cor
     Switch(texture, blend);
     const int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), corners, corners + 4);
-    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 void SpriteBatch::Triangles(const Texture* texture, BlendMode blend, const Vertex* vertices, int vertexCount,

@@ -10,8 +10,10 @@ namespace platform::render {
 
 class SpriteBatch {
 public:
-    explicit SpriteBatch(Renderer& renderer) : renderer_(renderer) {}
-    ~SpriteBatch() { Flush(); }
+    // The vertex and index storage of a batch that ended is kept for the next one on the thread: a
+    // frame's batch would otherwise grow its buffers from nothing (and fault in fresh pages) every frame.
+    explicit SpriteBatch(Renderer& renderer);
+    ~SpriteBatch();
     SpriteBatch(const SpriteBatch&) = delete;
     SpriteBatch& operator=(const SpriteBatch&) = delete;
 

@@ -57,10 +57,15 @@ std::optional<IntRect> Intersect(const std::optional<IntRect>& a, const std::opt
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     if (!renderer_) throw std::invalid_argument("SdlRenderer: no SDL renderer");
     SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+    software_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const std::string name = known && info.name ? info.name : "";
+    if (name == "opengl" || name == "opengles2")
+        glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
 }
 
 SdlRenderer::~SdlRenderer() {
+    Settle();
     SDL_SetRenderTarget(renderer_, nullptr);
     target_.reset();
 }
@@ -115,6 +120,7 @@ TexturePtr SdlRenderer::CreateTarget(int width, int height) {
 }
 
 void SdlRenderer::SetTarget(const TexturePtr& target) {
+    Settle();
     auto* t = target ? dynamic_cast<SdlTexture*>(target.get()) : nullptr;
     if (target && (!t || !t->isTarget()))
         throw std::invalid_argument("SetTarget: not a render target of this renderer");
@@ -150,6 +156,7 @@ void SdlRenderer::ApplyClip() {
 }
 
 void SdlRenderer::Clear(const glm::vec4& color) {
+    Settle();
     SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
     auto r = Intersect(viewport_, clip_);
     const glm::ivec2 size = TargetSize();
@@ -168,6 +175,7 @@ void SdlRenderer::Clear(const glm::vec4& color) {
 void SdlRenderer::DrawGeometry(const Texture* texture, BlendMode blend, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount) {
     if (vertexCount <= 0) return;
+    Settle();
     SDL_Texture* t = nullptr;
     if (texture) {
         auto* st = dynamic_cast<const SdlTexture*>(texture);
@@ -178,12 +186,16 @@ void SdlRenderer::DrawGeometry(const Texture* texture, BlendMode blend, const Ve
         SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
     }
     scratch_.resize(static_cast<size_t>(vertexCount));
+    // Batched sprites mostly share one tint: convert a colour once for the run of vertices that has it.
+    glm::vec4 lastColor = vertices[0].color;
+    SDL_Color lastBytes{Byte(lastColor.r), Byte(lastColor.g), Byte(lastColor.b), Byte(lastColor.a)};
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
-        scratch_[static_cast<size_t>(i)] =
-            SDL_Vertex{{v.position.x, v.position.y},
-                       {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
-                       {v.uv.x, v.uv.y}};
+        if (v.color != lastColor) {
+            lastColor = v.color;
+            lastBytes = {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
+        }
+        scratch_[static_cast<size_t>(i)] = SDL_Vertex{{v.position.x, v.position.y}, lastBytes, {v.uv.x, v.uv.y}};
     }
     if (software_) {
         // The software rasteriser truncates positions to whole pixels and texture coordinates to
@@ -207,6 +219,7 @@ void SdlRenderer::DrawGeometry(const Texture* texture, BlendMode blend, const Ve
 }
 
 Image SdlRenderer::ReadPixels(const IntRect& rect) {
+    Settle();
     if (rect.w <= 0 || rect.h <= 0) throw std::invalid_argument("ReadPixels: empty rectangle");
     glm::ivec2 size = TargetSize();
     Image image;
@@ -232,9 +245,22 @@ Image SdlRenderer::ReadPixels(const IntRect& rect) {
     return image;
 }
 
-void SdlRenderer::Present() {
+void SdlRenderer::Settle() {
+    if (!swapPending_) return;
+    swapPending_ = false;
     SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::Present() {
+    Settle();  // a frame that drew nothing after the last one: that one is due first
     ++stats_.presents;
+    if (!glFlush_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    glFlush_();
+    swapPending_ = true;
 }
 
 }  // namespace platform::render

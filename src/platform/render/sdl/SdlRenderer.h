@@ -1,5 +1,10 @@
 // The SDL back end of the render seam: SDL_Renderer with SDL_RenderGeometry.
 //
+// On an OpenGL renderer a presented frame is handed to the driver at once (SDL_RenderFlush, then
+// glFlush) and swapped when the next frame starts drawing: a driver that rasterises on threads of its
+// own (Mesa's llvmpipe) or a GPU then draws the frame while the scripts compute the next one, instead
+// of the swap waiting for it straight away. The screen shows each frame, one frame later.
+//
 // Textures are sampled nearest. The software renderer (headless) works in whole pixels and whole
 // texels, so it draws the same pixels as the accelerated one for content whose corners fall on whole
 // pixels and texels (positions are rounded for it); a clip that cuts a textured triangle between
@@ -42,9 +47,14 @@ public:
 private:
     void ApplyClip();
     glm::ivec2 TargetSize() const;
+    // Swaps in a presented frame still waiting (see the top of this file); called before anything
+    // draws, reads or switches targets.
+    void Settle();
 
     SDL_Renderer* renderer_;
     bool software_ = false;
+    void (*glFlush_)() = nullptr;  // the GL driver's, on OpenGL renderers
+    bool swapPending_ = false;
     TexturePtr target_;
     std::optional<IntRect> viewport_, clip_;
     std::vector<SDL_Vertex> scratch_;
