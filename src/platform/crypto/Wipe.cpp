@@ -6,8 +6,11 @@
 
 namespace platform::crypto {
 
-void Wipe(void* data, size_t size) { explicit_bzero(data, size); }
+// An empty container may hand over a null pointer, which the C library's functions do not accept.
+void Wipe(void* data, size_t size) {
+    if (size) explicit_bzero(data, size);
+}
 
-bool SameBytes(const void* a, const void* b, size_t size) { return memeql_sec(a, b, size) != 0; }
+bool SameBytes(const void* a, const void* b, size_t size) { return size == 0 || memeql_sec(a, b, size) != 0; }
 
 }  // namespace platform::crypto
