@@ -1,6 +1,7 @@
 # Every library comes from Debian (deps/debian-packages.txt); nothing is vendored.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+# OpenSSL: only the tests and benchmarks, as the reference our own digests and ciphers are checked against.
 find_package(OpenSSL REQUIRED)
 find_package(CURL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
@@ -12,6 +13,10 @@ find_package(SDL2 CONFIG REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
+# Linked without its include folder, which holds a zip.h of its own: the code includes
+# <minizip/unzip.h>, and <zip.h> stays libzip's.
+pkg_check_modules(MINIZIP REQUIRED minizip)
 pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
@@ -37,18 +42,18 @@ add_library(larkmoor_deps INTERFACE)
 target_include_directories(larkmoor_deps INTERFACE ${ASIO_INCLUDE_DIR} ${HTTPLIB_INCLUDE_DIR} ${GMP_INCLUDE_DIRS}
   ${PUGIXML_INCLUDE_DIRS})
 target_compile_definitions(larkmoor_deps INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
-# libcurl, SDL2, SDL2_image, SDL2_ttf, OpenAL and libsndfile are not linked: src/platform/dl opens
-# them on first use, so a command that never fetches a URL, opens a display, decodes an image, draws
-# text or plays a sound does not load them and their dependencies (window systems, sound servers,
-# codecs) at start-up. A new function of theirs gets a forwarder there (the link says which).
+# libcurl, SDL2, SDL2_image, SDL2_ttf, OpenAL, libsndfile and libzip are not linked: src/platform/dl
+# opens them on first use, so a command that never fetches a URL, opens a display, decodes an image,
+# draws text, plays a sound or writes an archive does not load them and their dependencies (window
+# systems, sound servers, codecs, OpenSSL) at start-up. A new function of theirs gets a forwarder
+# there (the link says which).
 target_include_directories(larkmoor_deps INTERFACE
   $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES> ${SDL2_IMAGE_INCLUDE_DIRS}
-  ${SDL2_TTF_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${SNDFILE_INCLUDE_DIRS})
+  ${SDL2_TTF_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${SNDFILE_INCLUDE_DIRS} ${LIBZIP_INCLUDE_DIRS})
 target_link_libraries(larkmoor_deps INTERFACE
   ${LUA_LPEG_STATIC} ${LUA_CJSON_STATIC} PkgConfig::LUA
-  PkgConfig::LIBZIP ${GMPXX_STATIC} ${GMP_STATIC} ${PUGIXML_STATIC} PkgConfig::HTTPLIB
+  ${MINIZIP_LINK_LIBRARIES} PkgConfig::NETTLE ${GMPXX_STATIC} ${GMP_STATIC} ${PUGIXML_STATIC} PkgConfig::HTTPLIB
   ${CMAKE_DL_LIBS}
-  OpenSSL::Crypto OpenSSL::SSL
   nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm Boost::headers
   Threads::Threads)

@@ -4,9 +4,8 @@
 
 #include "platform/fs/Files.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "platform/crypto/Digest.h"
+#include "platform/crypto/Wipe.h"
 
 #include <asio.hpp>
 #include <atomic>
@@ -29,18 +28,10 @@ namespace {
 
 constexpr int kPbkdf2Iterations = 20000;
 
-Bytes RandomBytes(size_t n) {
-    Bytes b(n);
-    if (RAND_bytes(b.data(), static_cast<int>(n)) != 1) throw std::runtime_error("random generator failed");
-    return b;
-}
+using platform::crypto::RandomBytes;
 
 Bytes Pbkdf2(const std::string& auth, const Bytes& salt, int iterations) {
-    Bytes out(32);
-    if (PKCS5_PBKDF2_HMAC(auth.data(), static_cast<int>(auth.size()), salt.data(), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), static_cast<int>(out.size()), out.data()) != 1)
-        throw std::runtime_error("PBKDF2 failed");
-    return out;
+    return platform::crypto::Pbkdf2HmacSha256(auth, salt, static_cast<unsigned>(iterations), 32);
 }
 
 // A client-chosen text as it may appear in a log line: printable ASCII, the length capped.
@@ -164,7 +155,7 @@ struct LoginServer::Impl {
         static const Account kDummy{kPbkdf2Iterations, Bytes(16, 1), Bytes(32, 0)};
         const Account& a = it == accounts.end() ? kDummy : it->second;
         Bytes h = Pbkdf2(auth, a.salt, a.iterations);
-        bool same = CRYPTO_memcmp(h.data(), a.hash.data(), 32) == 0;
+        bool same = platform::crypto::SameBytes(h.data(), a.hash.data(), 32);
         return it != accounts.end() && same;
     }
 
@@ -180,9 +171,9 @@ public:
     LoginSession(LoginServer::Impl* server, asio::ip::tcp::socket socket)
         : ServerSession(server->loop, std::move(socket)), server_(server), buffer_(1024) {}
     ~LoginSession() {
-        OPENSSL_cleanse(secret_.data(), secret_.size());
-        OPENSSL_cleanse(serverKey_.data(), serverKey_.size());
-        OPENSSL_cleanse(auth_.data(), auth_.size());
+        platform::crypto::Wipe(secret_);
+        platform::crypto::Wipe(serverKey_);
+        platform::crypto::Wipe(auth_);
     }
 
     void Start() {
@@ -203,7 +194,7 @@ private:
         auto data = std::make_shared<std::string>(std::move(line) + "\n");
         asio::async_write(socket_, asio::buffer(*data),
                           [self = shared_from_this(), data, next](std::error_code ec, size_t) {
-                              OPENSSL_cleanse(data->data(), data->size());
+                              platform::crypto::Wipe(*data);
                               if (ec) {
                                   self->Drop("write failed: " + ec.message());
                                   return;
@@ -231,7 +222,7 @@ private:
             } catch (const std::exception& e) {
                 self->Fail(400, std::string("bad request: ") + e.what());
             }
-            OPENSSL_cleanse(line.data(), line.size());
+            platform::crypto::Wipe(line);
         });
     }
 
@@ -258,7 +249,7 @@ private:
             case 1: {  // the keyed digest of the challenge
                 Bytes digest = Crypt::Base64Decode(line);
                 Bytes expected = Crypt::HMAC64(challenge_, secret_);
-                if (digest.size() != 8 || CRYPTO_memcmp(digest.data(), expected.data(), 8) != 0) {
+                if (digest.size() != 8 || !platform::crypto::SameBytes(digest.data(), expected.data(), 8)) {
                     Fail(401, "wrong handshake digest");
                     return;
                 }
@@ -269,7 +260,7 @@ private:
             case 2: {  // the encrypted token
                 Bytes plain = Crypt::DesDecode(secret_, Crypt::Base64Decode(line));
                 std::string token(plain.begin(), plain.end());
-                OPENSSL_cleanse(plain.data(), plain.size());
+                platform::crypto::Wipe(plain);
                 std::vector<std::string> fields(1);
                 for (char c : token) {
                     if (c == '$')
@@ -277,18 +268,18 @@ private:
                     else
                         fields.back() += c;
                 }
-                OPENSSL_cleanse(token.data(), token.size());
+                platform::crypto::Wipe(token);
                 if (fields.size() != 7) throw std::invalid_argument("token does not have seven fields");
                 std::vector<std::string> values;
                 for (auto& f : fields) {
                     Bytes b = Crypt::Base64Decode(f);
                     values.emplace_back(b.begin(), b.end());
-                    OPENSSL_cleanse(b.data(), b.size());
-                    OPENSSL_cleanse(f.data(), f.size());
+                    platform::crypto::Wipe(b);
+                    platform::crypto::Wipe(f);
                 }
                 openId_ = values[0];
                 auth_ = values[1];
-                for (auto& v : values) OPENSSL_cleanse(v.data(), v.size());
+                for (auto& v : values) platform::crypto::Wipe(v);
                 step_ = 3;
                 CheckCredential();
                 return;
@@ -314,7 +305,7 @@ private:
 
     void FinishCheck() {
         const bool admitted = server_->Admit(openId_, auth_);
-        OPENSSL_cleanse(auth_.data(), auth_.size());
+        platform::crypto::Wipe(auth_);
         if (!admitted) {
             if (server_->checkAccounts) {
                 const auto next = server_->CheckFailed(address_);
@@ -334,9 +325,9 @@ private:
         std::string zone = server_->options.timeZone.empty() ? LocalZoneHours() : server_->options.timeZone;
         std::string text = fmt::format("{0}${1}${2}${3}${4}${5}", server_->options.gateHost, server_->options.gatePort,
                                        uid, gameSecret, subid, zone);
-        OPENSSL_cleanse(gameSecret.data(), gameSecret.size());
+        platform::crypto::Wipe(gameSecret);
         std::string line = "200 " + Crypt::Base64Encode(Bytes(text.begin(), text.end()));
-        OPENSSL_cleanse(text.data(), text.size());
+        platform::crypto::Wipe(text);
         step_ = 4;
         Log(fmt::format("admitted open id {0} as uid {1}, subid {2}", ForLog(openId), uid, subid));
         WriteLine(std::move(line), [self = shared_from_this()] { self->Close(); });

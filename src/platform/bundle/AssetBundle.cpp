@@ -1,7 +1,6 @@
 #include "platform/bundle/AssetBundle.h"
 
-#include <zip.h>
-
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +12,7 @@
 #include <thread>
 
 #include "platform/bundle/AssetBuffers.h"
-#include "platform/bundle/ZipLock.h"
+#include "platform/bundle/ZipReader.h"
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/EngineLog.h"
 
@@ -79,51 +78,26 @@ AssetBundlePtr AssetBundle::LoadFromMemory(std::string bytes, uint64_t offset, s
     AssetBundlePtr b(new AssetBundle());
     b->name_ = std::move(name);
     b->bytes_ = std::move(bytes);
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(b->bytes_.data() + start, b->bytes_.size() - start, 0, &err);
-    if (!src) {
-        std::string why = zip_error_strerror(&err);
-        zip_error_fini(&err);
-        name = b->name_;
-        return fail(why);
-    }
-    zip_t* za = nullptr;
-    {
-        std::lock_guard lock(detail::ZipTimeLock());
-        za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
-    }
-    if (!za) {
-        zip_source_free(src);
-        std::string why = zip_error_strerror(&err);
-        zip_error_fini(&err);
+    std::string why;
+    b->archive_ = ZipReader::Open(b->bytes_.data() + start, b->bytes_.size() - start, why);
+    if (!b->archive_) {
         name = b->name_;
         return fail("not a readable archive: " + why);
     }
-    zip_error_fini(&err);
-    b->archive_ = za;
     return b;
 }
 
 AssetBundle::~AssetBundle() {
-    if (archive_) zip_discard(archive_);
+    archive_.reset();
     buffers::GiveBack(std::move(bytes_));
 }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
-    std::vector<std::string> names;
-    if (!archive_) return names;
-    zip_int64_t n = zip_get_num_entries(archive_, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const char* nm = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (nm) names.emplace_back(nm);
-    }
-    return names;
+    if (!archive_) return {};
+    return archive_->Names();
 }
 
-bool AssetBundle::Contains(const std::string& entry) const {
-    return archive_ && zip_name_locate(archive_, entry.c_str(), ZIP_FL_ENC_RAW) >= 0;
-}
+bool AssetBundle::Contains(const std::string& entry) const { return archive_ && archive_->Contains(entry); }
 
 std::optional<std::string> AssetBundle::ReadEntry(const std::string& entry, std::string* error) const {
     auto fail = [&](const std::string& why) -> std::optional<std::string> {
@@ -131,38 +105,19 @@ std::optional<std::string> AssetBundle::ReadEntry(const std::string& entry, std:
         return std::nullopt;
     };
     if (!archive_) return fail("bundle " + name_ + " is unloaded");
-    zip_int64_t idx = zip_name_locate(archive_, entry.c_str(), ZIP_FL_ENC_RAW);
-    if (idx < 0) return fail("bundle " + name_ + " has no entry " + entry);
-    zip_file_t* f = zip_fopen_index(archive_, static_cast<zip_uint64_t>(idx), 0);
-    if (!f) return fail("bundle " + name_ + ", entry " + entry + ": " + zip_strerror(archive_));
-    std::string out;  // a kept buffer: whoever is done with the bytes may give it back
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(idx), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-        st.size <= kMaxEntrySize) {
-        // The directory's size is only a claim: read exactly that much, then make sure nothing follows.
-        out = buffers::Take(static_cast<size_t>(st.size));
-        zip_int64_t n = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
-        char extra;
-        if (n != static_cast<zip_int64_t>(out.size()) || zip_fread(f, &extra, 1) != 0) {
-            std::string why = n < 0 ? zip_file_strerror(f) : "size differs from the directory";
-            zip_fclose(f);
-            return fail("bundle " + name_ + ", entry " + entry + ": " + why);
-        }
-    } else {
-        zip_fclose(f);
-        return fail("bundle " + name_ + ", entry " + entry + ": entry too large");
+    if (!archive_->Contains(entry)) return fail("bundle " + name_ + " has no entry " + entry);
+    // A kept buffer: whoever is done with the bytes may give it back.
+    std::string out = buffers::Take(static_cast<size_t>(std::min(archive_->ClaimedSize(entry), kMaxEntrySize)));
+    std::string why;
+    if (!archive_->Read(entry, out, kMaxEntrySize, why)) {
+        buffers::GiveBack(std::move(out));
+        return fail("bundle " + name_ + ", entry " + entry + ": " + why);
     }
-    // Closing reports a checksum mismatch found at the end of the data.
-    if (zip_fclose(f) != 0) return fail("bundle " + name_ + ", entry " + entry + ": damaged data");
     return out;
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
-    if (archive_) {
-        zip_discard(archive_);
-        archive_ = nullptr;
-    }
+    archive_.reset();
     buffers::GiveBack(std::move(bytes_));
     bytes_ = std::string();
     auto objects = std::move(loadedObjects_);

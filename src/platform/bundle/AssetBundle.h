@@ -14,11 +14,10 @@
 
 #include "platform/engine/Task.h"
 
-struct zip;
-
 namespace platform {
 
 class AssetBundle;
+class ZipReader;
 using AssetBundlePtr = std::shared_ptr<AssetBundle>;
 
 class AssetBundle {
@@ -66,7 +65,7 @@ private:
     AssetBundle() = default;
     std::string name_;
     std::string bytes_;
-    zip* archive_ = nullptr;
+    std::unique_ptr<ZipReader> archive_;
     std::vector<std::function<void()>> loadedObjects_;
 };
 

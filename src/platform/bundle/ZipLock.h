@@ -1,6 +1,5 @@
-// libzip converts entry times with the C library's time-zone functions while it opens and writes
-// archives; those are not safe to run from two threads at once, so every open and close of an
-// archive holds this lock.
+// libzip converts entry times with the C library's time-zone functions while it writes archives;
+// those are not safe to run from two threads at once, so every archive written holds this lock.
 #pragma once
 
 #include <mutex>

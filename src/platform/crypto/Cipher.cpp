@@ -1,35 +1,32 @@
-// Triple DES EDE in ECB mode, Base64 and key clearing through OpenSSL.
+// Triple DES EDE in ECB mode, Base64 and MD5 through Nettle.
 #include "platform/crypto/Cipher.h"
 
+#include <nettle/base64.h>
+#include <nettle/des.h>
+#include <nettle/md5.h>
+
+#include <algorithm>
+
 #include "platform/crypto/Wipe.h"
-
-#include <openssl/evp.h>
-
-#include <memory>
 
 namespace platform::crypto {
 namespace {
 
-// Fetched once: an explicit fetch spares the per-call lookup that EVP_des_ede_ecb() implies.
-const EVP_CIPHER* DesEde() {
-    static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "DES-EDE-ECB", nullptr);
-    if (!cipher) throw CipherError("triple DES (DES-EDE-ECB) is not available");
-    return cipher;
-}
-
-struct CtxFree {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }  // clears the key schedule too
+// The two-key form: K1 K2 K1. Weak keys are not refused (the key is the game's, and the stored data
+// must open with it whatever it is).
+struct Des3 {
+    des3_ctx ctx{};
+    explicit Des3(const uint8_t key[TripleDesEde::kKeySize]) {
+        uint8_t k[DES3_KEY_SIZE];
+        std::copy(key, key + 16, k);
+        std::copy(key, key + 8, k + 16);
+        (void)des3_set_key(&ctx, k);
+        Wipe(k, sizeof k);
+    }
+    ~Des3() { Wipe(&ctx, sizeof ctx); }
+    Des3(const Des3&) = delete;
+    Des3& operator=(const Des3&) = delete;
 };
-using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
-
-Ctx NewContext(const uint8_t* key, bool encrypt) {
-    Ctx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) throw CipherError("cannot create a cipher context");
-    if (EVP_CipherInit_ex(ctx.get(), DesEde(), nullptr, key, nullptr, encrypt ? 1 : 0) != 1)
-        throw CipherError("cannot set up triple DES");
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 1);
-    return ctx;
-}
 
 int8_t Sextet(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return int8_t(c - 'A');
@@ -43,43 +40,37 @@ int8_t Sextet(unsigned char c) {
 }  // namespace
 
 void TripleDesEde::Encrypt(const uint8_t key[kKeySize], std::string_view plain, std::string& out) {
-    Ctx ctx = NewContext(key, true);
-    size_t start = out.size();
-    out.resize(start + plain.size() + kBlockSize);
-    auto* dst = reinterpret_cast<unsigned char*>(out.data() + start);
-    int n = 0, tail = 0;
-    if (EVP_CipherUpdate(ctx.get(), dst, &n, reinterpret_cast<const unsigned char*>(plain.data()),
-                         static_cast<int>(plain.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), dst + n, &tail) != 1) {
-        Wipe(out.data() + start, out.size() - start);
-        out.resize(start);
-        throw CipherError("triple DES encryption failed");
-    }
-    out.resize(start + size_t(n) + size_t(tail));
+    Des3 des(key);
+    // PKCS#7: 1 to 8 bytes, each the count.
+    const size_t pad = kBlockSize - plain.size() % kBlockSize;
+    const size_t start = out.size();
+    out.append(plain);
+    out.append(pad, static_cast<char>(pad));
+    auto* block = reinterpret_cast<uint8_t*>(out.data() + start);
+    des3_encrypt(&des.ctx, plain.size() + pad, block, block);
 }
 
 void TripleDesEde::Decrypt(const uint8_t key[kKeySize], std::string_view cipher, std::string& out) {
     if (cipher.empty() || cipher.size() % kBlockSize != 0)
         throw CipherError("Length of the data to decrypt is invalid.");
-    Ctx ctx = NewContext(key, false);
-    out.resize(cipher.size() + kBlockSize);
-    auto* dst = reinterpret_cast<unsigned char*>(out.data());
-    int n = 0, tail = 0;
-    if (EVP_CipherUpdate(ctx.get(), dst, &n, reinterpret_cast<const unsigned char*>(cipher.data()),
-                         static_cast<int>(cipher.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), dst + n, &tail) != 1) {
+    Des3 des(key);
+    out.assign(cipher);
+    auto* block = reinterpret_cast<uint8_t*>(out.data());
+    des3_decrypt(&des.ctx, out.size(), block, block);
+    const size_t pad = block[out.size() - 1];
+    bool ok = pad >= 1 && pad <= kBlockSize;
+    for (size_t i = 0; ok && i < pad; ++i) ok = block[out.size() - 1 - i] == pad;
+    if (!ok) {
         Wipe(out);
         out.clear();
         throw CipherError("Padding is invalid and cannot be removed.");
     }
-    out.resize(size_t(n) + size_t(tail));
+    out.resize(out.size() - pad);
 }
 
 std::string Base64Encode(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(size_t(n));
+    std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
+    base64_encode_raw(out.data(), bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
     return out;
 }
 
@@ -90,21 +81,22 @@ std::string Base64Decode(std::string_view text) {
     if (!text.empty() && text.back() == '=') pad = text[text.size() - 2] == '=' ? 2 : 1;
     for (size_t i = 0; i < text.size() - pad; ++i)
         if (Sextet(static_cast<unsigned char>(text[i])) < 0) throw CipherError(kBad);
-    std::string out(text.size() / 4 * 3, '\0');
-    if (text.empty()) return out;
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < 0) throw CipherError(kBad);
-    out.resize(size_t(n) - pad);
+    std::string out(BASE64_DECODE_LENGTH(text.size()), '\0');
+    base64_decode_ctx ctx;
+    base64_decode_init(&ctx);
+    size_t n = out.size();
+    if (!base64_decode_update(&ctx, &n, reinterpret_cast<uint8_t*>(out.data()), text.size(), text.data()) ||
+        !base64_decode_final(&ctx))
+        throw CipherError(kBad);
+    out.resize(n);
     return out;
 }
 
 void Md5Into(std::string_view data, uint8_t out[16]) {
-    static EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    if (!md5) throw CipherError("MD5 is not available");
-    unsigned int len = 0;
-    if (EVP_Digest(data.data(), data.size(), out, &len, md5, nullptr) != 1 || len != 16)
-        throw CipherError("MD5 failed");
+    md5_ctx ctx;
+    md5_init(&ctx);
+    md5_update(&ctx, data.size(), reinterpret_cast<const uint8_t*>(data.data()));
+    md5_digest(&ctx, MD5_DIGEST_SIZE, out);
 }
 
 }  // namespace platform::crypto

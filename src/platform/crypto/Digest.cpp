@@ -1,34 +1,68 @@
+// MD5, SHA-1 and their HMACs through Nettle.
 #include "platform/crypto/Digest.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <nettle/hmac.h>
+#include <nettle/md5.h>
+#include <nettle/pbkdf2.h>
+#include <nettle/sha1.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace platform::crypto {
 namespace {
-Bytes Digest(const EVP_MD* md, std::string_view data) {
-    Bytes out(EVP_MAX_MD_SIZE);
-    unsigned int len = 0;
-    if (!EVP_Digest(data.data(), data.size(), out.data(), &len, md, nullptr)) throw std::runtime_error("digest failed");
-    out.resize(len);
-    return out;
-}
-Bytes Hmac(const EVP_MD* md, std::string_view key, std::string_view data) {
-    Bytes out(EVP_MAX_MD_SIZE);
-    unsigned int len = 0;
-    if (!HMAC(md, key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-              data.size(), out.data(), &len))
-        throw std::runtime_error("HMAC failed");
-    out.resize(len);
+template <typename Ctx, size_t kSize>
+Bytes Hash(void (*init)(Ctx*), void (*update)(Ctx*, size_t, const uint8_t*), void (*digest)(Ctx*, size_t, uint8_t*),
+           std::string_view data) {
+    Ctx ctx;
+    init(&ctx);
+    update(&ctx, data.size(), reinterpret_cast<const uint8_t*>(data.data()));
+    Bytes out(kSize);
+    digest(&ctx, kSize, out.data());
     return out;
 }
 }  // namespace
 
-Bytes Md5(std::string_view data) { return Digest(EVP_md5(), data); }
-Bytes Sha1(std::string_view data) { return Digest(EVP_sha1(), data); }
-Bytes HmacMd5(std::string_view key, std::string_view data) { return Hmac(EVP_md5(), key, data); }
-Bytes HmacSha1(std::string_view key, std::string_view data) { return Hmac(EVP_sha1(), key, data); }
+Bytes Md5(std::string_view data) { return Hash<md5_ctx, MD5_DIGEST_SIZE>(md5_init, md5_update, md5_digest, data); }
+Bytes Sha1(std::string_view data) {
+    return Hash<sha1_ctx, SHA1_DIGEST_SIZE>(sha1_init, sha1_update, sha1_digest, data);
+}
+Bytes HmacMd5(std::string_view key, std::string_view data) {
+    hmac_md5_ctx ctx;
+    hmac_md5_set_key(&ctx, key.size(), reinterpret_cast<const uint8_t*>(key.data()));
+    hmac_md5_update(&ctx, data.size(), reinterpret_cast<const uint8_t*>(data.data()));
+    Bytes out(MD5_DIGEST_SIZE);
+    hmac_md5_digest(&ctx, out.size(), out.data());
+    return out;
+}
+Bytes HmacSha1(std::string_view key, std::string_view data) {
+    hmac_sha1_ctx ctx;
+    hmac_sha1_set_key(&ctx, key.size(), reinterpret_cast<const uint8_t*>(key.data()));
+    hmac_sha1_update(&ctx, data.size(), reinterpret_cast<const uint8_t*>(data.data()));
+    Bytes out(SHA1_DIGEST_SIZE);
+    hmac_sha1_digest(&ctx, out.size(), out.data());
+    return out;
+}
+Bytes Pbkdf2HmacSha256(std::string_view password, const Bytes& salt, unsigned iterations, size_t size) {
+    Bytes out(size);
+    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()), iterations, salt.size(),
+                       salt.data(), out.size(), out.data());
+    return out;
+}
+
+Bytes RandomBytes(size_t n) {
+    Bytes out(n);
+    for (size_t done = 0; done < n;) {
+        ssize_t got = ::getrandom(out.data() + done, n - done, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("random generator failed");
+        }
+        done += static_cast<size_t>(got);
+    }
+    return out;
+}
 
 std::string ToHex(const Bytes& digest) {
     static const char* kHexDigits = "0123456789abcdef";
@@ -42,22 +76,17 @@ std::string ToHex(const Bytes& digest) {
 }
 
 struct Md5Stream::Impl {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    md5_ctx ctx;
 };
 
-Md5Stream::Md5Stream() : impl_(new Impl) {
-    if (!impl_->ctx || !EVP_DigestInit_ex(impl_->ctx, EVP_md5(), nullptr)) throw std::runtime_error("MD5 init failed");
+Md5Stream::Md5Stream() : impl_(new Impl) { md5_init(&impl_->ctx); }
+Md5Stream::~Md5Stream() { delete impl_; }
+void Md5Stream::Update(const void* data, size_t size) {
+    md5_update(&impl_->ctx, size, static_cast<const uint8_t*>(data));
 }
-Md5Stream::~Md5Stream() {
-    EVP_MD_CTX_free(impl_->ctx);
-    delete impl_;
-}
-void Md5Stream::Update(const void* data, size_t size) { EVP_DigestUpdate(impl_->ctx, data, size); }
 Bytes Md5Stream::Final() {
-    Bytes out(EVP_MAX_MD_SIZE);
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(impl_->ctx, out.data(), &len);
-    out.resize(len);
+    Bytes out(MD5_DIGEST_SIZE);
+    md5_digest(&impl_->ctx, out.size(), out.data());
     return out;
 }
 

@@ -16,6 +16,12 @@ Bytes HmacMd5(std::string_view key, std::string_view data);
 Bytes HmacSha1(std::string_view key, std::string_view data);
 
 // Lower-case hexadecimal form of a digest.
+// PBKDF2 with HMAC-SHA-256: `size` bytes derived from `password` and `salt`.
+Bytes Pbkdf2HmacSha256(std::string_view password, const Bytes& salt, unsigned iterations, size_t size);
+
+// `n` bytes from the system's random generator; throws std::runtime_error when it fails.
+Bytes RandomBytes(size_t n);
+
 std::string ToHex(const Bytes& digest);
 inline std::string Md5Hex(std::string_view data) { return ToHex(Md5(data)); }
 

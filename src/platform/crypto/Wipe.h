@@ -1,4 +1,4 @@
-// Overwriting secrets in memory once they are no longer needed.
+// Overwriting secrets in memory once they are no longer needed, and comparing them.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +13,9 @@ template <typename Container>
 void Wipe(Container& bytes) {
     Wipe(bytes.data(), bytes.size() * sizeof(*bytes.data()));
 }
+
+// Whether the `size` bytes at `a` and `b` are equal, in a time that does not depend on where they
+// differ (for digests and tokens a peer sent).
+bool SameBytes(const void* a, const void* b, size_t size);
 
 }  // namespace platform::crypto

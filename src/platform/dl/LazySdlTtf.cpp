@@ -43,13 +43,6 @@ TTF_Font* TTF_OpenFontIndex(const char* file, int ptsize, long index) {
     return f ? f(file, ptsize, index) : nullptr;
 }
 
-TTF_Font* TTF_OpenFontIndexRW(SDL_RWops* src, int freesrc, int ptsize, long index) {
-    static auto* f = Ttf<decltype(&TTF_OpenFontIndexRW)>("TTF_OpenFontIndexRW");
-    if (f) return f(src, freesrc, ptsize, index);
-    if (freesrc) SDL_RWclose(src);
-    return nullptr;
-}
-
 void TTF_CloseFont(TTF_Font* font) {
     static auto* f = Ttf<decltype(&TTF_CloseFont)>("TTF_CloseFont");
     if (f) f(font);

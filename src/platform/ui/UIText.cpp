@@ -3,10 +3,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,33 +61,13 @@ struct OpenFont {
     int size = 0;
 };
 
-// A font file mapped into memory once and shared by every face opened from it. Opened by path,
-// SDL_ttf reads through a seek and a read for each table and glyph it touches: thousands of calls
-// for a CJK collection before the first frame. Keyed by path, size and change time, so a file
-// replaced on disk is mapped afresh; mappings stay for the life of the process.
-struct MappedFont {
-    void* data = MAP_FAILED;
-    size_t size = 0;
-    explicit MappedFont(const std::string& path) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-            size = static_cast<size_t>(st.st_size);
-            data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        }
-        ::close(fd);
-    }
-    ~MappedFont() {
-        if (data != MAP_FAILED) ::munmap(data, size);
-    }
-    MappedFont(const MappedFont&) = delete;
-    MappedFont& operator=(const MappedFont&) = delete;
-};
-
-// Open fonts, closed (and SDL_ttf shut down) when the process ends; the mappings go after them.
+// Open fonts, closed (and SDL_ttf shut down) when the process ends.
+//
+// A face is opened by path, so FreeType reads the parts of the file it needs into its own buffers.
+// Mapping the file instead looked cheaper (no read calls) but costs far more memory: from a mapping
+// FreeType and HarfBuzz touch megabytes of a CJK collection's pages, all of which then stay resident;
+// by path the demo's texts cost about 4.5 MB less for about 2 ms more at start.
 struct FontCache {
-    std::map<std::tuple<std::string, long long, long long>, std::unique_ptr<MappedFont>> files;
     std::map<FontKey, OpenFont> fonts;
     ~FontCache() {
         for (auto& [k, f] : fonts)
@@ -106,21 +82,6 @@ FontCache& Fonts() {
 }
 
 std::map<FontKey, OpenFont>& OpenFonts() { return Fonts().fonts; }
-
-// Opens a face of the file from its mapping; falls back to SDL_ttf's own reading when the file
-// cannot be mapped.
-TTF_Font* OpenMappedFont(const std::string& path, int size, long faceIndex) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        auto key = std::make_tuple(path, static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime));
-        auto& slot = Fonts().files[key];
-        if (!slot) slot = std::make_unique<MappedFont>(path);
-        if (slot->data != MAP_FAILED)
-            if (SDL_RWops* rw = SDL_RWFromConstMem(slot->data, static_cast<int>(slot->size)))
-                return TTF_OpenFontIndexRW(rw, 1, size, faceIndex);
-    }
-    return TTF_OpenFontIndex(path.c_str(), size, faceIndex);
-}
 
 std::optional<FontFile> ResolveFontNow(const std::string& name) {
     if (!name.empty())
@@ -159,7 +120,7 @@ TTF_Font* FontFor(const TextFormat& fmt, int size) {
     FontKey key{file->path, file->faceIndex};
     auto it = fonts.find(key);
     if (it == fonts.end()) {
-        TTF_Font* f = OpenMappedFont(file->path, size, file->faceIndex);
+        TTF_Font* f = TTF_OpenFontIndex(file->path.c_str(), size, file->faceIndex);
         if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + TTF_GetError());
         it = fonts.emplace(key, OpenFont{f, size}).first;
     }

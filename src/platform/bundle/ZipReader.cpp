@@ -1,0 +1,171 @@
+// ZIP archives in memory read through minizip, over an in-memory stream.
+#include "platform/bundle/ZipReader.h"
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+using Stream = ZipReader::MemoryStream;
+
+// minizip asks for the stream it was given as `opaque`; there is nothing to open or close.
+voidpf ZCALLBACK OpenStream(voidpf opaque, const void*, int) { return opaque; }
+
+uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buf, uLong size) {
+    auto* s = static_cast<Stream*>(stream);
+    uint64_t n = std::min<uint64_t>(size, s->pos < s->size ? s->size - s->pos : 0);
+    std::memcpy(buf, s->data + s->pos, static_cast<size_t>(n));
+    s->pos += n;
+    return static_cast<uLong>(n);
+}
+
+uLong ZCALLBACK WriteStream(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK TellStream(voidpf, voidpf stream) { return static_cast<Stream*>(stream)->pos; }
+
+long ZCALLBACK SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* s = static_cast<Stream*>(stream);
+    uint64_t base = 0;
+    switch (origin) {
+        case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+        case ZLIB_FILEFUNC_SEEK_CUR: base = s->pos; break;
+        case ZLIB_FILEFUNC_SEEK_END: base = s->size; break;
+        default: return -1;
+    }
+    if (offset > s->size || base > s->size - offset) return -1;
+    s->pos = base + offset;
+    return 0;
+}
+
+int ZCALLBACK CloseStream(voidpf, voidpf) { return 0; }
+int ZCALLBACK StreamError(voidpf, voidpf) { return 0; }
+
+std::string Why(int code) {
+    switch (code) {
+        case UNZ_CRCERROR: return "damaged data (checksum)";
+        case UNZ_BADZIPFILE: return "damaged archive";
+        case UNZ_ERRNO: return "read error";
+        case UNZ_INTERNALERROR: return "internal error";
+        case UNZ_PARAMERROR: return "bad parameter";
+        default: return code < 0 ? "damaged data (inflate)" : "error " + std::to_string(code);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<ZipReader> ZipReader::Open(const char* data, size_t size, std::string& error) {
+    std::unique_ptr<ZipReader> r(new ZipReader());
+    r->stream_ = MemoryStream{data, size, 0};
+    zlib_filefunc64_def io{};
+    io.zopen64_file = OpenStream;
+    io.zread_file = ReadStream;
+    io.zwrite_file = WriteStream;
+    io.ztell64_file = TellStream;
+    io.zseek64_file = SeekStream;
+    io.zclose_file = CloseStream;
+    io.zerror_file = StreamError;
+    io.opaque = &r->stream_;
+    unzFile uf = unzOpen2_64("memory", &io);
+    if (!uf) {
+        error = "no archive directory";
+        return nullptr;
+    }
+    r->archive_ = uf;
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(uf, &global) != UNZ_OK) {
+        error = "damaged archive directory";
+        return nullptr;
+    }
+    r->names_.reserve(static_cast<size_t>(std::min<ZPOS64_T>(global.number_entry, 1 << 16)));
+    int rc = unzGoToFirstFile(uf);
+    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+        if (rc != UNZ_OK) {
+            error = "damaged archive directory (entry " + std::to_string(i) + ")";
+            return nullptr;
+        }
+        unz_file_info64 info{};
+        std::string entry;
+        bool ok = unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+        if (ok) {
+            entry.resize(info.size_filename);
+            ok = unzGetCurrentFileInfo64(uf, &info, entry.data(), static_cast<uLong>(entry.size()), nullptr, 0, nullptr,
+                                         0) == UNZ_OK;
+        }
+        if (!ok) {
+            error = "damaged archive directory (entry " + std::to_string(i) + ")";
+            return nullptr;
+        }
+        unz64_file_pos pos{};
+        unzGetFilePos64(uf, &pos);
+        r->index_.emplace(entry, Position{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size});
+        r->names_.push_back(std::move(entry));
+        rc = unzGoToNextFile(uf);
+    }
+    return r;
+}
+
+ZipReader::~ZipReader() {
+    if (archive_) unzClose(static_cast<unzFile>(archive_));
+}
+
+bool ZipReader::Read(const std::string& name, std::string& out, uint64_t maxSize, std::string& error) {
+    auto it = index_.find(name);
+    if (it == index_.end()) {
+        error = "no such entry";
+        return false;
+    }
+    auto* uf = static_cast<unzFile>(archive_);
+    unz64_file_pos pos{it->second.directoryOffset, it->second.entryNumber};
+    unz_file_info64 info{};
+    if (unzGoToFilePos64(uf, &pos) != UNZ_OK ||
+        unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        error = "damaged archive directory";
+        return false;
+    }
+    if (info.uncompressed_size > maxSize) {
+        error = "entry too large";
+        return false;
+    }
+    if (info.flag & 1) {
+        error = "the entry is encrypted";
+        return false;
+    }
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        error = "unsupported compression method " + std::to_string(info.compression_method);
+        return false;
+    }
+    if (int rc = unzOpenCurrentFile(uf); rc != UNZ_OK) {
+        error = Why(rc);
+        return false;
+    }
+    // The directory's size is only a claim: read exactly that much, then make sure nothing follows.
+    out.resize(static_cast<size_t>(info.uncompressed_size));
+    size_t done = 0;
+    while (done < out.size()) {
+        unsigned chunk = static_cast<unsigned>(std::min<size_t>(out.size() - done, 1u << 30));
+        int n = unzReadCurrentFile(uf, out.data() + done, chunk);
+        if (n <= 0) {
+            unzCloseCurrentFile(uf);
+            error = n < 0 ? Why(n) : "size differs from the directory";
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    char extra;
+    if (int n = unzReadCurrentFile(uf, &extra, 1); n != 0) {
+        unzCloseCurrentFile(uf);
+        error = n < 0 ? Why(n) : "size differs from the directory";
+        return false;
+    }
+    // Closing checks the checksum once all the data has been read.
+    if (int rc = unzCloseCurrentFile(uf); rc != UNZ_OK) {
+        error = Why(rc);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

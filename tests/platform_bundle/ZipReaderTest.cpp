@@ -1,0 +1,160 @@
+// The in-memory archive reader on hand-made archives: what a bundle from elsewhere may hold.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bundle/Archive.h"
+#include "platform/bundle/ZipReader.h"
+
+using platform::ZipReader;
+
+namespace {
+
+uint32_t Crc32(const std::string& s) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : s) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+void Put16(std::string& out, uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// One stored entry as written into both headers; the fields are what the directory claims.
+struct Entry {
+    std::string name;
+    std::string data;
+    uint32_t crc;
+    uint32_t size;  // the uncompressed size claimed
+    uint16_t flags = 0;
+    uint16_t method = 0;  // 0: stored
+};
+
+Entry Stored(std::string name, std::string data) {
+    Entry e{std::move(name), std::move(data), 0, 0};
+    e.crc = Crc32(e.data);
+    e.size = static_cast<uint32_t>(e.data.size());
+    return e;
+}
+
+std::string Archive(const std::vector<Entry>& entries) {
+    std::string out, directory;
+    for (const auto& e : entries) {
+        const auto offset = static_cast<uint32_t>(out.size());
+        auto header = [&](std::string& h, bool central) {
+            Put32(h, central ? 0x02014b50 : 0x04034b50);
+            if (central) Put16(h, 20);  // made by
+            Put16(h, 20);               // needed
+            Put16(h, e.flags);
+            Put16(h, e.method);
+            Put32(h, 0);  // time and date
+            Put32(h, e.crc);
+            Put32(h, static_cast<uint32_t>(e.data.size()));  // compressed: stored as it is
+            Put32(h, e.size);
+            Put16(h, static_cast<uint32_t>(e.name.size()));
+            Put16(h, 0);  // extra
+            if (central) {
+                Put16(h, 0);  // comment
+                Put16(h, 0);  // disk
+                Put16(h, 0);  // internal attributes
+                Put32(h, 0);  // external attributes
+                Put32(h, offset);
+            }
+            h += e.name;
+        };
+        header(out, false);
+        out += e.data;
+        header(directory, true);
+    }
+    const auto directoryOffset = static_cast<uint32_t>(out.size());
+    out += directory;
+    Put32(out, 0x06054b50);
+    Put32(out, 0);  // disks
+    Put16(out, static_cast<uint32_t>(entries.size()));
+    Put16(out, static_cast<uint32_t>(entries.size()));
+    Put32(out, static_cast<uint32_t>(directory.size()));
+    Put32(out, directoryOffset);
+    Put16(out, 0);  // comment
+    return out;
+}
+
+}  // namespace
+
+TEST(ZipReader, ReadsStoredAndDeflatedEntriesByName) {
+    const std::string longName = std::string(3000, 'n') + ".bytes";
+    for (const std::string& bytes :
+         {Archive({Stored("a.bytes", "alpha"), Stored(longName, "long"), Stored("empty", "")}),
+          platform::WriteArchive({{"a.bytes", "alpha"}, {longName, "long"}, {"empty", ""}})}) {
+        std::string error;
+        auto r = ZipReader::Open(bytes.data(), bytes.size(), error);
+        ASSERT_TRUE(r) << error;
+        EXPECT_EQ(r->Names(), (std::vector<std::string>{"a.bytes", longName, "empty"}));
+        std::string out = "left over";
+        ASSERT_TRUE(r->Read("a.bytes", out, 1 << 20, error)) << error;
+        EXPECT_EQ(out, "alpha");
+        ASSERT_TRUE(r->Read(longName, out, 1 << 20, error)) << error;
+        EXPECT_EQ(out, "long");
+        ASSERT_TRUE(r->Read("empty", out, 1 << 20, error)) << error;
+        EXPECT_EQ(out, "");
+        EXPECT_FALSE(r->Read("missing", out, 1 << 20, error));
+        EXPECT_FALSE(r->Contains("missing"));
+    }
+}
+
+TEST(ZipReader, EntriesThatLieOrCannotBeReadFailWithTheReason) {
+    struct Case {
+        const char* what;
+        Entry entry;
+        const char* reason;
+    };
+    Entry badCrc = Stored("e", "some bytes");
+    badCrc.crc ^= 1;
+    Entry shorter = Stored("e", "some bytes");
+    shorter.size -= 3;  // the directory claims less than is there
+    Entry encrypted = Stored("e", "some bytes");
+    encrypted.flags = 1;
+    Entry bzip2 = Stored("e", "some bytes");
+    bzip2.method = 12;
+    const Case cases[] = {
+        {"checksum differs", badCrc, "checksum"},
+        {"size claimed too small", shorter, "checksum"},
+        {"encrypted", encrypted, "encrypted"},
+        {"unknown method", bzip2, "compression method 12"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = Archive({c.entry});
+        std::string error;
+        auto r = ZipReader::Open(bytes.data(), bytes.size(), error);
+        ASSERT_TRUE(r) << c.what << ": " << error;
+        std::string out;
+        EXPECT_FALSE(r->Read("e", out, 1 << 20, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+    // A size over the caller's limit is refused before anything is read or allocated.
+    const std::string big = Archive({Stored("e", std::string(5000, 'b'))});
+    std::string error, out;
+    auto r = ZipReader::Open(big.data(), big.size(), error);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->Read("e", out, 4999, error));
+    EXPECT_EQ(error, "entry too large");
+    EXPECT_TRUE(r->Read("e", out, 5000, error)) << error;
+}
+
+TEST(ZipReader, TheFirstOfTwoEntriesWithOneNameWins) {
+    const std::string bytes = Archive({Stored("same", "first"), Stored("same", "second")});
+    std::string error, out;
+    auto r = ZipReader::Open(bytes.data(), bytes.size(), error);
+    ASSERT_TRUE(r) << error;
+    ASSERT_TRUE(r->Read("same", out, 100, error)) << error;
+    EXPECT_EQ(out, "first");
+}
