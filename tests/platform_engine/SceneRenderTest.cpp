@@ -1,6 +1,7 @@
 // Cameras drawing the scene headless: a known scene's screenshot against a reference computed here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/render/ImageFile.h"
 #include "platform/render/SpriteBatch.h"
 #include "platform/render/null/NullDisplay.h"
+#include "platform/render/null/NullRenderer.h"
 #include "platform/render/sdl/SdlDisplay.h"
 #include "TestSupport.h"
 
@@ -170,4 +172,68 @@ TEST_F(SceneRenderTest, KnownSceneMatchesTheReferencePixelForPixel) {
     if (const char* keep = std::getenv("LARKMOOR_KEEP_SHOTS"))
         std::filesystem::copy_file(file, std::string(keep) + "/known.png",
                                    std::filesystem::copy_options::overwrite_existing);
+}
+
+namespace {
+
+// Records the blend mode of every geometry call.
+struct BlendRecorder : render::NullRenderer {
+    std::vector<render::BlendMode> blends;
+    void DrawGeometry(const render::Texture* t, render::BlendMode b, const render::Vertex* v, int n, const int* i,
+                      int ni) override {
+        blends.push_back(b);
+        NullRenderer::DrawGeometry(t, b, v, n, i, ni);
+    }
+};
+
+std::shared_ptr<Texture2D> Filled(uint8_t alphaOfLast) {
+    auto t = Texture2D::Create(2, 2);
+    std::fill(t->pixels.begin(), t->pixels.end(), uint8_t{255});
+    t->pixels.back() = alphaOfLast;
+    return t;
+}
+
+}  // namespace
+
+// Only what covers its pixels wholly (opaque tint, and a texture without a translucent texel as last
+// uploaded) is drawn unblended; anything else blends. Blending such a quad would give its own pixels.
+TEST(SceneRenderBlend, OnlyWhollyOpaqueSpritesAreDrawnUnblended) {
+    Engine engine;
+    auto cam = GameObject::Create("cam");
+    cam->transform().localPosition = {0, 0, -10};
+    auto camera = cam->AddComponent<Camera>();
+    camera->orthographicSize = 5;
+    auto opaque = Filled(255), translucent = Filled(254);
+    struct Case {
+        const char* what;
+        std::shared_ptr<Texture2D> texture;
+        float alpha;
+        render::BlendMode expected;
+    } cases[] = {
+        {"opaque texture", opaque, 1.0f, render::BlendMode::None},
+        {"one translucent texel", translucent, 1.0f, render::BlendMode::Alpha},
+        {"translucent tint", opaque, 0.5f, render::BlendMode::Alpha},
+        {"flat colour", nullptr, 1.0f, render::BlendMode::None},
+        {"translucent flat colour", nullptr, 0.99f, render::BlendMode::Alpha},
+    };
+    for (const Case& c : cases) {
+        auto g = GameObject::Create(c.what);
+        auto s = g->AddComponent<SpriteRenderer>();
+        s->texture = c.texture;
+        s->color.a = c.alpha;
+        BlendRecorder r;
+        RenderCamera(*camera, r);
+        EXPECT_EQ(r.blends, std::vector<render::BlendMode>{c.expected}) << c.what;
+        GameObject::DestroyImmediate(g);
+    }
+    // A texel made translucent counts once the change is applied (uploaded again to the same renderer).
+    auto g = GameObject::Create("changed");
+    auto s = g->AddComponent<SpriteRenderer>();
+    s->texture = opaque;
+    BlendRecorder r;
+    RenderCamera(*camera, r);
+    opaque->pixels[3] = 0;
+    opaque->Apply();
+    RenderCamera(*camera, r);
+    EXPECT_EQ(r.blends, (std::vector<render::BlendMode>{render::BlendMode::None, render::BlendMode::Alpha}));
 }

@@ -49,6 +49,7 @@ public:
     std::shared_ptr<render::Texture> gpuTexture;
     const void* gpuOwner = nullptr;
     uint64_t gpuRevision = 0;
+    bool gpuOpaque = false;  // every pixel of the uploaded revision has alpha 255
 };
 
 class Material : public Asset {

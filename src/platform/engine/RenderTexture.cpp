@@ -47,6 +47,8 @@ render::Texture* TextureIn(render::Renderer& renderer, Texture2D& t) {
         t.gpuOwner = &renderer;
     }
     t.gpuRevision = t.revision;
+    t.gpuOpaque = true;
+    for (size_t i = 3; i < t.pixels.size() && t.gpuOpaque; i += 4) t.gpuOpaque = t.pixels[i] == 255;
     return t.gpuTexture.get();
 }
 

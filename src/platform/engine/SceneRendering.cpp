@@ -121,9 +121,13 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
     if (tint.a <= 0.0f) return;
     render::Texture* tex = nullptr;
     glm::vec2 uv0{0.0f, 0.0f}, uv1{1.0f, 1.0f};  // top-left and bottom-right texture coordinates
+    // An opaque quad (opaque tint, opaque texture) blended over the target gives exactly its own
+    // pixels: drawn unblended, the rasteriser skips reading what is under it.
+    bool opaque = tint.a >= 1.0f;
     if (Texture2D* t = DrawTexture()) {
         tex = ctx.TextureOf(*t);
         if (!tex) return;  // a texture without pixels draws nothing
+        opaque = opaque && t->gpuOpaque;
         if (sprite && sprite->rect.z > 0 && sprite->rect.w > 0) {
             const float W = static_cast<float>(t->width), H = static_cast<float>(t->height);
             uv0 = {sprite->rect.x / W, sprite->rect.y / H};
@@ -159,7 +163,7 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
     if (maxX < 0 || maxY < 0 || minX > static_cast<float>(ctx.targetWidth) ||
         minY > static_cast<float>(ctx.targetHeight))
         return;
-    ctx.batch.Quad(tex, render::BlendMode::Alpha, v);
+    ctx.batch.Quad(tex, opaque ? render::BlendMode::None : render::BlendMode::Alpha, v);
 }
 
 // --- Camera drawing.
