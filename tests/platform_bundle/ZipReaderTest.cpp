@@ -142,7 +142,9 @@ TEST(ZipReader, EntriesThatLieOrCannotBeReadFailWithTheReason) {
         ASSERT_TRUE(r) << c.what << ": " << error;
         std::string out;
         EXPECT_FALSE(r->Read("e", out, 1 << 20, error)) << c.what;
-        if (std::string(c.reason) == "cannot be true") EXPECT_EQ(r->ClaimedSize("e"), 0u) << c.what;
+        if (std::string(c.reason) == "cannot be true") {
+            EXPECT_EQ(r->ClaimedSize("e"), 0u) << c.what;
+        }
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
     // A size over the caller's limit is refused before anything is read or allocated.
