@@ -104,6 +104,27 @@ TEST_F(EngineTest, ComponentsRunInSceneOrderAndStartBeforeUpdate) {
                                                "a.late", "child.late", "off.late", "b.late"}));
 }
 
+// A kind that opts out of the frame calls is passed by in every frame, among components that are
+// not, and still hears the application's pause and quit.
+struct Passive : Recorder {
+    explicit Passive(std::string n) : Recorder(std::move(n)) { SkipFrameCalls(); }
+    void OnApplicationPause(bool paused) override { trace.push_back(name + (paused ? ".pause" : ".resume")); }
+    void OnApplicationQuit() override { trace.push_back(name + ".quit"); }
+};
+
+TEST_F(EngineTest, KindsWithoutFrameCallsArePassedByButHearPauseAndQuit) {
+    auto a = GameObject::Create("a");
+    a->AddComponent<Passive>("p");
+    a->AddComponent<Recorder>("a");
+    engine.Step(0.1);
+    engine.Step(0.1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a.start", "a.update", "a.late", "a.update", "a.late"}));
+    trace.clear();
+    engine.SendPause(true);
+    engine.SendQuit();
+    EXPECT_EQ(trace, (std::vector<std::string>{"p.pause", "p.quit"}));
+}
+
 Task WaitThenMark(Engine& engine, std::vector<long>& frames, bool useDelay) {
     if (useDelay)
         co_await Seconds{0};

@@ -33,12 +33,19 @@ public:
     // component or its object is destroyed.
     void StartCoroutine(Task task);
 
+protected:
+    // For kinds whose Start, Update and LateUpdate do nothing (renderers, colliders), said once in
+    // their constructor: the frame loop then passes them by instead of visiting each one three
+    // times a frame. They still hear OnApplicationPause and OnApplicationQuit.
+    void SkipFrameCalls() { frameCalls_ = false; }
+
 private:
     friend class GameObject;
     friend class Engine;
     GameObject* owner_ = nullptr;
     bool started_ = false;
     bool destroyed_ = false;
+    bool frameCalls_ = true;
 };
 
 }  // namespace platform

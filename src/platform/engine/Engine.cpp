@@ -97,16 +97,18 @@ std::vector<GameObjectPtr> Engine::AllObjects() const {
     return out;
 }
 
-void Engine::CollectComponents() {
+void Engine::CollectComponents(bool forFrame) {
     frameComponents_.clear();
     // Depth first in scene order, skipping inactive subtrees.
-    std::vector<GameObject*> stack;
+    static thread_local std::vector<GameObject*> stack;
+    stack.clear();
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
         if (!o->activeSelf() || o->destroyed()) continue;
-        for (auto& c : o->components()) frameComponents_.push_back(c);
+        for (auto& c : o->components())
+            if (!forFrame || c->frameCalls_) frameComponents_.push_back(c);
         auto& kids = o->transform().children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
     }
@@ -125,7 +127,7 @@ void Engine::Step(double dt) {
         for (auto& e : inputScript_->EventsAt(frameCount_)) input_.Apply(e, screenHeight);
     dispatcher().Drain();
 
-    CollectComponents();
+    CollectComponents(true);
     for (auto& c : frameComponents_) {
         if (c->destroyed() || !c->enabled || c->started_) continue;
         c->started_ = true;
@@ -202,7 +204,7 @@ void Engine::RemoveOverlay(int id) {
 }
 
 void Engine::SendPause(bool pauseStatus) {
-    CollectComponents();
+    CollectComponents(false);
     auto comps = std::move(frameComponents_);
     frameComponents_.clear();
     for (auto& c : comps) {
@@ -218,7 +220,7 @@ void Engine::SendPause(bool pauseStatus) {
 void Engine::SendQuit() {
     if (quitSent_) return;
     quitSent_ = true;
-    CollectComponents();
+    CollectComponents(false);
     auto comps = std::move(frameComponents_);
     frameComponents_.clear();
     for (auto& c : comps) {

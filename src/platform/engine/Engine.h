@@ -151,7 +151,8 @@ private:
     };
     void AddRoot(const GameObjectPtr& obj);
     void RemoveRoot(const GameObject* obj);
-    void CollectComponents();
+    // The components of active objects in scene order; `forFrame`: only those the frame loop calls.
+    void CollectComponents(bool forFrame);
     void ResumeList(std::vector<Waiting>& list);
     void ResumeNextFrame();
     void ResumeDueDelays();

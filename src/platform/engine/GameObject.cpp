@@ -24,8 +24,14 @@ Transform* Transform::Find(const std::string& name) const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
+    // translate * rotate * scale written out: the rotation's columns scaled, the position last; the
+    // same numbers as the two matrix products, which every drawn sprite paid for every frame.
+    const glm::mat3 r = glm::mat3_cast(localRotation);
+    glm::mat4 local;
+    local[0] = glm::vec4(r[0] * localScale.x, 0.0f);
+    local[1] = glm::vec4(r[1] * localScale.y, 0.0f);
+    local[2] = glm::vec4(r[2] * localScale.z, 0.0f);
+    local[3] = glm::vec4(localPosition, 1.0f);
     return parent_ ? parent_->transform().localToWorldMatrix() * local : local;
 }
 

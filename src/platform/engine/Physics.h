@@ -41,6 +41,7 @@ public:
     // The box in world space, axis-aligned around the oriented box.
     Bounds bounds() const;
 
+    BoxCollider() { SkipFrameCalls(); }
     ~BoxCollider() override;
     void Awake() override;
     void OnDestroy() override;

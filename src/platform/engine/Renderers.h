@@ -51,6 +51,8 @@ public:
     bool flipX = false, flipY = false;
     std::string spriteName;  // name inside an atlas, when the sprite came from one
 
+    SpriteRenderer() { SkipFrameCalls(); }
+
     // Copies the block's values (an empty block or null removes the overrides).
     void SetPropertyBlock(const MaterialPropertyBlock* block) {
         if (block && !block->isEmpty())

@@ -1,8 +1,10 @@
 // The Lua environment and protected calls.
 #include "platform/lua/LuaState.h"
 
+#include <cstdio>
 #include <stdexcept>
 
+#include "platform/lua/LuaAllocator.h"
 #include "platform/lua/LuaRef.h"
 #include "platform/lua/ScriptError.h"
 #include "platform/sproto/SprotoCore.h"
@@ -134,9 +136,15 @@ void CallRegistryFunction(lua_State* L, int refId) {
 
 void CollectGarbage(lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); }
 
-State::State() : core_(std::make_shared<StateCore>()) {
-    core_->L = luaL_newstate();
+State::State() : allocator_(std::make_unique<LuaAllocator>()), core_(std::make_shared<StateCore>()) {
+    core_->L = lua_newstate(&LuaAllocator::Allocate, allocator_.get());
     if (!core_->L) throw std::runtime_error("cannot create the Lua environment");
+    // As luaL_newstate's: an error outside any protected call is reported before Lua aborts.
+    lua_atpanic(core_->L, [](lua_State* L) {
+        const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "error object is not a string";
+        std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", msg);
+        return 0;
+    });
     // The binding finds the state's core from a bare lua_State through the extra space.
     *static_cast<StateCore**>(lua_getextraspace(core_->L)) = core_.get();
     luaL_openlibs(core_->L);

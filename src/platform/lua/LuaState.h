@@ -28,6 +28,7 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
 };
 
 class LuaRef;
+class LuaAllocator;
 
 class State {
 public:
@@ -62,6 +63,7 @@ public:
     Catalogue& catalogue() { return catalogue_; }
 
 private:
+    std::unique_ptr<LuaAllocator> allocator_;  // outlives the lua_State (closed in the destructor)
     std::shared_ptr<StateCore> core_;
     Catalogue catalogue_;
     std::vector<std::unique_ptr<ModuleLoader>> loaders_;
