@@ -125,9 +125,13 @@ TEST(ZipReader, EntriesThatLieOrCannotBeReadFailWithTheReason) {
     encrypted.flags = 1;
     Entry bzip2 = Stored("e", "some bytes");
     bzip2.method = 12;
+    Entry inflatesTooFar = Stored("e", "some bytes");  // ten bytes of "deflate" cannot make 100 kB
+    inflatesTooFar.method = 8;
+    inflatesTooFar.size = 100000;
     const Case cases[] = {
         {"checksum differs", badCrc, "checksum"},
-        {"size claimed too small", shorter, "checksum"},
+        {"stored size differs", shorter, "cannot be true"},
+        {"deflated size beyond what its data can give", inflatesTooFar, "cannot be true"},
         {"encrypted", encrypted, "encrypted"},
         {"unknown method", bzip2, "compression method 12"},
     };
@@ -138,6 +142,9 @@ TEST(ZipReader, EntriesThatLieOrCannotBeReadFailWithTheReason) {
         ASSERT_TRUE(r) << c.what << ": " << error;
         std::string out;
         EXPECT_FALSE(r->Read("e", out, 1 << 20, error)) << c.what;
+        if (std::string(c.reason) == "cannot be true") {
+            EXPECT_EQ(r->ClaimedSize("e"), 0u) << c.what;
+        }
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
     // A size over the caller's limit is refused before anything is read or allocated.

@@ -54,6 +54,15 @@ std::string Why(int code) {
     }
 }
 
+// Deflate cannot expand data more than about 1032 times; stored data is its own size. Both must fit
+// in the archive.
+bool PlausibleSizes(const unz_file_info64& info, size_t archiveSize) {
+    if (info.compressed_size > archiveSize) return false;
+    if (info.compression_method == 0) return info.uncompressed_size == info.compressed_size;
+    if (info.compression_method == Z_DEFLATED) return info.uncompressed_size <= info.compressed_size * 1032 + 1024;
+    return true;  // refused by method when read
+}
+
 }  // namespace
 
 std::unique_ptr<ZipReader> ZipReader::Open(const char* data, size_t size, std::string& error) {
@@ -79,7 +88,8 @@ std::unique_ptr<ZipReader> ZipReader::Open(const char* data, size_t size, std::s
         error = "damaged archive directory";
         return nullptr;
     }
-    r->names_.reserve(static_cast<size_t>(std::min<ZPOS64_T>(global.number_entry, 1 << 16)));
+    // A directory entry takes at least 46 bytes: a count the bytes cannot hold is not believed.
+    r->names_.reserve(static_cast<size_t>(std::min<ZPOS64_T>(global.number_entry, size / 46)));
     int rc = unzGoToFirstFile(uf);
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
         if (rc != UNZ_OK) {
@@ -100,7 +110,8 @@ std::unique_ptr<ZipReader> ZipReader::Open(const char* data, size_t size, std::s
         }
         unz64_file_pos pos{};
         unzGetFilePos64(uf, &pos);
-        r->index_.emplace(entry, Position{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size});
+        r->index_.emplace(entry, Position{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size,
+                                          PlausibleSizes(info, size)});
         r->names_.push_back(std::move(entry));
         rc = unzGoToNextFile(uf);
     }
@@ -127,6 +138,10 @@ bool ZipReader::Read(const std::string& name, std::string& out, uint64_t maxSize
     }
     if (info.uncompressed_size > maxSize) {
         error = "entry too large";
+        return false;
+    }
+    if (!it->second.plausible) {
+        error = "damaged archive directory (the entry's sizes cannot be true)";
         return false;
     }
     if (info.flag & 1) {

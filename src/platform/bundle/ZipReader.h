@@ -21,10 +21,12 @@ public:
     // Entry names in archive order.
     const std::vector<std::string>& Names() const { return names_; }
     bool Contains(const std::string& name) const { return index_.count(name) != 0; }
-    // The size the directory claims for the entry (0 when there is no such entry).
+    // The size the directory claims for the entry: 0 when there is no such entry or when the claim
+    // cannot be true (more than its compressed bytes can inflate to), so that a caller sizing a
+    // buffer by it never allocates for a lie.
     uint64_t ClaimedSize(const std::string& name) const {
         auto it = index_.find(name);
-        return it == index_.end() ? 0 : it->second.size;
+        return it == index_.end() || !it->second.plausible ? 0 : it->second.size;
     }
     // Replaces `out` with the entry's bytes (a buffer of the right size already is used as it is). False with the
     // reason when the entry is missing, larger than `maxSize`, encrypted, stored with an unknown method, or its data is
@@ -43,6 +45,7 @@ private:
         uint64_t directoryOffset;
         uint64_t entryNumber;
         uint64_t size;
+        bool plausible;
     };
     ZipReader() = default;
     MemoryStream stream_{nullptr, 0, 0};
