@@ -211,9 +211,23 @@ void SdlRenderer::DrawGeometry(const Texture* texture, BlendMode blend, const Ve
             }
         }
     }
-    if (SDL_RenderGeometry(renderer_, t, scratch_.data(), vertexCount, indexCount > 0 ? indices : nullptr,
-                           indexCount > 0 ? indexCount : 0) != 0)
-        throw SdlError("cannot draw geometry");
+    if (!glFlush_ || indexCount <= 0) {
+        if (SDL_RenderGeometry(renderer_, t, scratch_.data(), vertexCount, indexCount > 0 ? indices : nullptr,
+                               indexCount > 0 ? indexCount : 0) != 0)
+            throw SdlError("cannot draw geometry");
+        trianglesSinceFlush_ += (indexCount > 0 ? indexCount : vertexCount) / 3;
+    } else {
+        // Whole triangles, at most kTrianglesPerFlush between two flushes (see the top of the header).
+        for (int at = 0; at < indexCount;) {
+            const int room = std::max(kTrianglesPerFlush - trianglesSinceFlush_, 1) * 3;
+            const int n = std::min(indexCount - at, room);
+            if (SDL_RenderGeometry(renderer_, t, scratch_.data(), vertexCount, indices + at, n) != 0)
+                throw SdlError("cannot draw geometry");
+            at += n;
+            trianglesSinceFlush_ += n / 3;
+            if (trianglesSinceFlush_ >= kTrianglesPerFlush) HandOver();
+        }
+    }
     ++stats_.drawCalls;
     stats_.vertices += indexCount > 0 ? indexCount : vertexCount;
 }
@@ -258,9 +272,14 @@ void SdlRenderer::Present() {
         SDL_RenderPresent(renderer_);
         return;
     }
+    HandOver();
+    swapPending_ = true;
+}
+
+void SdlRenderer::HandOver() {
     SDL_RenderFlush(renderer_);
     glFlush_();
-    swapPending_ = true;
+    trianglesSinceFlush_ = 0;
 }
 
 }  // namespace platform::render

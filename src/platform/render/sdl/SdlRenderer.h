@@ -3,7 +3,9 @@
 // On an OpenGL renderer a presented frame is handed to the driver at once (SDL_RenderFlush, then
 // glFlush) and swapped when the next frame starts drawing: a driver that rasterises on threads of its
 // own (Mesa's llvmpipe) or a GPU then draws the frame while the scripts compute the next one, instead
-// of the swap waiting for it straight away. The screen shows each frame, one frame later.
+// of the swap waiting for it straight away. The screen shows each frame, one frame later. A frame with
+// much geometry is handed over in parts, kTrianglesPerFlush triangles each, so that such a driver
+// starts drawing the first part while the next is being set up.
 //
 // Textures are sampled nearest. The software renderer (headless) works in whole pixels and whole
 // texels, so it draws the same pixels as the accelerated one for content whose corners fall on whole
@@ -50,11 +52,15 @@ private:
     // Swaps in a presented frame still waiting (see the top of this file); called before anything
     // draws, reads or switches targets.
     void Settle();
+    // Sends what SDL has queued to the GL driver and flushes it.
+    void HandOver();
+    static constexpr int kTrianglesPerFlush = 8192;
 
     SDL_Renderer* renderer_;
     bool software_ = false;
     void (*glFlush_)() = nullptr;  // the GL driver's, on OpenGL renderers
     bool swapPending_ = false;
+    int trianglesSinceFlush_ = 0;
     TexturePtr target_;
     std::optional<IntRect> viewport_, clip_;
     std::vector<SDL_Vertex> scratch_;
