@@ -17,6 +17,7 @@ pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 # Linked without its include folder, which holds a zip.h of its own: the code includes
 # <minizip/unzip.h>, and <zip.h> stays libzip's.
 pkg_check_modules(MINIZIP REQUIRED minizip)
+find_package(ZLIB REQUIRED)
 pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
@@ -53,7 +54,7 @@ target_include_directories(larkmoor_deps INTERFACE
   ${SDL2_TTF_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${SNDFILE_INCLUDE_DIRS} ${LIBZIP_INCLUDE_DIRS})
 target_link_libraries(larkmoor_deps INTERFACE
   ${LUA_LPEG_STATIC} ${LUA_CJSON_STATIC} PkgConfig::LUA
-  ${MINIZIP_LINK_LIBRARIES} PkgConfig::NETTLE ${GMPXX_STATIC} ${GMP_STATIC} ${PUGIXML_STATIC} PkgConfig::HTTPLIB
+  ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB PkgConfig::NETTLE ${GMPXX_STATIC} ${GMP_STATIC} ${PUGIXML_STATIC} PkgConfig::HTTPLIB
   ${CMAKE_DL_LIBS}
   nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm Boost::headers
   Threads::Threads)

@@ -2,6 +2,7 @@
 #include "platform/bundle/ZipReader.h"
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -156,8 +157,24 @@ bool ZipReader::Read(const std::string& name, std::string& out, uint64_t maxSize
         error = Why(rc);
         return false;
     }
-    // The directory's size is only a claim: read exactly that much, then make sure nothing follows.
     out.resize(static_cast<size_t>(info.uncompressed_size));
+    if (info.compression_method == 0) {
+        // Stored: the bytes are in memory already, and minizip would copy them a byte at a time.
+        // The local header has been checked by the open; its sizes match the directory's.
+        const ZPOS64_T at = unzGetCurrentFileZStreamPos64(uf);
+        unzCloseCurrentFile(uf);
+        if (at > stream_.size || stream_.size - at < out.size()) {
+            error = "damaged archive (the entry's data lies beyond the end)";
+            return false;
+        }
+        if (!out.empty()) std::memcpy(out.data(), stream_.data + at, out.size());
+        if (crc32_z(0, reinterpret_cast<const Bytef*>(out.data()), out.size()) != info.crc) {
+            error = Why(UNZ_CRCERROR);
+            return false;
+        }
+        return true;
+    }
+    // The directory's size is only a claim: read exactly that much, then make sure nothing follows.
     size_t done = 0;
     while (done < out.size()) {
         unsigned chunk = static_cast<unsigned>(std::min<size_t>(out.size() - done, 1u << 30));
