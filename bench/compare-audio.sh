@@ -56,26 +56,25 @@ LUA
   love_ns=$(cd "$work" && love . 2>/dev/null | tail -1)
 fi
 
-python3 - "$json" "$love_ns" <<'PY'
-import json, sys
+BENCH_DIR=$(cd "$(dirname "$0")" && pwd) python3 - "$json" "$love_ns" <<'PY'
+import json, os, sys
+sys.path.insert(0, os.environ["BENCH_DIR"])
+import figures
 runs = json.loads(sys.argv[1])["benchmarks"]
 def median(name, key="real_time"):
     return next(b[key] for b in runs if b.get("run_name") == name and b.get("aggregate_name") == "median")
-ok = True
 play = median("BM_PlaySoundOnListener")
 if sys.argv[2]:
     love = float(sys.argv[2])
     ratio = play / love
-    print(f"PlaySound on the listener {play:.0f} ns, LÖVE clone():play() {love:.0f} ns, ratio {ratio:.2f} (limit 1.00)")
-    ok &= ratio <= 1.0
+    print(f"PlaySound on the listener {play:.0f} ns, LÖVE clone():play() {love:.0f} ns")
+    figures.figure("play_sound_vs_love_clone_play", ratio, "x", "<=", 1.0)
 else:
     print(f"PlaySound on the listener {play:.0f} ns; LÖVE is not installed (apt-get install love), no comparison")
 frame_ns = median("BM_FrameWith32MovingSounds", "cpu_time")
 share = frame_ns * 1e-9 * 60 * 100
-print(f"frame with 32 moving sounds {frame_ns / 1000:.1f} us of main-thread CPU, {share:.2f} % of a core at 60 fps (limit 3 %)")
-ok &= share <= 3.0
+print(f"frame with 32 moving sounds {frame_ns / 1000:.1f} us of main-thread CPU at 60 fps")
+figures.figure("frame_32_moving_sounds_core_percent", share, "%", "<=", 3)
 music = median("BM_PlayMusicThreeMinuteOggFirstTime/iterations:20")
-print(f"first PlayMusic of a 3-minute Ogg Vorbis bank {music:.2f} ms (limit 2 ms)")
-ok &= music <= 2.0
-sys.exit(0 if ok else 1)
+figures.figure("first_play_music_3min_ogg_ms", music, "ms", "<=", 2)
 PY

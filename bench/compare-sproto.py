@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Runs bench_sproto_codec and prints sproto encode+pack against cjson.encode and unpack+decode against
 cjson.decode of the same table in the same Lua state (target: both at least 2 times faster)."""
-import json, subprocess, sys
+import json, os, subprocess, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import figures
 
 exe = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench/bench_sproto_codec"
 out = subprocess.run([exe, "--benchmark_format=json", "--benchmark_repetitions=5",
@@ -10,9 +13,7 @@ rate = {}
 for b in json.loads(out)["benchmarks"]:
     if b.get("aggregate_name") == "median":
         rate[b["run_name"]] = b["items_per_second"]
-ok = True
-for ours, theirs in (("BM_SprotoEncodePack", "BM_CjsonEncode"), ("BM_SprotoUnpackDecode", "BM_CjsonDecode")):
-    ratio = rate[ours] / rate[theirs]
-    ok &= ratio >= 2.0
-    print(f"{ours}: {rate[ours]/1e3:.1f}k messages/s, {theirs} {rate[theirs]/1e3:.1f}k/s, {ratio:.2f}x")
-sys.exit(0 if ok else 1)
+for ours, theirs, name in (("BM_SprotoEncodePack", "BM_CjsonEncode", "sproto_encode_pack_vs_cjson"),
+                           ("BM_SprotoUnpackDecode", "BM_CjsonDecode", "sproto_unpack_decode_vs_cjson")):
+    print(f"{ours}: {rate[ours]/1e3:.1f}k messages/s, {theirs} {rate[theirs]/1e3:.1f}k/s")
+    figures.figure(name, rate[ours] / rate[theirs], "x", ">=", 2)

@@ -38,7 +38,22 @@ def gbench(exe, repetitions=5, extra=()):
                           "--benchmark_enable_random_interleaving=true",
                           "--benchmark_report_aggregates_only=true", *extra],
                          check=True, capture_output=True, text=True).stdout
-    return {b["run_name"]: b for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"}
+    medians = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            medians[b["run_name"]] = b
+            medians.setdefault(plain_name(b["run_name"]), b)
+    return medians
+
+
+# Run options that Google Benchmark writes into a run's name ("BM_x/min_time:2.000/real_time"); a
+# script names the benchmark without them, so a change of options does not break the lookup.
+_OPTION_PARTS = ("min_time:", "min_warmup_time:", "iterations:", "repeats:", "real_time", "process_time",
+                 "manual_time")
+
+
+def plain_name(run_name):
+    return "/".join(p for p in run_name.split("/") if not p.startswith(_OPTION_PARTS))
 
 
 def _run(cmd):
