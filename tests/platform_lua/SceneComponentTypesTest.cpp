@@ -6,7 +6,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneComponents.h"
 #include "platform/lua/EngineTypes.h"
-#include "platform/lua/ScriptError.h"
 #include "platform/lua/SceneComponentTypes.h"
 
 namespace {
@@ -18,14 +17,7 @@ protected:
         platform::lua::BindSceneComponentTypes(lua);
     }
     std::string Eval(const std::string& e) { return testsupport::EvalLua(lua, e); }
-    std::string Error(const std::string& code) {
-        try {
-            lua.DoString(code, "t");
-        } catch (const platform::lua::ScriptError& e) {
-            return e.what();
-        }
-        return "no error";
-    }
+    std::string Error(const std::string& code) { return testsupport::LuaError(lua, code); }
     platform::Engine engine;
     platform::lua::State lua;
 };

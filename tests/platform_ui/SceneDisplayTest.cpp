@@ -20,9 +20,8 @@ using namespace platform::ui;
 
 namespace {
 
-TEST(SceneDisplay, ComponentsInTheSceneAndTheStageDrawWhereTheyBelong) {
-    UIRoot::Reset();
-    platform::Engine engine;
+// An 80x60 software display for the engine; the scene and the stage draw into it.
+platform::DisplayBackend* AttachDisplay(platform::Engine& engine) {
     engine.screenWidth = 80;
     engine.screenHeight = 60;
     platform::render::DisplayOptions o;
@@ -32,6 +31,13 @@ TEST(SceneDisplay, ComponentsInTheSceneAndTheStageDrawWhereTheyBelong) {
         std::make_unique<platform::DisplayBackend>([o] { return platform::render::OpenSdlDisplay(o); }, true);
     auto* display = backend.get();
     engine.SetBackend(std::move(backend));
+    return display;
+}
+
+TEST(SceneDisplay, ComponentsInTheSceneAndTheStageDrawWhereTheyBelong) {
+    UIRoot::Reset();
+    platform::Engine engine;
+    auto* display = AttachDisplay(engine);
     // 10 pixels per unit; the camera looks at (0, 0).
     auto camObj = platform::GameObject::Create("Main Camera");
     camObj->transform().localPosition = {0, 0, -10};
@@ -107,15 +113,7 @@ TEST(SceneDisplay, ComponentsInTheSceneAndTheStageDrawWhereTheyBelong) {
 TEST(SceneDisplay, ScriptsShowUiObjectsInTheScene) {
     UIRoot::Reset();
     platform::Engine engine;
-    engine.screenWidth = 80;
-    engine.screenHeight = 60;
-    platform::render::DisplayOptions o;
-    o.width = 80;
-    o.height = 60;
-    auto backend =
-        std::make_unique<platform::DisplayBackend>([o] { return platform::render::OpenSdlDisplay(o); }, true);
-    auto* display = backend.get();
-    engine.SetBackend(std::move(backend));
+    auto* display = AttachDisplay(engine);
     platform::lua::State lua;
     platform::lua::BindEngineTypes(lua);
     platform::lua::BindSceneTypes(lua);

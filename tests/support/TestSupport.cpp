@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/lua/LuaState.h"
+#include "platform/lua/ScriptError.h"
 
 #include <sys/wait.h>
 
@@ -53,6 +54,15 @@ std::string EvalLua(platform::lua::State& lua, const std::string& expr) {
     std::string r = text ? text : "";
     lua_pop(lua.L(), 1);
     return r;
+}
+
+std::string LuaError(platform::lua::State& lua, const std::string& code) {
+    try {
+        lua.DoString(code, "t");
+    } catch (const platform::lua::ScriptError& e) {
+        return e.what();
+    }
+    return "no error";
 }
 
 std::string CliPath() {

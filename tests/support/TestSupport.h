@@ -30,6 +30,8 @@ std::string ReadFile(const std::filesystem::path& path);
 
 // Evaluates a Lua expression in `lua` and returns its tostring() form ("" for a nil-like failure).
 std::string EvalLua(platform::lua::State& lua, const std::string& expr);
+// Runs `code` in `lua` and returns the script error it raised, or "no error".
+std::string LuaError(platform::lua::State& lua, const std::string& code);
 
 // Path of the larkmoor executable built with the tests.
 std::string CliPath();

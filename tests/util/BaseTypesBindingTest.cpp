@@ -7,7 +7,6 @@
 #include "TestSupport.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/lua/LuaState.h"
-#include "platform/lua/ScriptError.h"
 #include "util/Log.h"
 
 namespace {
@@ -16,14 +15,7 @@ class BaseTypes : public ::testing::Test {
 protected:
     void SetUp() override { BindBaseTypes(lua); }
     std::string Eval(const std::string& expr) { return testsupport::EvalLua(lua, expr); }
-    std::string Error(const std::string& code) {
-        try {
-            lua.DoString(code, "t");
-        } catch (const platform::lua::ScriptError& e) {
-            return e.what();
-        }
-        return "no error";
-    }
+    std::string Error(const std::string& code) { return testsupport::LuaError(lua, code); }
     platform::lua::State lua;
 };
 
