@@ -22,6 +22,16 @@ Bytes Hash(void (*init)(Ctx*), void (*update)(Ctx*, size_t, const uint8_t*), voi
     digest(&ctx, kSize, out.data());
     return out;
 }
+template <typename Ctx, size_t kSize>
+Bytes Hmac(void (*setKey)(Ctx*, size_t, const uint8_t*), void (*update)(Ctx*, size_t, const uint8_t*),
+           void (*digest)(Ctx*, size_t, uint8_t*), std::string_view key, std::string_view data) {
+    Ctx ctx;
+    setKey(&ctx, key.size(), reinterpret_cast<const uint8_t*>(key.data()));
+    update(&ctx, data.size(), reinterpret_cast<const uint8_t*>(data.data()));
+    Bytes out(kSize);
+    digest(&ctx, kSize, out.data());
+    return out;
+}
 }  // namespace
 
 Bytes Md5(std::string_view data) { return Hash<md5_ctx, MD5_DIGEST_SIZE>(md5_init, md5_update, md5_digest, data); }
@@ -29,20 +39,10 @@ Bytes Sha1(std::string_view data) {
     return Hash<sha1_ctx, SHA1_DIGEST_SIZE>(sha1_init, sha1_update, sha1_digest, data);
 }
 Bytes HmacMd5(std::string_view key, std::string_view data) {
-    hmac_md5_ctx ctx;
-    hmac_md5_set_key(&ctx, key.size(), reinterpret_cast<const uint8_t*>(key.data()));
-    hmac_md5_update(&ctx, data.size(), reinterpret_cast<const uint8_t*>(data.data()));
-    Bytes out(MD5_DIGEST_SIZE);
-    hmac_md5_digest(&ctx, out.size(), out.data());
-    return out;
+    return Hmac<hmac_md5_ctx, MD5_DIGEST_SIZE>(hmac_md5_set_key, hmac_md5_update, hmac_md5_digest, key, data);
 }
 Bytes HmacSha1(std::string_view key, std::string_view data) {
-    hmac_sha1_ctx ctx;
-    hmac_sha1_set_key(&ctx, key.size(), reinterpret_cast<const uint8_t*>(key.data()));
-    hmac_sha1_update(&ctx, data.size(), reinterpret_cast<const uint8_t*>(data.data()));
-    Bytes out(SHA1_DIGEST_SIZE);
-    hmac_sha1_digest(&ctx, out.size(), out.data());
-    return out;
+    return Hmac<hmac_sha1_ctx, SHA1_DIGEST_SIZE>(hmac_sha1_set_key, hmac_sha1_update, hmac_sha1_digest, key, data);
 }
 Bytes Pbkdf2HmacSha256(std::string_view password, const Bytes& salt, unsigned iterations, size_t size) {
     Bytes out(size);
