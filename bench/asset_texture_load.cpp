@@ -8,7 +8,7 @@
 #include <random>
 
 #include "assets/AssetBundleLoader.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/bundle/Archive.h"
 #include "platform/bundle/BundleManifest.h"
 #include "platform/engine/Application.h"

@@ -14,7 +14,7 @@
 #include "assets/AssetBundleLoader.h"
 #include "assets/AssetManager.h"
 #include "audio/AudioManager.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/audio/openal/OpenALAudio.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"

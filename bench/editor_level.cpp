@@ -9,7 +9,7 @@
 #include <random>
 
 #include "assets/AssetManager.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "level_editor/MapEditorFiles.h"
 #include "level_editor/MapEditorLoad.h"
 #include "level_editor/MapEditorUtils.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "host/GameScene.h"
 #include "host/LuaManager.h"
 #include "platform/engine/Application.h"

@@ -3,7 +3,7 @@
 #
 # For a layer `util` that sees `config` and `platform/engine`, the build tree holds
 #   layers/view/util/util            -> src/util
-#   layers/view/util/host/CommonConfigs.h -> src/host/CommonConfigs.h
+#   layers/view/util/config          -> src/config
 #   layers/view/util/platform/engine -> src/platform/engine
 # and util's sources are compiled with `-I layers/view/util` only (never `-I src`). Behind the view
 # comes layers/refuse/: every project header as a stub that stops the compile with a message naming
@@ -14,7 +14,6 @@
 set(LARKMOOR_LAYER_ROOT ${PROJECT_SOURCE_DIR}/src)
 set(LARKMOOR_LAYER_OUT ${PROJECT_BINARY_DIR}/layers)
 set(LARKMOOR_LAYERS "")
-set(LARKMOOR_LAYER_CLAIMED_FILES "")
 file(REMOVE_RECURSE ${LARKMOOR_LAYER_OUT}/view)  # removes the links, never what they point at
 
 function(larkmoor_layer_id name out)
@@ -22,12 +21,11 @@ function(larkmoor_layer_id name out)
   set(${out} ${id} PARENT_SCOPE)
 endfunction()
 
-# larkmoor_layer(<name> [FILES <paths under src/>...] [SEES <lower layers>...])
-#   <name>  a folder under src/ (`net`, `platform/engine`), or any name when FILES is given.
-#   FILES   the layer is these files rather than a folder (`config` is host/CommonConfigs.*).
+# larkmoor_layer(<name> [SEES <lower layers>...])
+#   <name>  a folder under src/ (`net`, `platform/engine`).
 #   SEES    the layers it includes directly; what they see comes along. Each must be listed above.
 function(larkmoor_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "FILES;SEES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SEES")
   larkmoor_layer_id(${name} id)
   if(name IN_LIST LARKMOOR_LAYERS)
     message(FATAL_ERROR "cmake/Layers.cmake: the layer '${name}' is listed twice.")
@@ -45,26 +43,16 @@ function(larkmoor_layer name)
   list(REMOVE_DUPLICATES visible)
   set(LARKMOOR_LAYER_SEES_${id} ${visible} PARENT_SCOPE)
   set(LARKMOOR_LAYER_DEPS_${id} ${ARG_SEES} PARENT_SCOPE)
-  set(LARKMOOR_LAYER_FILES_${id} ${ARG_FILES} PARENT_SCOPE)
   set(LARKMOOR_LAYERS ${LARKMOOR_LAYERS} ${name} PARENT_SCOPE)
-  set(LARKMOOR_LAYER_CLAIMED_FILES ${LARKMOOR_LAYER_CLAIMED_FILES} ${ARG_FILES} PARENT_SCOPE)
 endfunction()
 
-# What a layer consists of, as paths relative to src/: its files, or every file of its folder that no
-# FILES layer claims.
+# What a layer consists of, as paths relative to src/: every file of its folder that matches.
 function(larkmoor_layer_members name pattern out)
-  larkmoor_layer_id(${name} id)
   set(members "")
-  if(LARKMOOR_LAYER_FILES_${id})
-    foreach(f ${LARKMOOR_LAYER_FILES_${id}})
-      if(f MATCHES "${pattern}" AND EXISTS ${LARKMOOR_LAYER_ROOT}/${f})
-        list(APPEND members ${f})
-      endif()
-    endforeach()
-  elseif(IS_DIRECTORY ${LARKMOOR_LAYER_ROOT}/${name})
+  if(IS_DIRECTORY ${LARKMOOR_LAYER_ROOT}/${name})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${LARKMOOR_LAYER_ROOT} ${LARKMOOR_LAYER_ROOT}/${name}/*)
     foreach(f ${found})
-      if(f MATCHES "${pattern}" AND NOT f IN_LIST LARKMOOR_LAYER_CLAIMED_FILES)
+      if(f MATCHES "${pattern}")
         list(APPEND members ${f})
       endif()
     endforeach()
@@ -132,20 +120,10 @@ function(larkmoor_layers_build)
     larkmoor_layer_id(${layer} id)
     set(view ${LARKMOOR_LAYER_OUT}/view/${id})
     file(MAKE_DIRECTORY ${view})
-    # Folder layers first, so a whole src/host link is not undone by config's single file.
     foreach(seen ${LARKMOOR_LAYER_SEES_${id}})
-      larkmoor_layer_id(${seen} seen_id)
-      if(NOT LARKMOOR_LAYER_FILES_${seen_id} AND IS_DIRECTORY ${LARKMOOR_LAYER_ROOT}/${seen})
+      if(IS_DIRECTORY ${LARKMOOR_LAYER_ROOT}/${seen})
         larkmoor_layer_link(${LARKMOOR_LAYER_ROOT}/${seen} ${view}/${seen})
       endif()
-    endforeach()
-    foreach(seen ${LARKMOOR_LAYER_SEES_${id}})
-      larkmoor_layer_id(${seen} seen_id)
-      foreach(f ${LARKMOOR_LAYER_FILES_${seen_id}})
-        if(EXISTS ${LARKMOOR_LAYER_ROOT}/${f} AND NOT EXISTS ${view}/${f})
-          larkmoor_layer_link(${LARKMOOR_LAYER_ROOT}/${f} ${view}/${f})
-        endif()
-      endforeach()
     endforeach()
 
     larkmoor_layer_members(${layer} "\\.cpp$" sources)

@@ -37,8 +37,8 @@ larkmoor_layer(platform/ui        SEES platform/engine platform/render platform/
 larkmoor_layer(platform/services  SEES platform/engine platform/json platform/crypto platform/fs platform/ui)
 
 # ---- the system, bottom to top -----------------------------------------------------------------
-# The host configuration is the one host header every subsystem may read.
-larkmoor_layer(config       FILES host/CommonConfigs.h host/CommonConfigs.cpp SEES platform/engine)
+# The build switches and root paths: the one system header every subsystem may read.
+larkmoor_layer(config       SEES platform/engine)
 larkmoor_layer(util         SEES config platform/engine platform/lua platform/fs platform/math platform/crypto platform/xml)
 larkmoor_layer(assets       SEES util platform/bundle platform/json)
 larkmoor_layer(net          SEES util platform/net platform/crypto)

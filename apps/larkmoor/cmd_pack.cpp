@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Commands.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "tools/Packer.h"
 
 void RegisterPackCommand(CLI::App& app) {

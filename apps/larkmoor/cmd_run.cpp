@@ -8,7 +8,7 @@
 
 #include "Commands.h"
 #include "OptionHelpers.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "host/HostOptions.h"
 #include "tools/Packer.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "assets/ResourceNames.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/bundle/AssetBuffers.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/engine/EngineLog.h"

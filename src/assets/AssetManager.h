@@ -9,7 +9,7 @@
 #include <string>
 
 #include "assets/IAssetLoader.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/bundle/Assets.h"
 #include "util/Singleton.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "assets/ResourceNames.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/bundle/Assets.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/engine/EngineLog.h"

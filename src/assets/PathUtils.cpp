@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 
 namespace {
 bool EditorMode() { return CommonConfigs::loadAssetMode == AssetLoadMode::Editor; }

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <stdexcept>
 
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/fs/Files.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "assets/AssetManager.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "level_editor/EditorUiHost.h"
 #include "level_editor/MapEditorCFGMgr.h"
 #include "level_editor/MapEditorLoad.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "host/GameScene.h"
 #include "host/LuaManager.h"
 #include "host/Main.h"

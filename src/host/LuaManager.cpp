@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "assets/ScriptNames.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "host/LuaLoader.h"
 #include "host/Main.h"
 #include "platform/engine/Application.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "launcher/LauncherFiles.h"
 #include "launcher/VersionData.h"
 #include "platform/bundle/BundleManifest.h"

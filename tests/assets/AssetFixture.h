@@ -12,7 +12,7 @@
 
 #include "TestSupport.h"
 #include "assets/AssetBundleLoader.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"

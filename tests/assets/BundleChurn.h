@@ -14,7 +14,7 @@
 
 #include "assets/AssetBundleLoader.h"
 #include "assets/ResourceNames.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"

@@ -4,7 +4,7 @@
 #include "CameraFixture.h"
 #include "TestSupport.h"
 #include "camera/SaveRenderTextureToPng.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DisplayBackend.h"
 #include "platform/engine/Renderers.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "assets/AssetBundleLoader.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "platform/engine/Application.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "host/GameScene.h"
 #include "host/LuaManager.h"
 #include "host/Main.h"

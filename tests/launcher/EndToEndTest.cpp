@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "host/GameScene.h"
 #include "host/LuaManager.h"
 #include "host/Main.h"

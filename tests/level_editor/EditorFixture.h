@@ -12,7 +12,7 @@
 
 #include "TestSupport.h"
 #include "assets/AssetManager.h"
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 #include "level_editor/MapEditorCFGMgr.h"
 #include "level_editor/MapEditorLoad.h"
 #include "level_editor/MapEditorUtils.h"

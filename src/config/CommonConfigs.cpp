@@ -1,4 +1,4 @@
-#include "host/CommonConfigs.h"
+#include "config/CommonConfigs.h"
 
 #include "platform/engine/Application.h"
 
