@@ -27,14 +27,20 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # Debian builds cpp-httplib as a shared library; its flags (TLS, compression) change the class layout.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
-# LPeg and cjson are linked statically and offered to scripts through package.preload.
-find_library(LUA_LPEG_STATIC NAMES liblua5.3-lpeg.a REQUIRED)
-find_library(LUA_CJSON_STATIC NAMES liblua5.3-cjson.a REQUIRED)
-# GMP and pugixml are linked from the archives Debian ships: only what we call is taken in, and
-# start-up has two shared objects fewer to map and relocate.
-find_library(GMP_STATIC NAMES libgmp.a REQUIRED)
-find_library(GMPXX_STATIC NAMES libgmpxx.a REQUIRED)
-find_library(PUGIXML_STATIC NAMES libpugixml.a REQUIRED)
+# LPeg and cjson are linked statically and offered to scripts through package.preload. GMP and
+# pugixml are linked from the archives Debian ships: only what we call is taken in, and start-up has
+# two shared objects fewer to map and relocate. Debian's archives are not position-independent, so
+# the shared runtime of the debug presets takes the shared objects instead.
+if(LARKMOOR_SHARED_RUNTIME)
+  set(archive_or_shared so)
+else()
+  set(archive_or_shared a)
+endif()
+find_library(LUA_LPEG_LIB NAMES liblua5.3-lpeg.${archive_or_shared} REQUIRED)
+find_library(LUA_CJSON_LIB NAMES liblua5.3-cjson.${archive_or_shared} REQUIRED)
+find_library(GMP_LIB NAMES libgmp.${archive_or_shared} REQUIRED)
+find_library(GMPXX_LIB NAMES libgmpxx.${archive_or_shared} REQUIRED)
+find_library(PUGIXML_LIB NAMES libpugixml.${archive_or_shared} REQUIRED)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
@@ -53,8 +59,8 @@ target_include_directories(larkmoor_deps INTERFACE
   $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES> ${SDL2_IMAGE_INCLUDE_DIRS}
   ${SDL2_TTF_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${SNDFILE_INCLUDE_DIRS} ${LIBZIP_INCLUDE_DIRS})
 target_link_libraries(larkmoor_deps INTERFACE
-  ${LUA_LPEG_STATIC} ${LUA_CJSON_STATIC} PkgConfig::LUA
-  ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB PkgConfig::NETTLE ${GMPXX_STATIC} ${GMP_STATIC} ${PUGIXML_STATIC} PkgConfig::HTTPLIB
+  ${LUA_LPEG_LIB} ${LUA_CJSON_LIB} PkgConfig::LUA
+  ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB PkgConfig::NETTLE ${GMPXX_LIB} ${GMP_LIB} ${PUGIXML_LIB} PkgConfig::HTTPLIB
   ${CMAKE_DL_LIBS}
   nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm Boost::headers
   Threads::Threads)
