@@ -52,7 +52,8 @@ target_compile_definitions(larkmoor_deps INTERFACE ASIO_STANDALONE ASIO_NO_DEPRE
 # libcurl, SDL2, SDL2_image, SDL2_ttf, OpenAL, libsndfile and libzip are not linked: src/platform/dl
 # opens them on first use, so a command that never fetches a URL, opens a display, decodes an image,
 # draws text, plays a sound or writes an archive does not load them and their dependencies (window
-# systems, sound servers, codecs, OpenSSL) at start-up. A new function of theirs gets a forwarder
+# systems, sound servers, codecs, OpenSSL) at start-up; streamed MD5 opens libcrypto itself, for its
+# faster digest. A new function of theirs gets a forwarder
 # there (the link says which).
 target_include_directories(larkmoor_deps INTERFACE
   $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>

@@ -369,3 +369,66 @@ TEST_F(UpdateTest, NetPostReportsTextOrError) {
     EXPECT_EQ(got, std::vector<std::string>{"error"});
     EXPECT_TRUE(Logged("http://127.0.0.1:1/refused result:ConnectionError"));
 }
+
+// Many files at once: the reports, the files in place and the failure are those of one file after
+// the other, whatever order the downloads finish in. The first files are the largest, so later ones
+// arrive first; an up-to-date copy on disk is skipped without a word.
+TEST_F(UpdateTest, ReportsKeepTheSerialOrderWhateverFinishesFirst) {
+    struct Case {
+        const char* what;
+        int failing;   // index of the file that fails, -1: none
+        bool missing;  // the failing file is not on the server (else its digest is wrong)
+    };
+    const Case cases[] = {
+        {"all arrive", -1, false},
+        {"a bad digest behind slow files", 6, false},
+        {"a missing file before slow ones", 1, true},
+    };
+    const std::string url = StartServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data / "Script");
+        fs::create_directories(data / "Script");
+        launcher->scriptVersionData.files.clear();
+        launcher->scriptVersionData.isDownloadAll = false;
+        Files scripts;
+        std::map<std::string, std::string> digests;
+        for (int i = 0; i < 30; ++i) {
+            std::string name = "f" + std::to_string(10 + i) + ".sc";
+            std::string content = (i < 4 ? std::string(size_t(3) << 20, char('a' + i)) : "small ") + std::to_string(i);
+            scripts.emplace_back(name, content);
+            if (i == c.failing && !c.missing) digests[name] = platform::crypto::Md5Hex("something else");
+        }
+        WriteFile(data / "Script" / scripts[3].first, scripts[3].second);  // already there
+        Serve(1, {}, 2, scripts, digests);
+        if (c.failing >= 0 && c.missing) fs::remove(served / "Script" / scripts[size_t(c.failing)].first);
+
+        std::vector<std::string> expected = {"Update script..."};
+        for (int i = 0; i < 30; ++i) {
+            const std::string local = (data / "Script" / scripts[size_t(i)].first).string();
+            if (i == 3) continue;
+            expected.push_back("Downloading：" + scripts[size_t(i)].first);
+            if (i == c.failing) {
+                if (!c.missing) expected.push_back(local);
+                expected.push_back("Update Failed：" + url + "/Script/" + scripts[size_t(i)].first);
+                break;
+            }
+            expected.push_back(local);
+        }
+        if (c.failing < 0) expected.push_back("200");
+
+        std::vector<std::string> reports;
+        launcher->resStatusCallback = Recorder(reports);
+        launcher->CheckUpdate(url, Recorder(reports), 1, 2);
+        ASSERT_TRUE(RunUntil([&] {
+            return !reports.empty() && (reports.back() == "200" || reports.back().rfind("Update Failed", 0) == 0);
+        }));
+        RunFrames(3);
+        EXPECT_EQ(reports, expected);
+        for (int i = 0; i < 30; ++i) {
+            const bool placed = c.failing < 0 || i < c.failing || i == 3;
+            EXPECT_EQ(fs::exists(data / "Script" / scripts[size_t(i)].first), placed) << i;
+        }
+        EXPECT_TRUE(LeftoverDownloads().empty());
+    }
+}

@@ -25,7 +25,7 @@ FileSink::~FileSink() {
         std::lock_guard lock(mutex_);
         ended_ = true;
     }
-    moved_.notify_all();
+    arrived_.notify_all();
     writeThread_.join();
     digestThread_.join();
 }
@@ -58,7 +58,11 @@ void FileSink::StartThreads() {
 void FileSink::Consume(Reader& reader, bool writer) {
     std::unique_lock lock(mutex_);
     while (true) {
-        moved_.wait(lock, [&] { return produced_ > reader.taken || ended_; });
+        if (produced_ == reader.taken && !ended_) {
+            ++readersWaiting_;
+            arrived_.wait(lock, [&] { return produced_ > reader.taken || ended_; });
+            --readersWaiting_;
+        }
         if (produced_ == reader.taken) return;  // ended, and all of it taken
         const size_t offset = size_t(reader.taken % ringBytes_);
         const size_t size = size_t(std::min<uint64_t>({produced_ - reader.taken, ringBytes_ - offset, kStep}));
@@ -72,7 +76,7 @@ void FileSink::Consume(Reader& reader, bool writer) {
         lock.lock();
         reader.taken += size;
         if (!ok) reader.failed = true;
-        moved_.notify_all();
+        if (producerWaiting_) room_.notify_one();
         if (!ok) return;
     }
 }
@@ -90,7 +94,12 @@ bool FileSink::Append(const char* data, size_t size) {
     }
     while (size > 0) {
         std::unique_lock lock(mutex_);
-        moved_.wait(lock, [&] { return writer_.failed || produced_ - SlowestLocked() < ringBytes_; });
+        auto roomOrFailed = [&] { return writer_.failed || produced_ - SlowestLocked() < ringBytes_; };
+        if (!roomOrFailed()) {
+            producerWaiting_ = true;
+            room_.wait(lock, roomOrFailed);
+            producerWaiting_ = false;
+        }
         if (writer_.failed) return false;
         const size_t offset = size_t(produced_ % ringBytes_);
         const size_t room = size_t(ringBytes_ - (produced_ - SlowestLocked()));
@@ -99,8 +108,9 @@ bool FileSink::Append(const char* data, size_t size) {
         std::memcpy(ring_.get() + offset, data, n);
         lock.lock();
         produced_ += n;
+        const bool wake = readersWaiting_ > 0;
         lock.unlock();
-        moved_.notify_all();
+        if (wake) arrived_.notify_all();
         data += n;
         size -= n;
     }
@@ -119,7 +129,7 @@ FileSink::Result FileSink::Finish() {
             std::lock_guard lock(mutex_);
             ended_ = true;
         }
-        moved_.notify_all();
+        arrived_.notify_all();
         writeThread_.join();
         digestThread_.join();
     }

@@ -52,7 +52,10 @@ private:
     int writeErrno_ = 0;
 
     std::mutex mutex_;
-    std::condition_variable moved_;  // either side moved
+    // Woken only when someone waits: a wake-up per piece costs more than the copy it signals.
+    std::condition_variable arrived_, room_;
+    int readersWaiting_ = 0;
+    bool producerWaiting_ = false;
     uint64_t produced_ = 0;
     bool ended_ = false;
     Reader writer_, digester_;
