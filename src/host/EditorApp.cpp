@@ -28,8 +28,8 @@ platform::GameObjectPtr BuildEditorScene(platform::Engine& engine) {
     // The editor loads the loose resource tree of the data folder.
     CommonConfigs::loadAssetMode = AssetLoadMode::Editor;
     platform::GameObject::Create("AssetManager")->AddComponent<AssetManager>();
-    platform::ui::UIRoot::Instance().SetStageSize(static_cast<float>(engine.screenWidth),
-                                                  static_cast<float>(engine.screenHeight));
+    platform::ui::UIRoot::Instance().SetScreenSize(static_cast<float>(engine.screenWidth),
+                                                   static_cast<float>(engine.screenHeight), engine.safeArea);
     platform::ui::UIStage::Attach();
 
     auto camera = platform::GameObject::Create("Main Camera");

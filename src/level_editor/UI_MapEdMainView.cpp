@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kTab = 9, kSpace = 32, kKeyS = 115, kKeyY = 121, kKeyZ = 122;
 
+// A stage point in the cameras' screen space.
+glm::vec2 StageToScreen(glm::vec2 stage) { return UIRoot::Instance().StageToScreen(stage); }
+
 // The 25 levels the "gm" command re-saves, in this order.
 std::vector<std::string> BatchIds() {
     std::vector<std::string> ids;
@@ -288,8 +291,7 @@ void UI_MapEdMainView::Paint() {
 }
 
 void UI_MapEdMainView::OnTouchBegin(EventContext& ev) {
-    auto* engine = platform::Engine::Current();
-    drawPos = {ev.input.position.x, static_cast<float>(engine ? engine->screenHeight : 0) - ev.input.position.y};
+    drawPos = StageToScreen(ev.input.position);
     if (opState == OpState::Move) {
         ev.CaptureTouch();
         moveStartY = ev.input.position.y;
@@ -339,8 +341,7 @@ void UI_MapEdMainView::OnTouchBegin(EventContext& ev) {
 }
 
 void UI_MapEdMainView::OnTouchMove(EventContext& ev) {
-    auto* engine = platform::Engine::Current();
-    drawPos = {ev.input.position.x, static_cast<float>(engine ? engine->screenHeight : 0) - ev.input.position.y};
+    drawPos = StageToScreen(ev.input.position);
     if (opState == OpState::Move) {
         if (ev.input.position.y != moveStartY) {
             MainCameraPos.y += (ev.input.position.y - moveStartY) / 20.0f;
@@ -368,8 +369,7 @@ void UI_MapEdMainView::OnTouchMove(EventContext& ev) {
 }
 
 void UI_MapEdMainView::OnTouchEnd(EventContext& ev) {
-    auto* engine = platform::Engine::Current();
-    drawPos = {ev.input.position.x, static_cast<float>(engine ? engine->screenHeight : 0) - ev.input.position.y};
+    drawPos = StageToScreen(ev.input.position);
     if (!mapEdLoad) return;
     if (opState == OpState::Add && !CtrlHeld() && opAddType == OpAddType::TouchAdd) mapEdLoad->AddOpEnd();
     if (opState == OpState::Fossil) {
@@ -424,10 +424,9 @@ void UI_MapEdMainView::MoveCamera() {
 
 void UI_MapEdMainView::CenterLevel() {
     if (!MainCamera || !mapEdLoad) return;
-    auto* engine = platform::Engine::Current();
-    const glm::vec2 stage = m_bg->parent()->LocalToGlobal({m_bg->x() + m_bg->width() * 0.5f, 0.0f});
-    const float screenY = static_cast<float>(engine ? engine->screenHeight : 0) - stage.y;
-    const glm::vec3 world = MainCamera->ScreenToWorldPoint({stage.x, screenY, 0.0f});
+    const glm::vec2 screen =
+        StageToScreen(m_bg->parent()->LocalToGlobal({m_bg->x() + m_bg->width() * 0.5f, 0.0f}));
+    const glm::vec3 world = MainCamera->ScreenToWorldPoint({screen.x, screen.y, 0.0f});
     mapEdLoad->mapRoot->transform().localPosition.x = world.x;
 }
 

@@ -35,7 +35,7 @@ protected:
         ui::UIRoot::Reset();
         ui::UIPackage::RemoveAllPackages();
         platform::tween::Tweens::KillAll();
-        ui::UIRoot::Instance().SetStageSize(kW, kH);
+        ui::UIRoot::Instance().SetScreenSize(kW, kH);
         platform::render::DisplayOptions o;
         o.headless = true;
         o.width = kW;

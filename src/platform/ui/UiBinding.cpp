@@ -31,6 +31,10 @@ struct ScriptEvent {
 
 namespace platform::lua {
 
+// Insets (the safe area) travel as values.
+template <>
+struct Convert<platform::ui::Margin> : ValueConvert<platform::ui::Margin> {};
+
 // UI objects travel as their own kind (a button as a button), held by the script.
 template <>
 struct Convert<std::shared_ptr<platform::ui::UIObject>> {
@@ -192,6 +196,20 @@ void BindObjectMembers(B& b) {
         .Method("SetScale", [](UIObject* o, float x, float y) { o->SetScale(x, y); })
         .Method("SetPivot", [](UIObject* o, float x, float y) { o->SetPivot(x, y); })
         .Method("Center", [](UIObject* o) { o->Center(); })
+        .Method("MakeFullScreen", [](UIObject* o) { o->MakeFullScreen(); })
+        .Accessor(
+            "anchors", [](UIObject* o) { return AnchorNames(o->anchors); },
+            [](UIObject* o, std::vector<std::string> names) {
+                unsigned bits = 0;
+                for (auto& n : names) {
+                    auto bit = AnchorByName(n);
+                    if (!bit)
+                        throw lua::BindingError(
+                            "\"" + n + "\" is none of left, top, right, bottom, centerX, centerY, width, height");
+                    bits |= *bit;
+                }
+                o->anchors = bits;
+            })
         .Method("RemoveFromParent", [](UIObject* o) { o->RemoveFromParent(); })
         .Method("Dispose", [](UIObject* o) { o->Dispose(); })
         .Method("LocalToGlobal",
@@ -529,11 +547,23 @@ void BindUiTypes(lua::State& state) {
         .Method("Show", [](UIWindow* w) { w->Show(); })
         .Method("Hide", [](UIWindow* w) { w->Hide(); })
         .Method("BringToFront", [](UIWindow* w) { w->BringToFront(); });
+    lua::Bind<Margin>(state, "UI.Margin")
+        .Value()
+        .Factory([] { return Margin(); })
+        .Property("left", &Margin::left)
+        .Property("top", &Margin::top)
+        .Property("right", &Margin::right)
+        .Property("bottom", &Margin::bottom);
     lua::Bind<UIRoot>(state, "UI.UIRoot")
         .Base<UIComponent>()
         .Base<UIObject>()
         .StaticGetter("inst", [] { return Shared(&UIRoot::Instance()); })
         .StaticGetter("touchOnUI", [] { return UIRoot::Instance().touchOnUI(); })
+        .Method("SetContentScale", [](UIRoot* r, float w, float h,
+                                      std::string mode) { r->SetContentScale(w, h, ContentScaleModeByName(mode)); })
+        .Method("ClearContentScale", [](UIRoot* r) { r->ClearContentScale(); })
+        .Getter("contentScaleFactor", [](UIRoot* r) { return r->contentScaleFactor(); })
+        .Getter("safeArea", [](UIRoot* r) { return r->safeArea(); })
         .Getter("focus", [](UIRoot* r) { return Shared(r->focus()); })
         .Method("SetFocus", [](UIRoot* r, ObjPtr o) { r->SetFocus(o.get()); })
         .Method("ShowPopup", [](UIRoot* r, ObjPtr p) { r->ShowPopup(p); })
