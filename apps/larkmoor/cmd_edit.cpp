@@ -27,8 +27,11 @@ void RegisterEditCommand(CLI::App& app) {
         ->type_name("F:FILE")
         ->take_all();
     cmd->add_option("--log", o->logChannels, "Turn on log channels, e.g. i,d,w,e");
-    cmd->callback([o, size, sizeOpt, screenshots] {
+    auto safeArea = std::make_shared<std::string>();
+    AddScreenOptions(cmd, *o, *safeArea);
+    cmd->callback([o, size, sizeOpt, screenshots, safeArea] {
         ParseSize(*size, o->width, o->height);
+        o->safeArea = ParseInsets(*safeArea, o->width, o->height);
         o->sizeGiven = sizeOpt->count() > 0;
         for (auto& s : *screenshots) o->screenshots.push_back(ParseScreenshot(s));
         g_exitStatus = Larkmoor::RunEditor(*o);

@@ -88,13 +88,16 @@ void RegisterRunCommand(CLI::App& app) {
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
     AddOnOffOption(cmd, "--audio", *audio, "Sound on the audio device (default on; off or no device: silent)");
+    auto safeArea = std::make_shared<std::string>();
+    AddScreenOptions(cmd, *o, *safeArea);
     auto* scriptsOpt =
         cmd->add_option("--scripts", *scripts,
                         "Development mode: pack this script folder at start and run on it (instead of --packaged)");
     cmd->add_option("--res", *res, "Development mode: the resource tree packed with --scripts")->needs(scriptsOpt);
-    cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots, stall, audio, scripts, res] {
+    cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots, stall, audio, scripts, res, safeArea] {
         if (*stall > 0) o->httpStallSeconds = *stall;
         ParseSize(*size, o->width, o->height);
+        o->safeArea = ParseInsets(*safeArea, o->width, o->height);
         o->sizeGiven = sizeOpt->count() > 0;
         for (auto& s : *screenshots) o->screenshots.push_back(ParseScreenshot(s));
         o->useLocal = ParseOnOff(*useLocal);

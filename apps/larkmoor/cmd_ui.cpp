@@ -14,7 +14,7 @@ void RegisterUiCommand(CLI::App& app) {
     cmd->require_subcommand(1);
     auto* render =
         cmd->add_subcommand("render", "Build one component of a UI package headless and write what it shows as a PNG");
-    static std::string package, component, out, size, design, match = "fit";
+    static std::string package, component, out, size, design, match = "fit", safeArea;
     static float settle = 0;
     render->add_option("--package", package, "The package folder (its package.json and component files)")->required();
     render->add_option("COMPONENT", component, "A component name of the package, or a ui:// address")->required();
@@ -25,6 +25,8 @@ void RegisterUiCommand(CLI::App& app) {
     render->add_option("--match", match, "How the design meets the picture: width, height, fit, expand")
         ->check(CLI::IsMember({"width", "height", "fit", "expand"}))
         ->capture_default_str();
+    render->add_option("--safe-area", safeArea, "L,T,R,B insets of the picture a notch covers, in its pixels")
+        ->type_name("L,T,R,B");
     render->add_option("--settle", settle, "Seconds of animation to run first (auto-played transitions)");
     render->callback([] {
         try {
@@ -43,6 +45,7 @@ void RegisterUiCommand(CLI::App& app) {
                 c.mode = platform::ui::ContentScaleModeByName(match);
                 o.contentScale = c;
             }
+            o.safeArea = ParseInsets(safeArea, o.width, o.height);
             o.settleSeconds = settle;
             platform::ui::SetupGameFonts();
             platform::render::DisplayOptions d;

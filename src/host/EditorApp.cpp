@@ -14,7 +14,6 @@
 #include "platform/engine/DisplayBackend.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/InputScript.h"
-#include "platform/render/sdl/SdlDisplay.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIStage.h"
 
@@ -55,26 +54,10 @@ int RunEditor(const HostOptions& o) {
     if (!o.inputScript.empty())
         script = std::make_shared<platform::InputScript>(platform::InputScript::Load(o.inputScript));
 
-    platform::render::DisplayOptions display;
-    display.headless = o.headless;
-    display.width = o.width;
-    display.height = o.height;
-    display.fitToDesktop = !o.sizeGiven;
-    display.title = "Larkmoor 关卡编辑器";
-    display.warn = [](const std::string& m) { platform::EngineLog::Warning(m); };
-    auto backend = std::make_unique<platform::DisplayBackend>(
-        [display] { return platform::render::OpenSdlDisplay(display); }, o.headless);
-    for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
+    auto backend = OpenDisplay(o, "Larkmoor 关卡编辑器");
     platform::DisplayBackend* shots = backend.get();
-    const bool headless = backend->headless();
-
-    platform::Engine engine({headless, o.fps});
-    engine.screenWidth = o.width;
-    engine.screenHeight = o.height;
-    if (!headless) {
-        auto size = backend->display()->size();
-        engine.screenWidth = size.x, engine.screenHeight = size.y;
-    }
+    platform::Engine engine({backend->headless(), o.fps});
+    SetEngineScreen(engine, *backend, o);
     engine.SetBackend(std::move(backend));
     engine.SetInputScript(script);
     BuildEditorScene(engine);

@@ -35,6 +35,10 @@ void ApplyHostOptions(const HostOptions& o) {
     std::error_code ec;
     std::filesystem::create_directories(o.data, ec);
     if (ec) platform::EngineLog::Warning("cannot create the writable data folder " + o.data + ": " + ec.message());
+    platform::Application::SetLanguage(
+        !o.language.empty() ? o.language
+                            : platform::Application::LanguageFromLocale(
+                                  std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
     if (o.useLocal) CommonConfigs::isUseLocal = *o.useLocal;
     if (o.abEncrypt) CommonConfigs::isABEncrypt = *o.abEncrypt;
     if (o.httpStallSeconds) {
@@ -55,6 +59,34 @@ void ApplyHostOptions(const HostOptions& o) {
             throw std::invalid_argument("unknown log channel '" + c + "' (use i, d, w, e)");
     }
     CommonConfigs::Initialize();
+}
+
+std::unique_ptr<platform::DisplayBackend> OpenDisplay(const HostOptions& o, const std::string& title) {
+    platform::render::DisplayOptions display;
+    display.headless = o.headless;
+    display.width = o.width;
+    display.height = o.height;
+    display.fitToDesktop = !o.sizeGiven;
+    display.safeArea = o.safeArea;
+    display.title = title;
+    display.warn = [](const std::string& m) { platform::EngineLog::Warning(m); };
+    auto backend = std::make_unique<platform::DisplayBackend>(
+        [display] { return platform::render::OpenSdlDisplay(display); }, o.headless);
+    for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
+    return backend;
+}
+
+void SetEngineScreen(platform::Engine& engine, platform::DisplayBackend& backend, const HostOptions& o) {
+    engine.screenWidth = o.width;
+    engine.screenHeight = o.height;
+    engine.safeArea = o.safeArea;
+    if (backend.headless()) return;
+    // The window may have been fitted to the desktop.
+    const auto size = backend.display()->size();
+    engine.screenWidth = size.x, engine.screenHeight = size.y;
+    engine.safeArea = backend.display()->safeArea();
+    platform::EngineLog::Info("window " + std::to_string(size.x) + "x" + std::to_string(size.y) + " (" +
+                              backend.display()->description() + ")");
 }
 
 // The audio device of the run: OpenAL's default output, opened when the first sound needs it (a run
@@ -84,15 +116,7 @@ int RunGame(const HostOptions& o) {
     if (!o.inputScript.empty())
         script = std::make_shared<platform::InputScript>(platform::InputScript::Load(o.inputScript));
 
-    platform::render::DisplayOptions display;
-    display.headless = o.headless;
-    display.width = o.width;
-    display.height = o.height;
-    display.fitToDesktop = !o.sizeGiven;
-    display.warn = [](const std::string& m) { platform::EngineLog::Warning(m); };
-    auto backend = std::make_unique<platform::DisplayBackend>(
-        [display] { return platform::render::OpenSdlDisplay(display); }, o.headless);
-    for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
+    auto backend = OpenDisplay(o, "Larkmoor");
     const bool headless = backend->headless();
     platform::DisplayBackend* shots = backend.get();
     // The phone's services are the desktop stand-ins on the data folder; headless when the display is.
@@ -108,15 +132,7 @@ int RunGame(const HostOptions& o) {
     engineOptions.fps = o.fps;
     engineOptions.fixedStep = o.fixedStep;
     platform::Engine engine(engineOptions);
-    engine.screenWidth = o.width;
-    engine.screenHeight = o.height;
-    if (!headless) {
-        // The window may have been fitted to the desktop.
-        auto size = backend->display()->size();
-        engine.screenWidth = size.x, engine.screenHeight = size.y;
-        platform::EngineLog::Info("window " + std::to_string(size.x) + "x" + std::to_string(size.y) + " (" +
-                                  backend->display()->description() + ")");
-    }
+    SetEngineScreen(engine, *backend, o);
     engine.SetBackend(std::move(backend));
     engine.SetInputScript(script);
     BuildGameScene(engine);

@@ -150,6 +150,9 @@ void BindEngineTypes(State& state) {
         .StaticGetter("dataPath", [] { return Application::dataPath; })
         .StaticGetter("platform", [] { return Application::platform; })
         .StaticGetter("isEditor", [] { return Application::isEditor; })
+        .StaticAccessor(
+            "language", [] { return Application::language(); },
+            [](std::string language) { Application::SetLanguage(language); })
         .Static("Quit", [] { Application::Quit(); });
 
     BindSceneTypes(state);
