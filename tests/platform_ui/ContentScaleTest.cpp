@@ -8,6 +8,7 @@
 #include "platform/engine/InputScript.h"
 #include "platform/lua/LuaState.h"
 #include "platform/render/null/NullDisplay.h"
+#include "platform/render/null/NullRenderer.h"
 #include "platform/render/sdl/SdlDisplay.h"
 #include "platform/ui/StageHitTest.h"
 #include "platform/ui/UIGraph.h"
@@ -220,6 +221,29 @@ TEST_F(ContentScale, TextsAreRasterisedAtTheScreensPixels) {
     ASSERT_GT(inked, 500);
     EXPECT_LT(differing(scaled), inked / 50) << "the scaled stage's text is not the native one";
     EXPECT_GT(differing(stretched), inked / 10) << "the comparison cannot tell a stretched raster";
+}
+
+// A huge factor (a 10-unit design on a 1000-pixel screen) does not make a text's raster huge: it stops
+// at the size bound and is drawn stretched beyond it.
+TEST_F(ContentScale, AHugeFactorKeepsTextRastersBounded) {
+    struct Recording : platform::render::NullRenderer {
+        using NullRenderer::NullRenderer;
+        platform::render::TexturePtr CreateTexture(const Image& image) override {
+            largest = std::max({largest, image.width, image.height});
+            return NullRenderer::CreateTexture(image);
+        }
+        int largest = 0;
+    } renderer(1000, 1000);
+    root().SetScreenSize(1000, 1000);
+    root().SetContentScale(10, 10, ContentScaleMode::Fit);
+    auto t = std::make_shared<UIText>();
+    t->SetAutoSize(AutoSizeType::None);
+    t->SetSize(200, 30);
+    t->SetText("化石");
+    root().AddChild(t);
+    root().Draw(renderer);
+    EXPECT_GT(renderer.largest, 1000);  // rasterised above the layout's size, as far as it may
+    EXPECT_LE(renderer.largest, TextEngine::kMaxScaledSide);
 }
 
 // The engine's frame with the stage on a null display of w x h (a fresh engine and stage each time).

@@ -116,7 +116,7 @@ TTF_Font* FontFor(const TextFormat& fmt, int size) {
         warned = true;
         return nullptr;
     }
-    size = std::clamp(size, 1, 512);
+    size = std::clamp(size, 1, TextEngine::kMaxFontSize);
     FontKey key{file->path, file->faceIndex};
     auto it = fonts.find(key);
     if (it == fonts.end()) {
@@ -400,13 +400,21 @@ void UIText::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     UpdateLayout();
     if (layout_.lines.empty() || layout_.width <= 0) return;
     // Rasterised at the target's pixels, so a scaled stage shows crisp text; again when the scale changes.
-    const float scale = dc.pixelScale > 0 ? dc.pixelScale : 1;
-    if (imageDirty_ || !image_ || scale != imageScale_) {
+    const float wanted = dc.pixelScale > 0 ? dc.pixelScale : 1;
+    if (imageDirty_ || !image_ || wanted != imageWanted_) {
         const int box = autoSize_ == AutoSizeType::Both ? 0 : static_cast<int>(size_.x);
+        float scale = wanted;
+        if (scale > 1) {
+            const float side = static_cast<float>(std::max({1, layout_.width, box, layout_.height}));
+            scale = std::min({scale, std::max(1.0f, TextEngine::kMaxScaledSide / side),
+                              std::max(1.0f, static_cast<float>(TextEngine::kMaxFontSize) /
+                                                 static_cast<float>(std::max(1, layout_.fontSize)))});
+        }
         if (!image_) image_ = std::make_shared<UiImage>();
         image_->pixels = TextEngine::Rasterise(DisplayFormat(), layout_, box, scale);
         ++image_->version;
         imageScale_ = scale;
+        imageWanted_ = wanted;
         imageDirty_ = false;
     }
     const float w = static_cast<float>(image_->pixels->width) / imageScale_,

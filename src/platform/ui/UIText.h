@@ -45,6 +45,11 @@ public:
     // has that many pixels per unit of the layout.
     static std::shared_ptr<render::Image> Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth,
                                                     float scale = 1);
+    // A text rasterised above its layout's size grows to at most this many pixels a side (as images are
+    // bounded); a larger scale draws it stretched instead.
+    static constexpr int kMaxScaledSide = 8192;
+    // Font sizes are set at 1 to this many pixels.
+    static constexpr int kMaxFontSize = 512;
     // Whether a font file can be opened for the format (the default font when it names none).
     static bool HasFont(const TextFormat& fmt);
     static void CloseFonts();
@@ -98,7 +103,8 @@ protected:
     bool layoutDirty_ = true, resizing_ = false, deferLayout_ = false;
     TextLayout layout_;
     std::shared_ptr<UiImage> image_;
-    float imageScale_ = 1;  // pixels per unit the image was rasterised at
+    float imageScale_ = 1;   // pixels per unit the image was rasterised at
+    float imageWanted_ = 1;  // the target's pixels per unit it was rasterised for
     bool imageDirty_ = true;
 };
 
