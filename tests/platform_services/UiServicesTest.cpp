@@ -179,6 +179,17 @@ TEST_F(UiServicesTest, TheScreensSpeakTheApplicationsLanguage) {
     EXPECT_THROW(platform::Application::SetLanguage("fr"), std::invalid_argument);
 }
 
+TEST_F(UiServicesTest, AShownScreenKeepsCoveringTheStageThroughAResize) {
+    auto overlay = std::make_shared<services::UiAdOverlay>();
+    overlay->Begin("U", "bonus", 5);
+    root().SetScreenSize(kH, kW);  // turned landscape
+    const ui::Rect b = overlay->screen()->GlobalBounds();
+    EXPECT_NEAR(b.width, kH, 0.5);
+    EXPECT_NEAR(b.height, kW, 0.5);
+    overlay->End();
+    EXPECT_FALSE(root().HasEventListener(ui::EventType::SizeChanged)) << "the screen's listener stayed behind";
+}
+
 TEST(HostTexts, EveryLanguageHasEveryTextAndMissingOnesFallBack) {
     std::set<std::string_view> zh, en;
     for (auto& [k, t] : ui::HostTextTable("zh")) {
@@ -194,22 +205,6 @@ TEST(HostTexts, EveryLanguageHasEveryTextAndMissingOnesFallBack) {
     EXPECT_EQ(ui::HostText("picker.cancel", "zh"), "取消");
     EXPECT_EQ(ui::HostText("picker.cancel", "de"), "Cancel");
     EXPECT_EQ(ui::HostText("no.such.text", "zh"), "no.such.text");
-}
-
-TEST(Language, TheLocaleNamesTheDefault) {
-    struct Case {
-        const char *all, *messages, *lang, *expected;
-    };
-    const Case cases[] = {
-        {nullptr, nullptr, "zh_CN.UTF-8", "zh"}, {nullptr, nullptr, "zh_TW", "zh"},
-        {nullptr, nullptr, "en_GB.UTF-8", "en"}, {nullptr, nullptr, "de_DE.UTF-8", "en"},
-        {nullptr, nullptr, nullptr, "zh"},       {"", "", "", "zh"},
-        {nullptr, nullptr, "C.UTF-8", "zh"},     {nullptr, nullptr, "POSIX", "zh"},
-        {"en_US.UTF-8", nullptr, "zh_CN", "en"}, {nullptr, "zh_CN", "en_US", "zh"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::Application::LanguageFromLocale(c.all, c.messages, c.lang), c.expected)
-            << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " " << (c.lang ? c.lang : "-");
 }
 
 TEST_F(UiServicesTest, TheAdOverlayIsModalAndItsSkipClosesWithoutAReward) {

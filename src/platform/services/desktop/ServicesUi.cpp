@@ -91,6 +91,12 @@ constexpr ScreenText kTexts[] = {
     {"SavedGamePicker", "cancel", "picker.cancel"},
 };
 
+// The resize listener a shown screen has on the stage it was shown on.
+struct StageListener {
+    std::weak_ptr<ui::UIObject> stage;
+    int id;
+};
+
 // Scaled so that the 1080x1920 design fits the stage, and sized so that it still covers it all.
 void FitToStage(ui::UIComponent& screen, const ui::UIRoot& root) {
     const float w = std::max(root.width(), 1.0f), h = std::max(root.height(), 1.0f);
@@ -123,9 +129,10 @@ std::shared_ptr<ui::UIComponent> ShowOnStage(const std::string& component) {
     FitToStage(*screen, root);
     // It covers the stage through every resize while it is shown.
     std::weak_ptr<ui::UIComponent> alive = screen;
-    screen->userData = root.AddEventListener(ui::EventType::SizeChanged, [alive](ui::EventContext& ctx) {
+    const int id = root.AddEventListener(ui::EventType::SizeChanged, [alive](ui::EventContext& ctx) {
         if (auto s = alive.lock(); s && s->parent() == ctx.sender) FitToStage(*s, *ui::UIRoot::Current());
     });
+    screen->userData = StageListener{root.weak_from_this(), id};
     root.AddChild(screen);
     return screen;
 }
@@ -134,7 +141,8 @@ void RemoveFromStage(const std::shared_ptr<ui::UIComponent>& screen) {
     if (!screen) return;
     auto* root = ui::UIRoot::Current();
     if (!root) return;
-    if (const int* listener = std::any_cast<int>(&screen->userData)) root->RemoveEventListener(*listener);
+    if (const auto* l = std::any_cast<StageListener>(&screen->userData))
+        if (auto stage = l->stage.lock()) stage->RemoveEventListener(l->id);
     screen->userData.reset();
     if (screen->parent() == root) root->RemoveChild(screen.get());
 }
