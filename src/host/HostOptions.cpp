@@ -9,8 +9,8 @@
 #include "host/GameScene.h"
 #include "host/LuaManager.h"
 #include "host/Main.h"
-#include "platform/audio/null/NullAudio.h"
-#include "platform/audio/openal/OpenALAudio.h"
+#include "host/Wiring.h"
+#include "platform/audio/Audio.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DisplayBackend.h"
 #include "platform/engine/InputScript.h"
@@ -57,27 +57,9 @@ void ApplyHostOptions(const HostOptions& o) {
     CommonConfigs::Initialize();
 }
 
-// The audio device of the run: OpenAL's default output, opened when the first sound needs it (a run
-// without sound never loads the audio library), or the null device (one log line says why).
-void OpenAudio(bool wanted) {
-    auto toNull = [](const std::string& why) {
-        platform::EngineLog::Info("audio: " + why + "; sound goes to the null device");
-        return std::make_shared<platform::audio::NullDevice>();
-    };
-    if (!wanted) {
-        platform::audio::SetCurrentDevice(toNull("audio is off"));
-        return;
-    }
-    platform::audio::SetDeviceOpener([toNull]() -> std::shared_ptr<platform::audio::Device> {
-        std::string why;
-        if (auto device = platform::audio::OpenALDevice::Open(&why)) return device;
-        return toNull(why);
-    });
-}
-
 int RunGame(const HostOptions& o) {
     ApplyHostOptions(o);
-    OpenAudio(o.audio);
+    WireAudioDevice(o.audio);
     Main::bootError_.clear();
     // A bad input script fails the run before anything starts.
     std::shared_ptr<platform::InputScript> script;

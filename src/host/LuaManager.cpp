@@ -11,7 +11,6 @@
 #include "platform/engine/Application.h"
 #include "platform/lua/Binding.h"
 #include "util/Log.h"
-#include "util/Utils.h"
 
 using platform::AssetBundle;
 using platform::BundleManifest;
@@ -174,7 +173,6 @@ void LuaManager::Initialize() {
     envCreated_ = true;
     Env = std::make_unique<lua::State>();
     lua_State* L = Env->L();
-    Utils::luaStateProvider_ = [] { return Env ? Env->L() : nullptr; };
     PublishScriptSurface(*Env);
 
     lua_newtable(L);
