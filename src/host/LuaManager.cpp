@@ -7,7 +7,6 @@
 #include "assets/ScriptNames.h"
 #include "config/CommonConfigs.h"
 #include "host/LuaLoader.h"
-#include "host/Main.h"
 #include "platform/engine/Application.h"
 #include "platform/lua/Binding.h"
 #include "util/Log.h"
@@ -202,10 +201,7 @@ void LuaManager::Initialize() {
     lua_setfield(L, -2, "cpath");
     lua_pop(L, 1);
 
-    lua_pushboolean(L, 1);
-    lua_setglobal(L, "ANDROID_BUILD");
-    lua::Convert<Larkmoor::Main*>::Push(L, Larkmoor::Main::Instance);
-    lua_setglobal(L, "HostEntry");
+    PublishGlobals(*Env);
 
     Env->DoString("require 'main'", "main", &scriptEnv);
 
