@@ -34,7 +34,4 @@ std::string DefaultDataHome();
 // Sets the base folders, the switches and the log channels, then derives CommonConfigs' paths.
 void ApplyHostOptions(const HostOptions& options);
 
-// Boots the game scene and runs it; returns the process exit status.
-int RunGame(const HostOptions& options);
-
 }  // namespace Larkmoor
