@@ -62,7 +62,7 @@ void BindTimers(lua::State& state) {
         .Static("Add",
                 [](float interval, int repeat, std::function<void()> fn) {
                     static int next = 0;
-                    const std::string id = "timer:" + std::to_string(++next);
+                    std::string id = "timer:" + std::to_string(++next);
                     auto t = tween::Tweens::Value(0, 1, std::max(0.001f, interval), nullptr);
                     t->SetEase(tween::Ease::Linear)
                         ->SetLoops(repeat <= 0 ? -1 : repeat)
