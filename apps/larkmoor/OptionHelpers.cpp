@@ -35,15 +35,7 @@ std::pair<long, std::string> ParseScreenshot(const std::string& value) {
     return {f, value.substr(colon + 1)};
 }
 
-void AddScreenOptions(CLI::App* cmd, Larkmoor::HostOptions& o, std::string& safeArea) {
-    cmd->add_option("--lang", o.language, "Language of what the player reads: zh or en (default: from LANG)")
-        ->check(CLI::IsMember({"zh", "en"}));
-    cmd->add_option("--safe-area", safeArea,
-                    "Simulate a notch: L,T,R,B insets in pixels of the --size screen (scaled with the window)")
-        ->type_name("L,T,R,B");
-}
-
-platform::render::Insets ParseInsets(const std::string& text, int width, int height) {
+platform::render::Insets ParseInsets(const std::string& text) {
     if (text.empty()) return {};
     int v[4] = {0, 0, 0, 0};
     size_t at = 0;
@@ -56,9 +48,6 @@ platform::render::Insets ParseInsets(const std::string& text, int width, int hei
         v[i] = std::stoi(part);
         at = end + 1;
     }
-    if ((width > 0 && v[0] + v[2] >= width) || (height > 0 && v[1] + v[3] >= height))
-        throw CLI::ValidationError("--safe-area", "the insets '" + text + "' leave nothing of a " +
-                                                      std::to_string(width) + "x" + std::to_string(height) + " screen");
     return {v[0], v[1], v[2], v[3]};
 }
 

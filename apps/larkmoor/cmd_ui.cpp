@@ -45,7 +45,7 @@ void RegisterUiCommand(CLI::App& app) {
                 c.mode = platform::ui::ContentScaleModeByName(match);
                 o.contentScale = c;
             }
-            o.safeArea = ParseInsets(safeArea, o.width, o.height);
+            o.safeArea = ParseInsets(safeArea);
             o.settleSeconds = settle;
             platform::ui::SetupGameFonts();
             platform::render::DisplayOptions d;

@@ -1,19 +1,15 @@
 // The editor's scene and run loop.
 #include "host/EditorApp.h"
 
-#include <cstdio>
-
 #include "assets/AssetManager.h"
 #include "config/CommonConfigs.h"
+#include "host/HostApp.h"
 #include "level_editor/EditorUiHost.h"
 #include "level_editor/MapEditorCFGMgr.h"
 #include "level_editor/MapEditorLoad.h"
 #include "level_editor/UI_MapEdMainView.h"
 #include "level_editor/UI_MapEditorPanels.h"
 #include "platform/engine/Camera.h"
-#include "platform/engine/DisplayBackend.h"
-#include "platform/engine/EngineLog.h"
-#include "platform/engine/InputScript.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIStage.h"
 
@@ -49,32 +45,20 @@ platform::GameObjectPtr BuildEditorScene(platform::Engine& engine) {
 }
 
 int RunEditor(const HostOptions& o) {
-    ApplyHostOptions(o);
-    std::shared_ptr<platform::InputScript> script;
-    if (!o.inputScript.empty())
-        script = std::make_shared<platform::InputScript>(platform::InputScript::Load(o.inputScript));
-
-    auto backend = OpenDisplay(o, "Larkmoor 关卡编辑器");
-    platform::DisplayBackend* shots = backend.get();
-    platform::Engine engine({backend->headless(), o.fps});
-    SetEngineScreen(engine, *backend, o);
-    engine.SetBackend(std::move(backend));
-    engine.SetInputScript(script);
-    BuildEditorScene(engine);
-
+    HostApp app(o, "Larkmoor 关卡编辑器");
+    BuildEditorScene(app.engine());
     std::string caption;
-    const long framesRun = engine.Run(o.frames, [&](long) {
+    const long framesRun = app.Run([&](long) {
         // The title follows the open level and its unsaved mark.
         if (auto* view = editorUi ? editorUi->mainView() : nullptr) {
             const std::string now = view->Caption();
-            if (now != caption && shots->display()) shots->display()->SetTitle(now);
+            if (now != caption && app.display()) app.display()->SetTitle(now);
             caption = now;
         }
     });
-    auto failures = shots->ScreenshotFailures(framesRun);
-    for (auto& f : failures) std::fprintf(stderr, "larkmoor: screenshot %s\n", f.c_str());
+    const int status = app.ScreenshotStatus(framesRun);
     editorUi.reset();
-    return failures.empty() ? 0 : 1;
+    return status;
 }
 
 }  // namespace Larkmoor

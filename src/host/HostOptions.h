@@ -1,18 +1,12 @@
 // Start-up options of the host: base folders, switches and run pacing, as the command line gives them.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/render/Insets.h"
-
-namespace platform {
-class DisplayBackend;
-class Engine;
-}  // namespace platform
 
 namespace Larkmoor {
 
@@ -26,10 +20,10 @@ struct HostOptions {
     double fixedStep = 0;  // game seconds per frame; 0: real frame times (1/60 in unpaced headless runs)
     long pauseAt = -1, resumeAt = -1;
     int width = 1080, height = 1920;
-    bool sizeGiven = false;             // --size: the window is that size; otherwise it is fitted to the desktop
+    bool sizeGiven = false;   // --size: the window is that size; otherwise it is fitted to the desktop
     platform::render::Insets safeArea;  // --safe-area: a simulated notch, in pixels of width x height
     std::string language;               // --lang; empty: from the locale (LC_ALL, LC_MESSAGES, LANG)
-    std::string inputScript;            // --input-script FILE
+    std::string inputScript;  // --input-script FILE
     std::vector<std::pair<long, std::string>> screenshots;  // --screenshot F:FILE
     std::string logChannels;                                // "i,d,w,e" subset
     std::optional<bool> useLocal, abEncrypt;
@@ -41,16 +35,8 @@ struct HostOptions {
 // The user's data home for Larkmoor ($XDG_DATA_HOME/larkmoor, else ~/.local/share/larkmoor).
 std::string DefaultDataHome();
 
-// Sets the base folders, the switches, the language and the log channels, then derives
-// CommonConfigs' paths.
+// Sets the base folders, the switches, the language and the log channels, then derives CommonConfigs'
+// paths. Throws std::invalid_argument for a bad value (a safe area that leaves nothing of the screen).
 void ApplyHostOptions(const HostOptions& options);
-
-// The display the options ask for: a window of their size (fitted to the desktop unless the size was
-// given) with their simulated safe area, or the headless stand-in; and the engine's screen set from it.
-std::unique_ptr<platform::DisplayBackend> OpenDisplay(const HostOptions& options, const std::string& title);
-void SetEngineScreen(platform::Engine& engine, platform::DisplayBackend& display, const HostOptions& options);
-
-// Boots the game scene and runs it; returns the process exit status.
-int RunGame(const HostOptions& options);
 
 }  // namespace Larkmoor

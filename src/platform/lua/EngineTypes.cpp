@@ -30,6 +30,12 @@ struct Convert<FoundComponent> {
     }
 };
 
+Engine& CurrentEngine() {
+    Engine* e = Engine::Current();
+    if (!e) throw BindingError("no engine is running");
+    return *e;
+}
+
 namespace {
 bool NamedAs(const ClassInfo* info, const std::string& name) {
     if (info->qualifiedName == name) return true;
@@ -47,12 +53,6 @@ FoundComponent FindComponent(GameObject* g, const std::string& name) {
         if (info && NamedAs(info, name)) return {c, info};
     }
     return {};
-}
-
-Engine& CurrentEngine() {
-    Engine* e = Engine::Current();
-    if (!e) throw BindingError("no engine is running");
-    return *e;
 }
 }  // namespace
 
