@@ -286,7 +286,7 @@ platform::Task LaunchManager::UpdateFiles(std::string url, std::vector<std::pair
         if (!f.error.empty()) return fail(f.error);
         if (f.upToDate) return true;
         Report(downloadStatusCallback, "Downloading：" + f.name);
-        if (!arrival->error.empty()) return fail("the download did not arrive");
+        if (!arrival || !arrival->error.empty()) return fail("the download did not arrive");
         const bool matches = arrival->digest == f.md5;
         std::string placed;
         if (matches) {

@@ -23,6 +23,9 @@ struct ScriptedServer {
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::string Start() {
+        // One request per connection: the launcher keeps its connections, and a kept one would hold
+        // a server thread in its keep-alive wait (5 s) when the server stops.
+        server.set_keep_alive_max_count(1);
         int port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         for (int i = 0; i < 5000 && !server.is_running(); ++i)
@@ -431,4 +434,34 @@ TEST_F(UpdateTest, ReportsKeepTheSerialOrderWhateverFinishesFirst) {
         }
         EXPECT_TRUE(LeftoverDownloads().empty());
     }
+}
+
+TEST_F(UpdateTest, AFailureCancelsTheDownloadsAfterIt) {
+    // "a.sc" is missing; "b.sc" trickles nothing and would hold the update until the stall time-out
+    // (longer than this test waits) unless the failure before it cancels it.
+    ScriptedServer stalling;
+    std::atomic<int> stalled{0};
+    const std::string record = R"({"patchVersion":2,"files":{"a.sc":")" + platform::crypto::Md5Hex("a") +
+                               R"(","b.sc":")" + platform::crypto::Md5Hex("b") + R"("}})";
+    stalling.server.Get("/script_version",
+                        [&](const httplib::Request&, httplib::Response& res) { res.set_content(record, "text/plain"); });
+    stalling.server.Get("/Script/b.sc", [&](const httplib::Request&, httplib::Response& res) {
+        ++stalled;
+        res.set_content_provider(100, "application/octet-stream", [&](size_t, size_t, httplib::DataSink&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return !stalling.stopping.load();
+        });
+    });
+    // The 404 waits until "b.sc" is on its way, so that there is something to cancel.
+    stalling.server.Get("/Script/a.sc", [&](const httplib::Request&, httplib::Response& res) {
+        for (int i = 0; i < 5000 && stalled == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        res.status = 404;
+    });
+    const std::string url = stalling.Start();
+    ASSERT_TRUE(Update(url, 1, 2));
+    EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Script/a.sc"});
+    EXPECT_EQ(Downloading(), std::vector<std::string>{"Downloading：a.sc"});
+    EXPECT_EQ(stalled.load(), 1);
+    EXPECT_TRUE(LeftoverDownloads().empty());
+    EXPECT_FALSE(fs::exists(data / "Script/b.sc"));
 }
