@@ -40,7 +40,8 @@ struct Served {
     Served(const std::string& name, int count, const std::function<std::string(int)>& content) {
         root = fs::temp_directory_path() / ("larkmoor-bench-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(root);
-        Write(root / "packaged/res_version", R"({"isExtractAll":false,"isDownloadAll":false,"files":{},"resVersion":1})");
+        Write(root / "packaged/res_version",
+              R"({"isExtractAll":false,"isDownloadAll":false,"files":{},"resVersion":1})");
         Write(root / "packaged/script_version",
               R"({"isExtractAll":false,"isDownloadAll":false,"files":{},"patchVersion":1})");
         Write(root / "packaged/Android/Android", "m");

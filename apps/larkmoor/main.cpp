@@ -18,10 +18,11 @@ int main(int argc, char** argv) {
         void (*add)(CLI::App&);
     };
     static constexpr Command kCommands[] = {
-        {"run", RegisterRunCommand},     {"edit", RegisterEditCommand},   {"pack", RegisterPackCommand},
-        {"serve", RegisterServeCommand}, {"probe", RegisterProbeCommand}, {"level", RegisterLevelCommand},
-        {"ui", RegisterUiCommand},       {"sproto", RegisterSprotoCommand}, {"docs", RegisterDocsCommand},
-        {"notifications", RegisterNotificationsCommand},
+        {"run", RegisterRunCommand},     {"edit", RegisterEditCommand},
+        {"pack", RegisterPackCommand},   {"serve", RegisterServeCommand},
+        {"probe", RegisterProbeCommand}, {"level", RegisterLevelCommand},
+        {"ui", RegisterUiCommand},       {"sproto", RegisterSprotoCommand},
+        {"docs", RegisterDocsCommand},   {"notifications", RegisterNotificationsCommand},
     };
     // A command named first is the only one parsed: the others' options need not be built (a
     // tenth of a one-frame boot). Anything else (--help, a typo) sees them all.

@@ -93,20 +93,21 @@ void ThreadManager::OnDownloadFile(const ThreadEvent& ev) {
     const auto started = std::chrono::steady_clock::now();
     platform::http::HttpClient client;
     client.cancelled = ev.cancelled;
-    client.DownloadFileAsync(url, temp, [this, url, file = currDownFile, temp, started](const platform::http::Response& r) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const std::string shown = platform::http::RedactUrl(url);
-        NotiData notice(NotiConst::UPDATE_DOWNLOAD, file, r.ok() ? std::string() : r.error);
-        notice.temp = temp;
-        if (r.ok()) {
-            // The one report of a finished download.
-            GM::Log::d(fmt::format("downloaded {0}: {1} bytes in {2:.3f} s", shown, r.received, seconds));
-            notice.digest = r.md5;
-        } else if (r.error != "cancelled") {
-            platform::EngineLog::Error(fmt::format("download {0} failed: {1}", shown, r.error));
-        }
-        m_SyncEvent(notice);
-    });
+    client.DownloadFileAsync(
+        url, temp, [this, url, file = currDownFile, temp, started](const platform::http::Response& r) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const std::string shown = platform::http::RedactUrl(url);
+            NotiData notice(NotiConst::UPDATE_DOWNLOAD, file, r.ok() ? std::string() : r.error);
+            notice.temp = temp;
+            if (r.ok()) {
+                // The one report of a finished download.
+                GM::Log::d(fmt::format("downloaded {0}: {1} bytes in {2:.3f} s", shown, r.received, seconds));
+                notice.digest = r.md5;
+            } else if (r.error != "cancelled") {
+                platform::EngineLog::Error(fmt::format("download {0} failed: {1}", shown, r.error));
+            }
+            m_SyncEvent(notice);
+        });
 }
 
 void ThreadManager::OnSyncEvent(const NotiData& data) {

@@ -443,8 +443,9 @@ TEST_F(UpdateTest, AFailureCancelsTheDownloadsAfterIt) {
     std::atomic<int> stalled{0};
     const std::string record = R"({"patchVersion":2,"files":{"a.sc":")" + platform::crypto::Md5Hex("a") +
                                R"(","b.sc":")" + platform::crypto::Md5Hex("b") + R"("}})";
-    stalling.server.Get("/script_version",
-                        [&](const httplib::Request&, httplib::Response& res) { res.set_content(record, "text/plain"); });
+    stalling.server.Get("/script_version", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(record, "text/plain");
+    });
     stalling.server.Get("/Script/b.sc", [&](const httplib::Request&, httplib::Response& res) {
         ++stalled;
         res.set_content_provider(100, "application/octet-stream", [&](size_t, size_t, httplib::DataSink&) {

@@ -47,7 +47,7 @@ private:
     const int fd_;
     const size_t ringBytes_;
     std::unique_ptr<char[]> ring_;  // allocated with the threads
-    std::vector<char> first_;  // the first piece, before any thread runs
+    std::vector<char> first_;       // the first piece, before any thread runs
     crypto::Md5Stream md5_;
     int writeErrno_ = 0;
 

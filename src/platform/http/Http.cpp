@@ -32,23 +32,24 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Transfers waiting for a thread. The threads end, and running transfers abort, at process exit.
-class TransferPool {
+// Jobs wait, in order, for one of at most `size` threads, started as needed; each thread keeps a
+// `Context` of its own for all its jobs. The threads end, and running transfers abort, at process
+// exit.
+template <class Context>
+class WorkerPool {
 public:
-    static TransferPool& Instance() {
-        static TransferPool pool;
-        return pool;
-    }
-    void Run(std::function<void()> job) {
+    using Job = std::function<void(Context&)>;
+    explicit WorkerPool(size_t size) : size_(std::max<size_t>(size, 1)) {}
+    void Run(Job job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
-        if (idle_ == 0 && threads_.size() < kMaxThreads) {
+        if (idle_ == 0 && threads_.size() < size_) {
             threads_.emplace_back([this] { Work(); });
         } else {
             wake_.notify_one();
         }
     }
-    ~TransferPool() {
+    ~WorkerPool() {
         shuttingDown = true;
         {
             std::lock_guard lock(mutex_);
@@ -59,8 +60,8 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxThreads = 8;
     void Work() {
+        Context context;
         std::unique_lock lock(mutex_);
         while (true) {
             ++idle_;
@@ -71,20 +72,28 @@ private:
             jobs_.pop_front();
             lock.unlock();
             try {
-                job();
+                job(context);
             } catch (const std::exception& e) {
                 EngineLog::Error(e.what());
             }
             lock.lock();
         }
     }
+    const size_t size_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Job> jobs_;
     std::vector<std::thread> threads_;
     size_t idle_ = 0;
     bool stop_ = false;
 };
+
+// Texts, posts and work that must stay off the main thread.
+struct NoContext {};
+WorkerPool<NoContext>& TransferPool() {
+    static WorkerPool<NoContext> pool(8);
+    return pool;
+}
 
 struct Transfer {
     std::string body;
@@ -262,73 +271,14 @@ Response GetFileWith(CURL* c, const std::string& url, const std::string& path, c
     return r;
 }
 
-// Downloads run here: a bounded number of threads, each with a transfer handle of its own that
-// keeps its connection open from one download to the next. Waiting downloads start in order.
-class DownloadPool {
-public:
-    struct Job {
-        std::string url, path;
-        ProgressFn progress;
-        Options options;
-        std::shared_ptr<const std::atomic<bool>> cancelled;
-        CompletionFn completed;
-    };
-    static DownloadPool& Instance() {
-        static DownloadPool pool(DefaultOptions().downloadConnections);
-        return pool;
-    }
-    void Run(Job job) {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-        if (idle_ == 0 && threads_.size() < size_)
-            threads_.emplace_back([this] { Work(); });
-        else
-            wake_.notify_one();
-    }
-    ~DownloadPool() {
-        shuttingDown = true;
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : threads_) t.join();
-    }
-
-private:
-    explicit DownloadPool(size_t size) : size_(std::max<size_t>(size, 1)) {}
-    void Work() {
-        Handle handle = NewHandle();
-        std::unique_lock lock(mutex_);
-        while (true) {
-            ++idle_;
-            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-            --idle_;
-            if (stop_) return;
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            lock.unlock();
-            Response r;
-            if (job.cancelled && *job.cancelled)
-                r.error = "cancelled";  // never started: nothing to remove
-            else
-                r = GetFileWith(handle.get(), job.url, job.path, job.progress, job.options, job.cancelled.get());
-            try {
-                if (job.completed) job.completed(r);
-            } catch (const std::exception& e) {
-                EngineLog::Error(e.what());
-            }
-            lock.lock();
-        }
-    }
-    const size_t size_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    std::vector<std::thread> threads_;
-    size_t idle_ = 0;
-    bool stop_ = false;
+// Downloads: each thread's transfer handle keeps its connection open from one download to the next.
+struct KeptHandle {
+    Handle handle = NewHandle();
 };
+WorkerPool<KeptHandle>& DownloadPool() {
+    static WorkerPool<KeptHandle> pool(DefaultOptions().downloadConnections);
+    return pool;
+}
 
 }  // namespace
 
@@ -360,7 +310,9 @@ Response GetFile(const std::string& url, const std::string& path, const Progress
     return GetFileWith(NewHandle().get(), url, path, progress, options, nullptr);
 }
 
-void RunOnTransferThread(std::function<void()> job) { TransferPool::Instance().Run(std::move(job)); }
+void RunOnTransferThread(std::function<void()> job) {
+    TransferPool().Run([job = std::move(job)](NoContext&) { job(); });
+}
 
 std::string RedactUrl(const std::string& url) {
     auto scheme = url.find("://");
@@ -376,18 +328,26 @@ std::string RedactUrl(const std::string& url) {
 
 AsyncOp<Response> GetAsync(const std::string& url, const Options& options) {
     AsyncOp<Response> op;
-    TransferPool::Instance().Run([op, url, options] { op.CompleteOnMainThread(Get(url, options)); });
+    TransferPool().Run([op, url, options](NoContext&) { op.CompleteOnMainThread(Get(url, options)); });
     return op;
 }
 
 AsyncOp<Response> PostAsync(const std::string& url, const Options& options) {
     AsyncOp<Response> op;
-    TransferPool::Instance().Run([op, url, options] { op.CompleteOnMainThread(Post(url, options)); });
+    TransferPool().Run([op, url, options](NoContext&) { op.CompleteOnMainThread(Post(url, options)); });
     return op;
 }
 
 void HttpClient::DownloadFileAsync(const std::string& url, const std::string& path, CompletionFn completed) {
-    DownloadPool::Instance().Run({url, path, DownloadProgressChanged, options, cancelled, std::move(completed)});
+    DownloadPool().Run([url, path, progress = DownloadProgressChanged, options = options, cancelled = cancelled,
+                        completed = std::move(completed)](KeptHandle& kept) {
+        Response r;
+        if (cancelled && *cancelled)
+            r.error = "cancelled";  // never started: nothing to remove
+        else
+            r = GetFileWith(kept.handle.get(), url, path, progress, options, cancelled.get());
+        if (completed) completed(r);
+    });
 }
 
 }  // namespace platform::http
