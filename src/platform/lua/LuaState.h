@@ -25,7 +25,15 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
     std::vector<int> pendingUnrefs;       // registry refs to free at the next tick
     std::atomic<bool> hasPending{false};  // lets the per-frame tick skip the lock when idle
     bool alive() const { return L != nullptr; }
+    // The binding's registry references in this state (integer keys: no hashing on the paths every
+    // host value takes): each published class's metatable and its metatable for values held inline,
+    // by ClassInfo::id, 0 where there is none; and the table of userdata by host object.
+    std::vector<int> classMetatables, valueMetatables;
+    int objectCache = 0;
 };
+
+// The core of the state `L` belongs to (any of its threads), null for a state the host did not create.
+inline StateCore* CoreAt(lua_State* L) { return *static_cast<StateCore**>(lua_getextraspace(L)); }
 
 class LuaRef;
 class LuaAllocator;
