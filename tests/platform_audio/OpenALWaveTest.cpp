@@ -1,5 +1,6 @@
 // The OpenAL Soft device heard through its wave-file output: volumes, the enabled switch, mixer
-// groups, linear roll-off with distance, and streamed music that keeps playing past its first buffers.
+// groups, linear roll-off with distance, streamed music that keeps playing past its first buffers,
+// replays and a clip after a stream.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -126,6 +127,54 @@ TEST(OpenALWaveTest, PausingAStreamSilencesIt) {
     });
     EXPECT_GT(mix.Rms(0.1, 0.5), 0.1);
     EXPECT_LT(mix.Rms(0.7, 0.85), 0.005);
+}
+
+// When the mix was last loud: the end of the last 10 ms in which it was.
+double LastSound(const Pcm& mix) {
+    double last = 0;
+    for (double t = 0; t + 0.01 <= mix.seconds(); t += 0.01)
+        if (mix.Rms(t, t + 0.01) > 0.05) last = t + 0.01;
+    return last;
+}
+
+// Playing a clip that is playing starts it again, whether its clip was set again first (as PlaySound
+// of a bank does) or not (as a replay by name does); and a decoded clip set again after a stream plays.
+TEST(OpenALWaveTest, AReplayStartsAgainAndAClipAfterAStreamPlays) {
+    auto tone = Tone(0.4);
+    Pcm replays = Record([&](Device& d) {
+        auto clip = d.LoadClip(tone, "tone");
+        auto s = d.CreateSource();
+        s->SetClip(clip);
+        s->Play();
+        Wait(0.15);
+        s->SetClip(clip);
+        s->Play();
+        Wait(0.15);
+        s->Play();
+        Wait(0.9);
+    });
+    // Not before 0.4 s (the first play's end) nor 0.55 s (the second's): the third started it again.
+    EXPECT_GE(LastSound(replays), 0.65);
+
+    auto silence = std::make_shared<const std::string>(
+        testsupport::MakeClip({SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 8000, 10.2, 440, 0.0}));
+    // The tone, a silent stream, the tone again.
+    Pcm afterStream = Record([&](Device& d) {
+        auto music = d.LoadClip(silence, "silence");
+        ASSERT_TRUE(music->info().streamed);
+        auto clip = d.LoadClip(tone, "tone");
+        auto s = d.CreateSource();
+        s->SetClip(clip);
+        s->Play();
+        Wait(0.5);
+        s->SetClip(music);
+        s->Play();
+        Wait(0.3);
+        s->SetClip(clip);
+        s->Play();
+        Wait(0.6);
+    });
+    EXPECT_GE(LastSound(afterStream), 1.0);  // the second tone starts after 0.8 s
 }
 
 }  // namespace
