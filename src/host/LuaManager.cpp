@@ -172,6 +172,7 @@ void LuaManager::Initialize() {
     envCreated_ = true;
     Env = std::make_unique<lua::State>();
     lua_State* L = Env->L();
+    Env->RecordCatalogue(false);  // the game prints no script reference (`larkmoor docs` does)
     PublishScriptSurface(*Env);
 
     lua_newtable(L);

@@ -268,7 +268,7 @@ ClassInfo* Registry::Declare(std::type_index t, const std::string& qualifiedName
 
 std::string MetatableName(const ClassInfo* info) { return "larkmoor.class:" + info->qualifiedName; }
 
-void PushNamespaceTable(lua_State* L, const std::string& dottedPath) {
+void PushNamespaceTable(lua_State* L, const std::string& dottedPath, int fields) {
     lua_getglobal(L, "Host");
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -283,7 +283,7 @@ void PushNamespaceTable(lua_State* L, const std::string& dottedPath) {
         lua_getfield(L, -1, part.c_str());
         if (!lua_istable(L, -1)) {
             lua_pop(L, 1);
-            lua_newtable(L);
+            lua_createtable(L, 0, dot == std::string::npos ? fields : 0);
             lua_pushvalue(L, -1);
             lua_setfield(L, -3, part.c_str());
         }
@@ -461,18 +461,18 @@ void ClassBuilderBase::AddMethod(const std::string& name, Overload o) {
 }
 void ClassBuilderBase::AddStatic(const std::string& name, Overload o) { AddTo(statics_, name, std::move(o)); }
 void ClassBuilderBase::AddConstructor(Overload o) { constructors_.push_back(std::move(o)); }
-void ClassBuilderBase::AddGetter(const std::string& name, MemberFn get, std::string type) {
+void ClassBuilderBase::AddGetter(const std::string& name, MemberFn get, std::string (*type)()) {
     CheckFree(name, false);
     SetFn(getters_, name, std::move(get));
-    memberTypes_[name] = std::move(type);
+    if (state_.recordsCatalogue()) memberTypes_[name] = type;
 }
 void ClassBuilderBase::AddSetter(const std::string& name, MemberFn set) {
     CheckFree(name, false);
     SetFn(setters_, name, std::move(set));
 }
-void ClassBuilderBase::AddStaticGetter(const std::string& name, HostFn get, std::string type) {
+void ClassBuilderBase::AddStaticGetter(const std::string& name, HostFn get, std::string (*type)()) {
     SetFn(staticGetters_, name, std::move(get));
-    memberTypes_["static " + name] = std::move(type);
+    if (state_.recordsCatalogue()) memberTypes_["static " + name] = type;
 }
 void ClassBuilderBase::AddStaticSetter(const std::string& name, HostFn set) {
     SetFn(staticSetters_, name, std::move(set));
@@ -486,14 +486,16 @@ ClassBuilderBase::~ClassBuilderBase() {
 namespace {
 std::string Signature(const Overload& o, size_t skip) {
     std::string s = "(";
-    for (size_t i = skip; i < o.params.size(); ++i) s += (i > skip ? ", " : "") + o.params[i];
+    const std::vector<std::string> params = o.params ? o.params() : std::vector<std::string>();
+    for (size_t i = skip; i < params.size(); ++i) s += (i > skip ? ", " : "") + params[i];
     s += ")";
-    if (!o.result.empty()) s += " -> " + o.result;
+    if (const std::string result = o.result ? o.result() : ""; !result.empty()) s += " -> " + result;
     return s;
 }
 }  // namespace
 
 void ClassBuilderBase::Record() {
+    if (!state_.recordsCatalogue()) return;
     CatalogueEntry& e = state_.catalogue().Entry(info_->qualifiedName);
     auto add = [&](std::string kind, std::string name, std::string sig) {
         for (auto& m : e.members)
@@ -506,11 +508,12 @@ void ClassBuilderBase::Record() {
     for (auto& [n, f] : rawStatics_) add("static", n, "(...)");
     for (auto& [n, v] : methods_)
         for (auto& o : v) add("method", n, Signature(o, 1));  // the first parameter is the object
-    for (auto& [n, f] : getters_) add(Has(setters_, n) ? "property" : "read-only", n, memberTypes_[n]);
+    auto typeOf = [&](const std::string& key) { return memberTypes_.count(key) ? memberTypes_[key]() : ""; };
+    for (auto& [n, f] : getters_) add(Has(setters_, n) ? "property" : "read-only", n, typeOf(n));
     for (auto& [n, f] : setters_)
         if (!Has(getters_, n)) add("write-only", n, "");
     for (auto& [n, f] : staticGetters_)
-        add(Has(staticSetters_, n) ? "static property" : "static read-only", n, memberTypes_["static " + n]);
+        add(Has(staticSetters_, n) ? "static property" : "static read-only", n, typeOf("static " + n));
 }
 
 void ClassBuilderBase::Publish() {
@@ -518,8 +521,17 @@ void ClassBuilderBase::Publish() {
     StateCore* core = CoreAt(L);
     const std::string& qn = info_->qualifiedName;
 
-    // Userdata metatable: the members of this class, then those of its bases it does not define.
-    luaL_newmetatable(L, MetatableName(info_).c_str());
+    // Userdata metatable: the members of this class, then those of its bases it does not define. Made
+    // at its full size, as luaL_newmetatable would make it otherwise (a table grows by rehashing).
+    const std::string mtName = MetatableName(info_);
+    if (luaL_getmetatable(L, mtName.c_str()) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_createtable(L, 0, 9);
+        lua_pushstring(L, mtName.c_str());
+        lua_setfield(L, -2, "__name");
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, mtName.c_str());
+    }
     int mt = lua_gettop(L);
     lua_pushvalue(L, mt);
     SetRef(L, core->classMetatables, info_);
@@ -604,7 +616,7 @@ void ClassBuilderBase::Publish() {
     if (info_->value) {
         // Values held inside their userdata use the same metatable without its finalizer: Lua 5.3
         // keeps finalized objects a cycle longer and calls each finalizer on its own.
-        lua_newtable(L);
+        lua_createtable(L, 0, 8);
         int inl = lua_gettop(L);
         lua_pushnil(L);
         while (lua_next(L, mt)) {
@@ -623,7 +635,7 @@ void ClassBuilderBase::Publish() {
 
     // Class table under Host: static methods as fields, static accessors and constructors through
     // its metatable.
-    PushNamespaceTable(L, qn);
+    PushNamespaceTable(L, qn, static_cast<int>(statics_.size() + rawStatics_.size()));
     int cls = lua_gettop(L);
     for (auto& [name, overloads] : statics_) {
         PushOverloadSet(L, overloads, qn + "." + name, 1);
@@ -633,7 +645,7 @@ void ClassBuilderBase::Publish() {
         PushHostFunction(L, fn);
         lua_setfield(L, cls, name.c_str());
     }
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     int smt = lua_gettop(L);
     PushTableOfFunctions(L, staticGetters_);
     lua_pushcclosure(L, StaticIndex, 1);
@@ -653,11 +665,13 @@ void ClassBuilderBase::Publish() {
 
 void PublishEnum(State& state, const std::string& qualifiedName,
                  const std::vector<std::pair<std::string, lua_Integer>>& values) {
-    CatalogueEntry& e = state.catalogue().Entry(qualifiedName);
-    e.isEnum = true;
-    for (auto& [name, v] : values) e.members.push_back({"value", name, std::to_string(v)});
+    if (state.recordsCatalogue()) {
+        CatalogueEntry& e = state.catalogue().Entry(qualifiedName);
+        e.isEnum = true;
+        for (auto& [name, v] : values) e.members.push_back({"value", name, std::to_string(v)});
+    }
     lua_State* L = state.L();
-    PushNamespaceTable(L, qualifiedName);
+    PushNamespaceTable(L, qualifiedName, static_cast<int>(values.size()));
     for (auto& [name, v] : values) {
         lua_pushinteger(L, v);
         lua_setfield(L, -2, name.c_str());

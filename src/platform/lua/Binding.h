@@ -128,8 +128,9 @@ public:
     static ClassInfo* Declare(std::type_index t, const std::string& qualifiedName);
 };
 
-// Pushes the `Host...` table for a dotted path, creating the levels that are missing.
-void PushNamespaceTable(lua_State* L, const std::string& dottedPath);
+// Pushes the `Host...` table for a dotted path, creating the levels that are missing (the last one
+// with room for `fields` fields).
+void PushNamespaceTable(lua_State* L, const std::string& dottedPath, int fields = 0);
 
 // The metatable key under which a class's userdata metatable is kept in the registry.
 std::string MetatableName(const ClassInfo* info);
@@ -598,13 +599,14 @@ struct TypeName<std::function<R(A...)>> {
 // and result type names are for the catalogue.
 struct Overload {
     int arity = 0;
-    std::function<bool(lua_State*, int first)> matches;
+    bool (*matches)(lua_State*, int first) = nullptr;
     std::function<int(lua_State*, int first)> invoke;
     // The same call as a plain Lua C function (arguments from index 1), when the callable has no
     // state to keep: a method with one overload is then called with nothing in between.
     lua_CFunction direct = nullptr;
-    std::vector<std::string> params;
-    std::string result;
+    // The names of the parameter and result types, made when the catalogue is recorded (null: none).
+    std::vector<std::string> (*params)() = nullptr;
+    std::string (*result)() = nullptr;
 };
 
 // Runs host code for the Lua C function being called: a C++ exception becomes a Lua error with its
@@ -647,11 +649,13 @@ Overload MakeOverload(F f) {
     constexpr size_t N = std::tuple_size_v<Args>;
     Overload o;
     o.arity = static_cast<int>(N);
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        o.params = {TypeName<Bare<std::tuple_element_t<I, Args>>>::Get()...};
-    }
-    (std::make_index_sequence<N>{});
-    o.result = TypeName<Bare<typename FnTraits<std::decay_t<F>>::Ret>>::Get();
+    o.params = [] {
+        return []<size_t... I>(std::index_sequence<I...>) {
+            return std::vector<std::string>{TypeName<Bare<std::tuple_element_t<I, Args>>>::Get()...};
+        }
+        (std::make_index_sequence<N>{});
+    };
+    o.result = &TypeName<Bare<typename FnTraits<std::decay_t<F>>::Ret>>::Get;
     o.matches = [](lua_State* L, int first) { return MatchArgs<Args>(L, first, std::make_index_sequence<N>{}); };
     if constexpr (std::is_empty_v<F> && std::is_default_constructible_v<F>) {
         o.direct = [](lua_State* L) {
@@ -739,15 +743,16 @@ protected:
     void AddMethod(const std::string& name, Overload o);
     void AddStatic(const std::string& name, Overload o);
     void AddConstructor(Overload o);
-    void AddGetter(const std::string& name, MemberFn get, std::string type);
+    // `type` names the member's type for the catalogue.
+    void AddGetter(const std::string& name, MemberFn get, std::string (*type)());
     void AddSetter(const std::string& name, MemberFn set);
-    void AddStaticGetter(const std::string& name, HostFn get, std::string type);
+    void AddStaticGetter(const std::string& name, HostFn get, std::string (*type)());
     void AddStaticSetter(const std::string& name, HostFn set);
     void CheckFree(const std::string& name, bool forMethod) const;
     void Publish();
     void Record();
-    std::map<std::string, std::string> memberTypes_;  // getter name -> its type's name, for the catalogue
-    lua_CFunction numberConstructor_ = nullptr;       // see NumberFactory
+    std::map<std::string, std::string (*)()> memberTypes_;  // getter name -> its type's name, for the catalogue
+    lua_CFunction numberConstructor_ = nullptr;             // see NumberFactory
 
     State& state_;
     ClassInfo* info_;
@@ -858,7 +863,7 @@ public:
                 Convert<Bare<M>>::Push(L, static_cast<T*>(self)->*pm);
                 return 1;
             },
-            TypeName<Bare<M>>::Get());
+            &TypeName<Bare<M>>::Get);
         AddSetter(name, [pm](lua_State* L, void* self) {
             static_cast<T*>(self)->*pm = Convert<Bare<M>>::Get(L, 3);
             return 0;
@@ -875,7 +880,7 @@ public:
                 Convert<R>::Push(L, get(static_cast<T*>(self)));
                 return 1;
             },
-            TypeName<R>::Get());
+            &TypeName<R>::Get);
         return *this;
     }
     template <class G, class S>
@@ -897,7 +902,7 @@ public:
                 Convert<Bare<decltype(get())>>::Push(L, get());
                 return 1;
             },
-            TypeName<Bare<decltype(get())>>::Get());
+            &TypeName<Bare<decltype(get())>>::Get);
         return *this;
     }
     template <class G, class S>

@@ -67,13 +67,17 @@ public:
     // Registers a native module for `require`.
     void Preload(const char* name, lua_CFunction open);
 
-    // Everything published into this state (the binding and Preload fill it).
+    // Everything published into this state (the binding and Preload fill it), unless it is told not
+    // to record it: a state that runs a game and prints no reference saves the work at boot.
     Catalogue& catalogue() { return catalogue_; }
+    void RecordCatalogue(bool on) { recordCatalogue_ = on; }
+    bool recordsCatalogue() const { return recordCatalogue_; }
 
 private:
     std::unique_ptr<LuaAllocator> allocator_;  // outlives the lua_State (closed in the destructor)
     std::shared_ptr<StateCore> core_;
     Catalogue catalogue_;
+    bool recordCatalogue_ = true;
     std::vector<std::unique_ptr<ModuleLoader>> loaders_;
 };
 
