@@ -113,26 +113,29 @@ struct LoginServer::Impl {
     std::mutex penaltyMutex;
     std::map<std::string, Penalty> penalties;
 
+    std::chrono::steady_clock::time_point Now() const {
+        return options.clock ? options.clock() : std::chrono::steady_clock::now();
+    }
     std::chrono::milliseconds DelayAfter(int failures) const {
         int64_t ms = options.failureDelayMs;
         for (int i = 1; i < failures && ms < options.maxFailureDelayMs; ++i) ms *= 2;
         return std::chrono::milliseconds(std::min<int64_t>(ms, options.maxFailureDelayMs));
     }
-    // How long a check from `address` waits before it runs. Checks from one address that fails
-    // queue behind each other, each a delay apart, so parallel connections gain nothing.
-    std::chrono::milliseconds ReserveCheck(const std::string& address) {
+    // When a check from `address` may run. Checks from one address that fails queue behind each
+    // other, each a delay apart, so parallel connections gain nothing.
+    std::chrono::steady_clock::time_point ReserveCheck(const std::string& address) {
         std::lock_guard lock(penaltyMutex);
+        const auto now = Now();
         auto it = penalties.find(address);
-        if (it == penalties.end() || it->second.failures == 0) return std::chrono::milliseconds(0);
-        const auto now = std::chrono::steady_clock::now();
+        if (it == penalties.end() || it->second.failures == 0) return now;
         const auto start = std::max(now, it->second.next);
         it->second.next = start + DelayAfter(it->second.failures);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(start - now);
+        return start;
     }
     // Returns the delay the next check from there will wait.
     std::chrono::milliseconds CheckFailed(const std::string& address) {
         std::lock_guard lock(penaltyMutex);
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Now();
         // Forgotten after a quiet quarter of an hour; the table stays small under a flood of addresses.
         if (penalties.size() > 4096)
             std::erase_if(penalties, [&](const auto& e) { return now - e.second.last > std::chrono::minutes(15); });
@@ -291,15 +294,25 @@ private:
     // Repeated wrong credentials from one address make its later checks wait; the wait runs on this
     // connection's timer, so other connections go on meanwhile.
     void CheckCredential() {
-        const auto wait = server_->ReserveCheck(address_);
-        if (wait.count() == 0) {
+        const auto until = server_->ReserveCheck(address_);
+        const auto hold = std::chrono::duration_cast<std::chrono::milliseconds>(until - server_->Now());
+        if (hold.count() > 0)
+            Log(fmt::format("check held {0} ms after wrong credentials from {1}", hold.count(), address_));
+        HoldUntil(until);
+    }
+
+    // The hold ends when the server's clock says so: the timer waits for the time left on that
+    // clock, which is asked again when it fires, as a clock not the steady one keeps its own pace.
+    void HoldUntil(std::chrono::steady_clock::time_point until) {
+        const auto left = until - server_->Now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
             FinishCheck();
             return;
         }
-        timer_.expires_after(wait);
-        timer_.async_wait([self = shared_from_this()](std::error_code ec) {
+        timer_.expires_after(left);
+        timer_.async_wait([self = shared_from_this(), until](std::error_code ec) {
             if (ec || self->closed()) return;
-            self->FinishCheck();
+            self->HoldUntil(until);
         });
     }
 

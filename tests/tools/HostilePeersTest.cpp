@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <mutex>
 #include <regex>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "RawClient.h"
 #include "TestSupport.h"
@@ -29,6 +32,20 @@ struct Lines {
     void Add(const std::string& l) {
         std::lock_guard lock(m);
         items.push_back(l);
+    }
+    // What of each line matches `pattern`, in the order the lines came.
+    std::vector<std::string> Matching(const std::string& pattern) {
+        std::lock_guard lock(m);
+        std::vector<std::string> out;
+        const std::regex re(pattern);
+        std::smatch found;
+        for (const auto& l : items)
+            if (std::regex_search(l, found, re)) out.push_back(found.str());
+        return out;
+    }
+    void Clear() {
+        std::lock_guard lock(m);
+        items.clear();
     }
     size_t Count(const std::string& part) {
         std::lock_guard lock(m);
@@ -79,50 +96,70 @@ int RawLogin(int port, const char* from, const std::string& openId, const std::s
 
 }  // namespace
 
+// The delays run on the test's clock: a held check is answered only once the test has moved it on,
+// so the log shows the rule's own figures, whatever the machine's speed.
 TEST(HostilePeers, RepeatedWrongCredentialsWaitLongerAndOtherAddressesDoNot) {
     testsupport::TempDir dir;
     const std::string accounts = (dir / "accounts").string();
     Net::LoginServer::AddAccount(accounts, "alice", "right");
+    std::atomic<int64_t> nowMs{0};
     Lines log;
     Net::LoginServerOptions o;
     o.accountsFile = accounts;
     o.failureDelayMs = 200;
-    o.maxFailureDelayMs = 5000;
+    o.maxFailureDelayMs = 1000;
     o.idleTimeoutMs = 20000;
+    o.clock = [&] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
     Net::LoginServer server(o);
     server.log = [&](const std::string& l) { log.Add(l); };
     const int port = server.Start();
+    auto next = [](const char* from, int ms) { return fmt::format("the next from {0} waits {1} ms", from, ms); };
+    auto held = [](const char* from, int ms) {
+        return fmt::format("check held {0} ms after wrong credentials from {1}", ms, from);
+    };
+    const std::string kRule = "the next from \\S+ waits \\d+ ms|check held \\d+ ms after wrong credentials from \\S+";
+    // A login whose check is held `holdMs`: once the server says so, the clock is moved on by that much.
+    auto heldLogin = [&](const char* from, const std::string& auth, int holdMs) {
+        const size_t before = log.Count(held(from, holdMs));
+        std::atomic<int> code{-1};
+        std::thread client([&] { code = RawLogin(port, from, "alice", auth); });
+        EXPECT_TRUE(WaitFor([&] { return log.Count(held(from, holdMs)) > before; }, 20)) << "no hold of " << holdMs;
+        EXPECT_EQ(code, -1) << "answered before its hold was over";
+        nowMs += holdMs;
+        client.join();
+        return code.load();
+    };
 
-    // One address guesses in turn: from the second guess on each waits, twice as long as the last.
-    std::vector<double> took;
-    for (int i = 0; i < 4; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "guess" + std::to_string(i)), 403);
-        took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    EXPECT_GE(took[1], 0.2);
-    EXPECT_GE(took[2], 0.4);
-    EXPECT_GE(took[3], 0.8);
-    EXPECT_EQ(log.Count("the next from 127.0.0.1 waits 1600 ms"), 1u);
+    // One address guesses in turn: from the second guess on each is held, twice as long as the
+    // last, up to the maximum.
+    EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "guess"), 403);
+    for (int ms : {200, 400, 800, 1000}) EXPECT_EQ(heldLogin("127.0.0.1", "guess", ms), 403);
+    EXPECT_EQ(log.Matching(kRule),
+              (std::vector<std::string>{next("127.0.0.1", 200), held("127.0.0.1", 200), next("127.0.0.1", 400),
+                                        held("127.0.0.1", 400), next("127.0.0.1", 800), held("127.0.0.1", 800),
+                                        next("127.0.0.1", 1000), held("127.0.0.1", 1000), next("127.0.0.1", 1000)}));
 
-    // Its next guess waits 1.6 s; a guess from another address meanwhile is answered first.
-    std::atomic<int> firstDone{0};
-    std::thread slow([&] {
-        EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "again"), 403);
-        int expected = 0;
-        firstDone.compare_exchange_strong(expected, 1);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // lets the first connection queue
+    // While its next check is held, another address is answered at once.
+    log.Clear();
+    std::atomic<int> heldCode{-1};
+    std::thread heldClient([&] { heldCode = RawLogin(port, "127.0.0.1", "alice", "right"); });
+    EXPECT_TRUE(WaitFor([&] { return log.Count(held("127.0.0.1", 1000)) == 1; }, 20));
     EXPECT_EQ(RawLogin(port, "127.0.0.2", "alice", "other"), 403);
-    int expected = 0;
-    firstDone.compare_exchange_strong(expected, 2);
-    slow.join();
-    EXPECT_EQ(firstDone.load(), 2) << "the other address waited for the first one's penalty";
-    // The right credential still gets in (after its wait), and clears the address's record.
-    EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "right"), 200);
-    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(heldCode, -1) << "the held check was answered before its time";
+    // The right credential gets in after its hold and clears the address's record: the next slip
+    // starts again at the first step.
+    nowMs += 1000;
+    heldClient.join();
+    EXPECT_EQ(heldCode, 200);
     EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "slip"), 403);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.6);
+    EXPECT_EQ(log.Matching(kRule),
+              (std::vector<std::string>{held("127.0.0.1", 1000), next("127.0.0.2", 200), next("127.0.0.1", 200)}));
+
+    // A quiet quarter of an hour forgets the failures: the next check is not held.
+    nowMs += 15 * 60 * 1000 + 1;
+    log.Clear();
+    EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "later"), 403);
+    EXPECT_EQ(log.Matching(kRule), (std::vector<std::string>{next("127.0.0.1", 200)}));
 }
 
 TEST(HostilePeers, IdleClientsAreDroppedAndBusyOnesKept) {
