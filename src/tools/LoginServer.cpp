@@ -113,9 +113,7 @@ struct LoginServer::Impl {
     std::mutex penaltyMutex;
     std::map<std::string, Penalty> penalties;
 
-    std::chrono::steady_clock::time_point Now() const {
-        return options.clock ? options.clock() : std::chrono::steady_clock::now();
-    }
+    std::chrono::steady_clock::time_point Now() const { return loop.Now(); }
     std::chrono::milliseconds DelayAfter(int failures) const {
         int64_t ms = options.failureDelayMs;
         for (int i = 1; i < failures && ms < options.maxFailureDelayMs; ++i) ms *= 2;
@@ -295,24 +293,15 @@ private:
     // connection's timer, so other connections go on meanwhile.
     void CheckCredential() {
         const auto until = server_->ReserveCheck(address_);
-        const auto hold = std::chrono::duration_cast<std::chrono::milliseconds>(until - server_->Now());
-        if (hold.count() > 0)
-            Log(fmt::format("check held {0} ms after wrong credentials from {1}", hold.count(), address_));
-        HoldUntil(until);
-    }
-
-    // The hold ends when the server's clock says so: the timer waits for the time left on that
-    // clock, which is asked again when it fires, as a clock not the steady one keeps its own pace.
-    void HoldUntil(std::chrono::steady_clock::time_point until) {
-        const auto left = until - server_->Now();
-        if (left <= std::chrono::steady_clock::duration::zero()) {
+        const auto hold = until - server_->Now();
+        if (hold <= std::chrono::steady_clock::duration::zero()) {
             FinishCheck();
             return;
         }
-        timer_.expires_after(left);
-        timer_.async_wait([self = shared_from_this(), until](std::error_code ec) {
-            if (ec || self->closed()) return;
-            self->HoldUntil(until);
+        Log(fmt::format("check held {0} ms after wrong credentials from {1}",
+                        std::chrono::duration_cast<std::chrono::milliseconds>(hold).count(), address_));
+        loop_.WaitUntil(timer_, until, [self = shared_from_this()] {
+            if (!self->closed()) self->FinishCheck();
         });
     }
 
@@ -370,6 +359,7 @@ int LoginServer::Start() {
         impl_->checkAccounts = true;
     }
     impl_->loop.log = log;
+    impl_->loop.clock = o.clock;
     int port = impl_->loop.Listen(o.bind, o.port);
     impl_->loop.Log(fmt::format("login: listening on {0}:{1}, gate {2}:{3}", o.bind, port, o.gateHost, o.gatePort));
     if (!impl_->checkAccounts)

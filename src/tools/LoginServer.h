@@ -2,10 +2,11 @@
 // and for the tests.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "tools/ServerClock.h"
 
 namespace Net {
 
@@ -21,9 +22,7 @@ struct LoginServerOptions {
     // each further failure up to the maximum; other addresses do not wait.
     int failureDelayMs = 250;
     int maxFailureDelayMs = 10000;
-    // The clock those delays run on; empty: the steady clock. A test gives one it moves itself, so
-    // the delays are the rule's own, whatever the machine's speed.
-    std::function<std::chrono::steady_clock::time_point()> clock;
+    ServerClock clock;  // the clock those delays run on
     int threads = 2;
 };
 
