@@ -162,24 +162,31 @@ TEST(HostilePeers, RepeatedWrongCredentialsWaitLongerAndOtherAddressesDoNot) {
     EXPECT_EQ(log.Matching(kRule), (std::vector<std::string>{next("127.0.0.1", 200)}));
 }
 
+// The idle limit runs on the test's clock, moved on by hand between the busy client's frames.
 TEST(HostilePeers, IdleClientsAreDroppedAndBusyOnesKept) {
+    std::atomic<int64_t> nowMs{0};
     Lines log;
     Net::GameEchoServerOptions o;
     o.idleSeconds = 1;
+    o.clock = [&] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
     Net::GameEchoServer server(o);
     server.log = [&](const std::string& l) { log.Add(l); };
     const int port = server.Start();
     RawClient idle(port), busy(port);
-    // The busy one sends a frame every 300 ms for 2 s and gets each echo.
-    for (int i = 0; i < 7; ++i) {
+    // The busy one sends a frame every 300 ms and gets each echo, until the idle one is dropped
+    // (bounded: 200 rounds).
+    bool dropped = false;
+    for (int i = 0; i < 200 && !dropped; ++i) {
         ASSERT_TRUE(busy.Send(Frame("hi")));
-        EXPECT_EQ(busy.ReadExactly(4, 5), Frame("hi"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(busy.ReadExactly(4, 20), Frame("hi"));
+        nowMs += 300;
+        dropped = idle.ClosedByServer(0.1);
     }
-    EXPECT_TRUE(idle.ClosedByServer(5));
+    EXPECT_TRUE(dropped);
+    EXPECT_GE(nowMs, 1000) << "dropped before its time";
     EXPECT_EQ(log.Count("dropped: sent nothing for 1 s"), 1u);
     ASSERT_TRUE(busy.Send(Frame("still")));
-    EXPECT_EQ(busy.ReadExactly(7, 5), Frame("still"));
+    EXPECT_EQ(busy.ReadExactly(7, 20), Frame("still"));
 }
 
 TEST(HostilePeers, ClientsThatNeverReadCannotFillTheMemory) {
@@ -266,15 +273,22 @@ TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
         ASSERT_TRUE(resetting.Send(Frame("warm")) && resetting.ReadExactly(6, 10) == Frame("warm"));
         resetting.Reset();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto logged = [&](const std::string& what) { return testsupport::ReadFile(err).find(what) != std::string::npos; };
+    ASSERT_TRUE(WaitFor([&] { return logged(" disconnected") && logged(" dropped: "); }, 20))
+        << testsupport::ReadFile(err);
+    const auto heldFrom = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 80; ++i) held.push_back(std::make_unique<RawClient>(port));
+    EXPECT_TRUE(WaitFor([&] { return logged("accept failed"); }, 20)) << "the descriptors never ran out";
+    // The server's CPU time over a few seconds with no descriptor left: a spinning accept loop
+    // burns all of it, a paused one next to nothing.
     const double before = cpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double burnt = cpuSeconds() - before;
     held.clear();  // descriptors come back: the server accepts again
     RawClient after(port);
     bool echoed = after.Send(Frame("back")) && after.ReadExactly(6, 10) == Frame("back");
+    const double heldSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldFrom).count();
     ::kill(pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 500 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
@@ -285,8 +299,9 @@ TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
     for (size_t at = text.find("accept failed"); at != std::string::npos; at = text.find("accept failed", at + 1))
         ++acceptLines;
     EXPECT_GE(acceptLines, 1u) << text.substr(0, 2000);
-    EXPECT_LE(acceptLines, 6u) << text.substr(0, 2000);  // once a second, over about 3 s
-    EXPECT_LT(lines, 400u);                              // a spinning loop wrote hundreds of thousands
+    // At most once a second while they were out (a busy machine makes that time longer).
+    EXPECT_LE(acceptLines, size_t(heldSeconds) + 2) << text.substr(0, 2000);
+    EXPECT_LT(lines, 400u);  // a spinning loop wrote hundreds of thousands
     EXPECT_LT(burnt, 1.0) << "the server spun";
     EXPECT_TRUE(echoed) << text.substr(0, 2000);
 }
