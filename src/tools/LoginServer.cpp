@@ -183,12 +183,12 @@ public:
     }
 
 private:
+    // The line count tells a wait that ran out just as its line came from a current one.
     void Arm() {
-        timer_.expires_after(std::chrono::milliseconds(server_->options.idleTimeoutMs));
-        timer_.async_wait([self = shared_from_this()](std::error_code ec) {
-            if (ec) return;
-            self->Drop("silent for too long");
-        });
+        loop_.WaitUntil(timer_, loop_.Now() + std::chrono::milliseconds(server_->options.idleTimeoutMs),
+                        [self = shared_from_this(), lines = lines_] {
+                            if (lines == self->lines_) self->Drop("silent for too long");
+                        });
     }
 
     void WriteLine(std::string line, std::function<void()> next) {
@@ -208,6 +208,7 @@ private:
         Arm();
         asio::async_read_until(socket_, buffer_, '\n', [self = shared_from_this()](std::error_code ec, size_t n) {
             self->timer_.cancel();
+            ++self->lines_;
             if (self->closed()) return;
             if (ec) {
                 self->Drop(ec == asio::error::not_found ? "line too long"
@@ -340,6 +341,7 @@ private:
     Bytes challenge_, serverKey_, secret_;
     std::string openId_, auth_;  // held while a check waits its turn
     int step_ = 0;
+    uint64_t lines_ = 0;  // lines read (or reads ended)
 };
 
 }  // namespace

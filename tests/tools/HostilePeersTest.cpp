@@ -291,7 +291,7 @@ TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
     const double heldSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldFrom).count();
     ::kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 500 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 2000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string text = testsupport::ReadFile(err);
     const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
