@@ -170,6 +170,18 @@ TEST_F(Interaction, KeysGoToTheTouchedObjectAndBubble) {
     root().KeyDown(SDLK_s);
     EXPECT_EQ(keys, (std::vector<int>{9, 32, 115}));
     EXPECT_EQ(atScreen, 3);
+    // A listener that stops the propagation keeps the key from the objects above, not from the
+    // other listeners of its own object.
+    area->AddEventListener(EventType::KeyDown, [&](EventContext& c) {
+        if (c.input.keyCode == SDLK_ESCAPE) c.StopPropagation();
+    });
+    int atArea = 0;
+    area->AddEventListener(EventType::KeyDown, [&](EventContext&) { ++atArea; });
+    root().KeyDown(SDLK_ESCAPE);
+    root().KeyDown(SDLK_a);
+    EXPECT_EQ(keys, (std::vector<int>{9, 32, 115, 27, 97}));
+    EXPECT_EQ(atArea, 2);
+    EXPECT_EQ(atScreen, 4) << "the stopped key bubbled on";
 }
 
 TEST_F(Interaction, TypingIntoAnInputKeepsToItsPatternAndLength) {
