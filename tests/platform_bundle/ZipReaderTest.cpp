@@ -38,6 +38,7 @@ struct Entry {
     uint32_t size;  // the uncompressed size claimed
     uint16_t flags = 0;
     uint16_t method = 0;  // 0: stored
+    size_t missing = 0;   // bytes of the data left out of the archive (the headers still count them)
 };
 
 Entry Stored(std::string name, std::string data) {
@@ -73,7 +74,7 @@ std::string Archive(const std::vector<Entry>& entries) {
             h += e.name;
         };
         header(out, false);
-        out += e.data;
+        out += e.data.substr(0, e.data.size() - e.missing);
         header(directory, true);
     }
     const auto directoryOffset = static_cast<uint32_t>(out.size());
@@ -128,12 +129,15 @@ TEST(ZipReader, EntriesThatLieOrCannotBeReadFailWithTheReason) {
     Entry inflatesTooFar = Stored("e", "some bytes");  // ten bytes of "deflate" cannot make 100 kB
     inflatesTooFar.method = 8;
     inflatesTooFar.size = 100000;
+    Entry cutShort = Stored("e", std::string(100, 'c'));  // the data would end past the archive's end
+    cutShort.missing = 90;
     const Case cases[] = {
         {"checksum differs", badCrc, "checksum"},
         {"stored size differs", shorter, "cannot be true"},
         {"deflated size beyond what its data can give", inflatesTooFar, "cannot be true"},
         {"encrypted", encrypted, "encrypted"},
         {"unknown method", bzip2, "compression method 12"},
+        {"stored data past the end", cutShort, "lies beyond the end"},
     };
     for (const auto& c : cases) {
         const std::string bytes = Archive({c.entry});
