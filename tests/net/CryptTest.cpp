@@ -7,6 +7,7 @@
 
 #include "net/Crypt.h"
 #include "platform/crypto/Digest.h"
+#include "platform/crypto/Wipe.h"
 
 using Net::Bytes;
 using Net::Crypt;
@@ -207,6 +208,25 @@ TEST(Crypt, KeyedDigestsAndDerivationMatchOpenSsl) {
             }
         }
     }
+}
+
+// The comparison that checks digests and credential hashes looks at every byte.
+TEST(Crypt, SameBytesComparesEveryByte) {
+    const std::string base = "0123456789abcdef0123456789abcdef";
+    struct Case {
+        size_t at;  // the byte that differs
+        size_t size;
+    } cases[] = {{0, 32}, {15, 32}, {31, 32}, {7, 8}, {0, 1}};
+    for (const Case& c : cases) {
+        std::string other = base;
+        other[c.at] ^= 1;
+        EXPECT_FALSE(platform::crypto::SameBytes(base.data(), other.data(), c.size)) << c.at << " of " << c.size;
+        EXPECT_TRUE(platform::crypto::SameBytes(base.data(), std::string(base).data(), c.size));
+    }
+    EXPECT_TRUE(platform::crypto::SameBytes(nullptr, nullptr, 0));  // the empty range an empty container gives
+    std::string secret = "hunter2";
+    platform::crypto::Wipe(secret);
+    EXPECT_EQ(secret, std::string(7, '\0'));
 }
 
 TEST(Crypt, RandomKeyNeverXorsToZero) {
