@@ -96,70 +96,105 @@ int RawLogin(int port, const char* from, const std::string& openId, const std::s
 
 }  // namespace
 
-// The delays run on the test's clock: a held check is answered only once the test has moved it on,
-// so the log shows the rule's own figures, whatever the machine's speed.
-TEST(HostilePeers, RepeatedWrongCredentialsWaitLongerAndOtherAddressesDoNot) {
-    testsupport::TempDir dir;
-    const std::string accounts = (dir / "accounts").string();
-    Net::LoginServer::AddAccount(accounts, "alice", "right");
-    std::atomic<int64_t> nowMs{0};
-    Lines log;
-    Net::LoginServerOptions o;
-    o.accountsFile = accounts;
-    o.failureDelayMs = 200;
-    o.maxFailureDelayMs = 1000;
-    o.idleTimeoutMs = 20000;
-    o.clock = [&] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
-    Net::LoginServer server(o);
-    server.log = [&](const std::string& l) { log.Add(l); };
-    const int port = server.Start();
-    auto next = [](const char* from, int ms) { return fmt::format("the next from {0} waits {1} ms", from, ms); };
-    auto held = [](const char* from, int ms) {
+// A login server with one account whose failure delays run on the test's clock: a held check is
+// answered only once the test has moved the clock on, so the log shows the rule's own figures,
+// whatever the machine's speed.
+class WrongCredentials : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Net::LoginServer::AddAccount(accounts, "alice", "right");
+        Net::LoginServerOptions o;
+        o.accountsFile = accounts;
+        o.failureDelayMs = 200;
+        o.maxFailureDelayMs = 1000;
+        o.idleTimeoutMs = 20000;
+        o.clock = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
+        server = std::make_unique<Net::LoginServer>(o);
+        server->log = [this](const std::string& l) { log.Add(l); };
+        port = server->Start();
+    }
+    static std::string Next(const char* from, int ms) {
+        return fmt::format("the next from {0} waits {1} ms", from, ms);
+    }
+    static std::string Held(const char* from, int ms) {
         return fmt::format("check held {0} ms after wrong credentials from {1}", ms, from);
-    };
-    const std::string kRule = "the next from \\S+ waits \\d+ ms|check held \\d+ ms after wrong credentials from \\S+";
+    }
+    // The delay lines of the log, in order.
+    std::vector<std::string> Delays() {
+        return log.Matching("the next from \\S+ waits \\d+ ms|check held \\d+ ms after wrong credentials from \\S+");
+    }
+    int Login(const char* from, const std::string& auth) { return RawLogin(port, from, "alice", auth); }
     // A login whose check is held `holdMs`: once the server says so, the clock is moved on by that much.
-    auto heldLogin = [&](const char* from, const std::string& auth, int holdMs) {
-        const size_t before = log.Count(held(from, holdMs));
+    int HeldLogin(const char* from, const std::string& auth, int holdMs) {
+        const size_t before = log.Count(Held(from, holdMs));
         std::atomic<int> code{-1};
-        std::thread client([&] { code = RawLogin(port, from, "alice", auth); });
-        EXPECT_TRUE(WaitFor([&] { return log.Count(held(from, holdMs)) > before; }, 20)) << "no hold of " << holdMs;
+        std::thread client([&] { code = Login(from, auth); });
+        EXPECT_TRUE(WaitFor([&] { return log.Count(Held(from, holdMs)) > before; }, 20)) << "no hold of " << holdMs;
         EXPECT_EQ(code, -1) << "answered before its hold was over";
         nowMs += holdMs;
         client.join();
         return code.load();
-    };
+    }
 
+    testsupport::TempDir dir;
+    const std::string accounts = (dir / "accounts").string();
+    std::atomic<int64_t> nowMs{0};
+    Lines log;  // before the server, whose threads write to it
+    std::unique_ptr<Net::LoginServer> server;
+    int port = 0;
+};
+
+TEST_F(WrongCredentials, RepeatedOnesWaitLongerAndOtherAddressesDoNot) {
     // One address guesses in turn: from the second guess on each is held, twice as long as the
     // last, up to the maximum.
-    EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "guess"), 403);
-    for (int ms : {200, 400, 800, 1000}) EXPECT_EQ(heldLogin("127.0.0.1", "guess", ms), 403);
-    EXPECT_EQ(log.Matching(kRule),
-              (std::vector<std::string>{next("127.0.0.1", 200), held("127.0.0.1", 200), next("127.0.0.1", 400),
-                                        held("127.0.0.1", 400), next("127.0.0.1", 800), held("127.0.0.1", 800),
-                                        next("127.0.0.1", 1000), held("127.0.0.1", 1000), next("127.0.0.1", 1000)}));
+    EXPECT_EQ(Login("127.0.0.1", "guess"), 403);
+    for (int ms : {200, 400, 800, 1000}) EXPECT_EQ(HeldLogin("127.0.0.1", "guess", ms), 403);
+    EXPECT_EQ(Delays(),
+              (std::vector<std::string>{Next("127.0.0.1", 200), Held("127.0.0.1", 200), Next("127.0.0.1", 400),
+                                        Held("127.0.0.1", 400), Next("127.0.0.1", 800), Held("127.0.0.1", 800),
+                                        Next("127.0.0.1", 1000), Held("127.0.0.1", 1000), Next("127.0.0.1", 1000)}));
 
     // While its next check is held, another address is answered at once.
     log.Clear();
     std::atomic<int> heldCode{-1};
-    std::thread heldClient([&] { heldCode = RawLogin(port, "127.0.0.1", "alice", "right"); });
-    EXPECT_TRUE(WaitFor([&] { return log.Count(held("127.0.0.1", 1000)) == 1; }, 20));
-    EXPECT_EQ(RawLogin(port, "127.0.0.2", "alice", "other"), 403);
+    std::thread heldClient([&] { heldCode = Login("127.0.0.1", "right"); });
+    EXPECT_TRUE(WaitFor([&] { return log.Count(Held("127.0.0.1", 1000)) == 1; }, 20));
+    EXPECT_EQ(Login("127.0.0.2", "other"), 403);
     EXPECT_EQ(heldCode, -1) << "the held check was answered before its time";
     // The right credential gets in after its hold and clears the address's record: the next slip
     // starts again at the first step.
     nowMs += 1000;
     heldClient.join();
     EXPECT_EQ(heldCode, 200);
-    EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "slip"), 403);
-    EXPECT_EQ(log.Matching(kRule),
-              (std::vector<std::string>{held("127.0.0.1", 1000), next("127.0.0.2", 200), next("127.0.0.1", 200)}));
+    EXPECT_EQ(Login("127.0.0.1", "slip"), 403);
+    EXPECT_EQ(Delays(),
+              (std::vector<std::string>{Held("127.0.0.1", 1000), Next("127.0.0.2", 200), Next("127.0.0.1", 200)}));
 
     // A quiet quarter of an hour forgets the failures: the next check is not held.
     nowMs += 15 * 60 * 1000 + 1;
     log.Clear();
-    EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "later"), 403);
-    EXPECT_EQ(log.Matching(kRule), (std::vector<std::string>{next("127.0.0.1", 200)}));
+    EXPECT_EQ(Login("127.0.0.1", "later"), 403);
+    EXPECT_EQ(Delays(), (std::vector<std::string>{Next("127.0.0.1", 200)}));
+}
+
+// Guesses sent at once from one address gain nothing: each waits its turn, a delay after the one before.
+TEST_F(WrongCredentials, ParallelOnesFromOneAddressQueueADelayApart) {
+    EXPECT_EQ(Login("127.0.0.1", "first"), 403);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < 2; ++i)
+        guesses.emplace_back([&] {
+            if (Login("127.0.0.1", "again") == 403) ++answered;
+        });
+    ASSERT_TRUE(WaitFor([&] { return log.Count("check held") == 2; }, 20));
+    EXPECT_EQ(log.Count(Held("127.0.0.1", 200)), 1u);
+    EXPECT_EQ(log.Count(Held("127.0.0.1", 400)), 1u);
+    nowMs += 200;
+    EXPECT_TRUE(WaitFor([&] { return answered == 1; }, 20));
+    EXPECT_EQ(answered, 1) << "the second guess did not wait for its turn";
+    nowMs += 200;
+    for (auto& g : guesses) g.join();
+    EXPECT_EQ(answered, 2);
 }
 
 // The idle limit runs on the test's clock, moved on by hand between the busy client's frames.
