@@ -50,8 +50,10 @@ fuzz: deps
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The cheap text habits first (scripts/check-habits: opening lines; commit subjects since main), then
 # clang-tidy with the checks of .clang-tidy over the sources of the dev build's compile_commands.json.
 lint: deps
+	scripts/check-habits $(if $(shell git rev-parse -q --verify main 2>/dev/null),--commits main)
 	cmake --preset dev >/dev/null
 	scripts/lint build/dev $(JOBS)
 

@@ -1,3 +1,4 @@
+// The game scene: the entry object with the host's components, and the cameras.
 #include "host/GameScene.h"
 
 #include "assets/AssetManager.h"

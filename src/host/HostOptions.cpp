@@ -1,3 +1,4 @@
+// Start-up options applied to the host, and the game's run from them.
 #include "host/HostOptions.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The packer: script bundles with their manifest, resource bundles and the version records.
 #include "tools/Packer.h"
 
 #include "tools/SourceTree.h"

@@ -1,3 +1,4 @@
+// The analytics bridge: dependency check, attribution, event uploads and the store page.
 #include "bridges/AdNativePlugins.h"
 
 #include <httplib.h>

@@ -1,3 +1,4 @@
+// Shared test helpers: temporary folders, files, Lua evaluation and running the command line.
 #include "TestSupport.h"
 
 #include "platform/lua/LuaState.h"

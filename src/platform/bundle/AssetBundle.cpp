@@ -1,3 +1,4 @@
+// A loaded bundle: its archive opened in memory, entries read, loads on a reader thread.
 #include "platform/bundle/AssetBundle.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The application's quit request.
 #include "platform/engine/Application.h"
 
 #include "platform/engine/Engine.h"

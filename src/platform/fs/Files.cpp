@@ -1,3 +1,4 @@
+// Bounded whole-file reads and crash-safe file replacement.
 #include "platform/fs/Files.h"
 
 #include <fcntl.h>
