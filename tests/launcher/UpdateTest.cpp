@@ -3,38 +3,19 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include <httplib.h>
-
 #include <atomic>
 #include <filesystem>
 #include <map>
 
 #include "LauncherFixture.h"
+#include "LoopbackHttpServer.h"
 
 namespace fs = std::filesystem;
+using testsupport::LoopbackHttpServer;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
-
-// A loopback server whose answers each test writes itself.
-struct ScriptedServer {
-    httplib::Server server;
-    std::thread thread;
-    std::atomic<bool> stopping{false};
-    std::string Start() {
-        int port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return "http://127.0.0.1:" + std::to_string(port);
-    }
-    ~ScriptedServer() {
-        stopping = true;
-        server.stop();
-        if (thread.joinable()) thread.join();
-    }
-};
 
 using Files = std::vector<std::pair<std::string, std::string>>;  // name, content
 
@@ -294,7 +275,7 @@ TEST_F(UpdateTest, StalledServerEndsTheUpdate) {
     ::close(fd);
 
     // The record arrives, then the download stalls: the file's address is reported.
-    ScriptedServer stalling;
+    LoopbackHttpServer<> stalling;
     const std::string digest = platform::crypto::Md5Hex("android manifest v2");
     stalling.server.Get("/res_version", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(R"({"resVersion":2,"files":{"Android":")" + digest + R"("}})", "text/plain");
@@ -344,7 +325,7 @@ TEST_F(UpdateTest, NetPostReportsTextOrError) {
     EXPECT_EQ(got, std::vector<std::string>{"error"});
     EXPECT_TRUE(Logged(url + "/nothing-posts-here result:ProtocolError"));
 
-    ScriptedServer events;
+    LoopbackHttpServer<> events;
     std::mutex bodyLock;
     std::string body = "unset";
     events.server.Post("/event", [&](const httplib::Request& req, httplib::Response& res) {
