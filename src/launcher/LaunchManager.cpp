@@ -9,6 +9,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/fs/Files.h"
 #include "platform/http/Http.h"
 
 namespace fs = std::filesystem;
@@ -46,8 +47,8 @@ void LaunchManager::CheckExtractResource(StatusCallback onResCallback) {
         StartCoroutine(OnExtractResource(false, false, packReady));
         return;
     }
-    ParseVersionRecord(ReadWholeFile(resVersionPath), resVersionPath, resVersionData);
-    ParseVersionRecord(ReadWholeFile(scriptVersionPath), scriptVersionPath, scriptVersionData);
+    ParseVersionRecord(platform::fs::ReadAll(resVersionPath), resVersionPath, resVersionData);
+    ParseVersionRecord(platform::fs::ReadAll(scriptVersionPath), scriptVersionPath, scriptVersionData);
     if (resVersionData.isExtractAll && scriptVersionData.isExtractAll && packReady) {
         Report(resStatusCallback, "200");
         return;
@@ -78,7 +79,7 @@ platform::Task LaunchManager::Extract(std::string versionFileName, std::string d
     CopyFileAtomically(JoinPath(PackagedRoot(), versionFileName), target);
     co_await wf;
 
-    ParseVersionRecord(ReadWholeFile(target), target, vData);
+    ParseVersionRecord(platform::fs::ReadAll(target), target, vData);
     vData.isExtractAll = false;
 
     const std::string source = JoinPath(JoinPath(PackagedRoot(), dirName), dirName);
@@ -91,7 +92,7 @@ platform::Task LaunchManager::Extract(std::string versionFileName, std::string d
 
     vData.isExtractAll = true;
     vData.isDownloadAll = true;
-    WriteFileAtomically(target, platform::DumpCompact(vData.Serialize()));
+    platform::fs::WriteAtomic(target, platform::DumpCompact(vData.Serialize()));
     co_await platform::NextFrame{};
 }
 
@@ -168,7 +169,7 @@ platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, 
         server.isDownloadAll = true;
         std::string why;
         try {
-            WriteFileAtomically(*pass.workingCopy, platform::DumpCompact(server.Serialize()));
+            platform::fs::WriteAtomic(*pass.workingCopy, platform::DumpCompact(server.Serialize()));
         } catch (const std::exception& e) {
             why = e.what();
         }

@@ -35,7 +35,8 @@ public:
         if (port_ <= 0) throw std::runtime_error("the loopback HTTP server found no free port");
         thread_ = std::thread([this] { server.listen_after_bind(); });
         // Bounded: httplib's stop() is lost on a server whose loop has not begun yet.
-        for (int i = 0; i < 10000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 10000 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!server.is_running()) throw std::runtime_error("the loopback HTTP server did not start");
         return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
     }
