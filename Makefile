@@ -64,9 +64,12 @@ levels: build
 	$(CLI_DEV) level export --app-data examples/demo/app-data $(DEMO_LEVELS)
 	cp examples/demo/app-data/lua/Config/MapConfig/map_*.lua examples/demo/scripts/Config/MapConfig/
 
-# The script reference, printed from the binding tables; a test fails while the committed file differs.
+# The references printed from the code: the script reference from the binding tables, the member
+# tables of the UI package reference from the package readers' tables (its prose kept); a test fails
+# while a committed file differs.
 docs: build
 	$(CLI_DEV) docs scripting --out docs/scripting.md
+	$(CLI_DEV) docs ui-packages docs/ui-packages.md --out docs/ui-packages.md
 
 clean:
 	rm -rf build
