@@ -17,32 +17,12 @@ using testsupport::LoopbackHttpServer;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-class HostileServerTest : public LauncherTest {
+class HostileServerTest : public UpdatingLauncherTest {
 protected:
-    void SetUp() override {
-        LauncherTest::SetUp();
-        WritePackaged(1, 1);
-        std::vector<std::string> done;
-        launcher->CheckExtractResource(Recorder(done));
-        ASSERT_TRUE(RunUntil([&] { return !done.empty() && done.back() == "200"; }, 100));
-        launcher->resStatusCallback = Recorder(failures);
-    }
     void TearDown() override {
         platform::http::DefaultOptions() = platform::http::Options{};
         GM::Log::isLogDebug = false;
-        LauncherTest::TearDown();
-    }
-    bool Update(const std::string& url, int resVersion, int patchVersion) {
-        status.clear();
-        failures.clear();
-        launcher->CheckUpdate(url, Recorder(status), resVersion, patchVersion);
-        return RunUntil([&] { return (!status.empty() && status.back() == "200") || !failures.empty(); });
-    }
-    std::vector<std::string> LeftoverDownloads() const {
-        std::vector<std::string> out;
-        for (auto& e : fs::recursive_directory_iterator(data.path()))
-            if (e.path().filename().string().ends_with(".download")) out.push_back(e.path().string());
-        return out;
+        UpdatingLauncherTest::TearDown();
     }
     // A record of version 2 naming one resource file "Android" with the digest of `content`.
     void ServeRecord(LoopbackHttpServer<>& s, const std::string& content) {
@@ -51,7 +31,6 @@ protected:
             res.set_content(R"({"resVersion":2,"files":{"Android":")" + digest + R"("}})", "text/plain");
         });
     }
-    std::vector<std::string> status, failures;
 };
 
 TEST_F(HostileServerTest, TrickleAndEndlessBodiesFailTheUpdate) {

@@ -21,18 +21,8 @@ using Files = std::vector<std::pair<std::string, std::string>>;  // name, conten
 
 }  // namespace
 
-class UpdateTest : public LauncherTest {
+class UpdateTest : public UpdatingLauncherTest {
 protected:
-    // Extracts version 1, then puts a server with the given files in place.
-    void SetUp() override {
-        LauncherTest::SetUp();
-        WritePackaged(1, 1);
-        std::vector<std::string> done;
-        launcher->CheckExtractResource(Recorder(done));
-        ASSERT_TRUE(RunUntil([&] { return !done.empty() && done.back() == "200"; }, 100));
-        launcher->resStatusCallback = Recorder(failures);
-    }
-
     // Writes the server side: records with the digests of the contents (or the digests given).
     void Serve(int resVersion, const Files& res, int patchVersion, const Files& scripts,
                const std::map<std::string, std::string>& digestOverride = {}) {
@@ -52,28 +42,12 @@ protected:
         WriteFile(served / "script_version", platform::DumpCompact(s.Serialize()));
     }
 
-    bool Update(const std::string& url, int resVersion, int patchVersion) {
-        status.clear();
-        failures.clear();
-        launcher->CheckUpdate(url, Recorder(status), resVersion, patchVersion);
-        return RunUntil([&] { return (!status.empty() && status.back() == "200") || !failures.empty(); });
-    }
     std::vector<std::string> Downloading() const {
         std::vector<std::string> out;
         for (auto& s : status)
             if (s.rfind("Downloading：", 0) == 0) out.push_back(s);
         return out;
     }
-
-    // Download temp files left anywhere in the writable folder.
-    std::vector<std::string> LeftoverDownloads() const {
-        std::vector<std::string> out;
-        for (auto& e : fs::recursive_directory_iterator(data.path()))
-            if (e.path().filename().string().ends_with(".download")) out.push_back(e.path().string());
-        return out;
-    }
-
-    std::vector<std::string> status, failures;
 };
 
 TEST_F(UpdateTest, UpToDateMakesNoRequest) {
