@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "LoopbackHttpServer.h"
@@ -59,6 +60,50 @@ TEST(Http, DownloadReportsProgressOnItsOwnThreadAndEndsAtAll) {
     // Only http and https are spoken.
     testsupport::WriteFile(root / "local.txt", "local");
     EXPECT_FALSE(Get("file://" + (root / "local.txt").string()).ok());
+}
+
+// Many downloads at once share a bounded pool of connections, each kept open for the next file;
+// while the first few are held, the rest wait their turn instead of opening more.
+TEST(Http, DownloadsShareABoundedPoolOfKeptConnections) {
+    testsupport::TempDir root;
+    std::mutex m;
+    std::condition_variable cv;
+    std::set<int> ports;
+    int running = 0, most = 0, finished = 0;
+    bool release = false;
+    testsupport::LoopbackHttpServer<> pool;  // after what its handler uses, so it stops first
+    pool.server.Get(R"(/f(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(m);
+        ports.insert(req.remote_port);
+        most = std::max(most, ++running);
+        // The first round holds its connections until all of them are busy.
+        cv.wait_for(lock, std::chrono::seconds(10), [&] { return release || running == 8; });
+        release = true;
+        cv.notify_all();
+        --running;
+        res.set_content("file " + req.matches[1].str(), "application/octet-stream");
+    });
+    pool.server.set_keep_alive_max_count(100);
+    pool.server.set_keep_alive_timeout(1);  // how long stop() waits for a kept connection
+    const std::string base = pool.Start();
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) {
+        HttpClient client;
+        client.DownloadFileAsync(base + "/f" + std::to_string(i), (root / ("f" + std::to_string(i))).string(),
+                                 [&](const Response& r) {
+                                     std::lock_guard lock(m);
+                                     finished += r.ok() ? 1 : 1000;
+                                     cv.notify_all();
+                                 });
+    }
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return finished >= kFiles; }));
+        EXPECT_EQ(finished, kFiles);
+        EXPECT_EQ(most, 8);
+        EXPECT_LE(ports.size(), 8u);
+    }
+    EXPECT_EQ(testsupport::ReadFile(root / "f39"), "file 39");
 }
 
 TEST(Http, HttpsChecksTheCertificateAndTheHostName) {

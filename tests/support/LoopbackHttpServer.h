@@ -24,7 +24,11 @@ class LoopbackHttpServer {
 public:
     // The arguments are the server's own (an SSLServer's certificate and key files).
     template <class... Args>
-    explicit LoopbackHttpServer(Args&&... args) : server(std::forward<Args>(args)...) {}
+    explicit LoopbackHttpServer(Args&&... args) : server(std::forward<Args>(args)...) {
+        // One request per connection unless a test says otherwise: our client keeps its connections,
+        // and a kept one holds a server thread in its keep-alive wait (5 s) when the server stops.
+        server.set_keep_alive_max_count(1);
+    }
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
     ~LoopbackHttpServer() { Stop(); }
