@@ -1,3 +1,4 @@
+// Parsing helpers the subcommands share: on/off switches, sizes, screenshot frames, default folders.
 #include "OptionHelpers.h"
 
 #include <cstdlib>
@@ -33,6 +34,22 @@ std::pair<long, std::string> ParseScreenshot(const std::string& value) {
     const long f = std::stol(frame);
     if (f < 1) throw CLI::ValidationError("--screenshot", "frames count from 1, got '" + value + "'");
     return {f, value.substr(colon + 1)};
+}
+
+platform::render::Insets ParseInsets(const std::string& text) {
+    if (text.empty()) return {};
+    int v[4] = {0, 0, 0, 0};
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t end = i < 3 ? text.find(',', at) : text.size();
+        const std::string part = end == std::string::npos ? std::string() : text.substr(at, end - at);
+        if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos)
+            throw CLI::ValidationError("--safe-area",
+                                       "expected L,T,R,B in whole pixels, for example 0,90,0,60, got '" + text + "'");
+        v[i] = std::stoi(part);
+        at = end + 1;
+    }
+    return {v[0], v[1], v[2], v[3]};
 }
 
 std::string DefaultPackagedFolder() {
