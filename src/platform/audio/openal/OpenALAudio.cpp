@@ -1,4 +1,4 @@
-// OpenAL Soft back end: device and context, buffers, sources and the stream thread.
+// OpenAL Soft back end: device and context (or a loopback device), buffers, sources and the stream thread.
 #include "platform/audio/openal/OpenALAudio.h"
 
 #define AL_ALEXT_PROTOTYPES
