@@ -443,7 +443,7 @@ void UI_MapEdMainView::AfterUndo() {
 void UI_MapEdMainView::NewLevel() {
     const auto parts = Split(m_inputName->text(), '|');
     int rows = 0;
-    if (parts.size() != 3 || !ReadInt(parts[2], rows) || !IsLevelId(parts[0]) || rows < 1) {
+    if (parts.size() != 3 || !ReadInt(parts[2], rows) || !IsLevelId(parts[0]) || rows < 1 || rows > kMaxLevelRows) {
         EngineLog::Warning("新建地图-输入格式错误");
         ShowMessage("新建地图-输入格式错误");
         return;
@@ -502,10 +502,15 @@ void UI_MapEdMainView::ChangeRows() {
         return;
     }
     if (!HasLevel()) return;
-    // A row outside the level, or deleting the last row, would leave a level the grid cannot show.
+    // A row outside the level, or deleting the last row, would leave a level the grid cannot show;
+    // one row past the most a level may have, a level that cannot be opened again.
     const int rows = mapEdLoad->mapData.bgHeight;
     if (line < 1 || line > rows + (type == 1 ? 1 : 0) || (type != 1 && rows <= 1)) {
         ShowMessage(fmt::format("修改地图-行号超出范围：1 到 {0}", type == 1 ? rows + 1 : rows));
+        return;
+    }
+    if (type == 1 && rows >= kMaxLevelRows) {
+        ShowMessage(fmt::format("修改地图-行数已达上限：{0}", kMaxLevelRows));
         return;
     }
     mapEdLoad->ChangeData(type, line);
@@ -531,8 +536,14 @@ void UI_MapEdMainView::OfferRecovery(const std::string& id) {
     };
     if (auto* b = content->GetChildAs<UIButton>("btnRestore"))
         b->onClick([this, id, close](EventContext&) {
-            mapEdLoad->RestoreRecovery(id);
-            ShowMessage("已恢复未保存的修改");
+            // A recovery file that cannot be read stays where it is; the open level is untouched.
+            try {
+                mapEdLoad->RestoreRecovery(id);
+                ShowMessage("已恢复未保存的修改");
+            } catch (const std::exception& e) {
+                EngineLog::Error(e.what());
+                ShowMessage(e.what());
+            }
             close();
         });
     if (auto* b = content->GetChildAs<UIButton>("btnDiscard"))
