@@ -38,9 +38,10 @@ void GameEchoServer::Impl::Refuse(asio::ip::tcp::socket& s) {
     ++refusalsUnlogged;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastRefusalLog < std::chrono::seconds(1)) return;
-    loop.Log(fmt::format("game: refused {0} connection(s): {1} served already, the most the server takes "
-                         "(--max-connections)",
-                         refusalsUnlogged, options.maxConnections));
+    loop.Log(
+        fmt::format("game: refused {0} connection(s): {1} served already, the most the server takes "
+                    "(--max-connections)",
+                    refusalsUnlogged, options.maxConnections));
     refusalsUnlogged = 0;
     lastRefusalLog = now;
 }

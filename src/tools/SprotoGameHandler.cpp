@@ -62,17 +62,18 @@ SprotoGameHandler::SprotoGameHandler(const std::string& schemaBytes, const std::
     if (luaL_loadbuffer(L, kDispatcher, std::strlen(kDispatcher), "=dispatch") != LUA_OK)
         throw std::logic_error(lua_tostring(L, -1));
     lua_pushlstring(L, schemaBytes.data(), schemaBytes.size());
-    Budgeted([&] { return "loading " + scriptPath; }, [&] {
-        const std::string chunkName = "@" + scriptPath;
-        if (luaL_loadbuffer(L, script.data(), script.size(), chunkName.c_str()) != LUA_OK) {
-            std::string e = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load the script";
-            lua_pop(L, 3);
-            throw platform::lua::ScriptError(e, "");
-        }
-        platform::lua::ProtectedCall(L, 0, 1);  // the script's handler table
-        lua_pushstring(L, scriptPath.c_str());
-        platform::lua::ProtectedCall(L, 3, 2);
-    });
+    Budgeted([&] { return "loading " + scriptPath; },
+             [&] {
+                 const std::string chunkName = "@" + scriptPath;
+                 if (luaL_loadbuffer(L, script.data(), script.size(), chunkName.c_str()) != LUA_OK) {
+                     std::string e = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load the script";
+                     lua_pop(L, 3);
+                     throw platform::lua::ScriptError(e, "");
+                 }
+                 platform::lua::ProtectedCall(L, 0, 1);  // the script's handler table
+                 lua_pushstring(L, scriptPath.c_str());
+                 platform::lua::ProtectedCall(L, 3, 2);
+             });
     current_ = luaL_ref(L, LUA_REGISTRYINDEX);
     dispatch_ = luaL_ref(L, LUA_REGISTRYINDEX);
 }

@@ -97,8 +97,7 @@ TEST(HostileLevel, RowsOutsideTheFormatStopTheExport) {
         auto r = RunCommand(testsupport::MemoryLimitedCommand(1024) + "timeout 30 '" + CliPath() +
                             "' level export --app-data '" + data.str() + "' 1");
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find((cfg / "map_1.json").string() + ": bgHeight: out of range (1 to 999)"),
-                  std::string::npos)
+        EXPECT_NE(r.err.find((cfg / "map_1.json").string() + ": bgHeight: out of range (1 to 999)"), std::string::npos)
             << r.err;
         EXPECT_FALSE(fs::exists(data / "lua/Config/MapConfig/map_1.lua"));
     }

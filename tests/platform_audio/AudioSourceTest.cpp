@@ -108,8 +108,8 @@ TEST_F(AudioSourceTest, LongClipsAndClipsOfUnknownLengthAreStreamedShortOnesDeco
     EXPECT_TRUE(music->info().streamed);
     EXPECT_NEAR(music->length(), 10.5, 0.05);
     // Two minutes of stereo silence that says nothing of its length: decoded whole it took 23 MB.
-    const std::string flac = WithoutLength(
-        testsupport::MakeClip({SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 120.0, 440, 0.0}));
+    const std::string flac =
+        WithoutLength(testsupport::MakeClip({SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 120.0, 440, 0.0}));
     ASSERT_FALSE(flac.empty());
     testsupport::MemoryCeiling ceiling(16);
     auto unknown = device->LoadClip(std::make_shared<const std::string>(flac), "unknown");

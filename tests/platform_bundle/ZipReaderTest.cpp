@@ -40,8 +40,8 @@ struct Entry {
     uint32_t crc;
     uint32_t size;  // the uncompressed size claimed
     uint16_t flags = 0;
-    uint16_t method = 0;   // 0: stored
-    int dataOf = -1;       // >= 0: no data of its own, the directory points at that entry's
+    uint16_t method = 0;  // 0: stored
+    int dataOf = -1;      // >= 0: no data of its own, the directory points at that entry's
 };
 
 Entry Stored(std::string name, std::string data) {

@@ -17,9 +17,9 @@ namespace {
 class DemoGameServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        schema = platform::sproto::CompileSchemaText(platform::fs::ReadAll("examples/demo/proto/game.sproto"),
-                                                     "game.sproto")
-                     ->Write();
+        schema =
+            platform::sproto::CompileSchemaText(platform::fs::ReadAll("examples/demo/proto/game.sproto"), "game.sproto")
+                ->Write();
         // Level 1: three rows, the first one open ground.
         testsupport::WriteFile(levels / "map_1.lua", R"(Config.MapConfig = Config.MapConfig or {}
 Config.MapConfig[1] = { mapId = 1, bgHeight = 3, tileDataList = { 101, 102, 103 }, fossilList = {} })");

@@ -127,7 +127,8 @@ std::optional<std::vector<int16_t>> DecodeClip(const std::string& encoded, const
         const size_t at = out.size();
         out.resize(at + frames * static_cast<size_t>(outCh));
         if (ch <= 2)
-            std::copy(block.begin(), block.begin() + static_cast<ptrdiff_t>(frames) * ch, out.begin() + static_cast<ptrdiff_t>(at));
+            std::copy(block.begin(), block.begin() + static_cast<ptrdiff_t>(frames) * ch,
+                      out.begin() + static_cast<ptrdiff_t>(at));
         else
             MixDown(block.data(), frames, ch, out.data() + at);
     }

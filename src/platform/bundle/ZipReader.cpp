@@ -127,7 +127,8 @@ std::unique_ptr<ZipReader> ZipReader::Open(const char* data, size_t size, std::s
             spans.push_back({at, at + info.compressed_size, r->names_.size()});
         }
         if (plausible) inflated += info.uncompressed_size;
-        r->index_.emplace(entry, Position{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size, plausible});
+        r->index_.emplace(entry,
+                          Position{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size, plausible});
         r->names_.push_back(std::move(entry));
         rc = unzGoToNextFile(uf);
     }

@@ -378,8 +378,8 @@ ClipPtr OpenALDevice::LoadClip(std::shared_ptr<const std::string> encoded, const
     auto clip = std::make_shared<OpenALClip>(shared_, name, info);
     alGetError();
     alGenBuffers(1, &clip->buffer);
-    alBufferData(clip->buffer, FormatOf(info.channels), pcm->data(), static_cast<ALsizei>(pcm->size() * sizeof(int16_t)),
-                 info.sampleRate);
+    alBufferData(clip->buffer, FormatOf(info.channels), pcm->data(),
+                 static_cast<ALsizei>(pcm->size() * sizeof(int16_t)), info.sampleRate);
     if (alGetError() != AL_NO_ERROR) throw DecodeError(name + ": OpenAL refused the decoded samples");
     return clip;
 }

@@ -106,7 +106,8 @@ void DesktopNotifications::Save(NotificationSchedule& schedule) {
     auto& list = schedule.notifications;
     for (auto& n : list)
         if (n.fireTime <= now)
-            EngineLog::Info("notifications: delivered " + std::to_string(n.id) + " \"" + EscapeForPrinting(n.title) + "\"");
+            EngineLog::Info("notifications: delivered " + std::to_string(n.id) + " \"" + EscapeForPrinting(n.title) +
+                            "\"");
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& n) { return n.fireTime <= now; }), list.end());
     Sort(list);
     WriteNotificationSchedule(path_, schedule);
