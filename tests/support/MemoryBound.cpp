@@ -18,7 +18,11 @@ size_t ResidentBytes() {
 }
 
 MemoryCeiling::MemoryCeiling(size_t megabytes) {
-    const size_t limit = ResidentBytes() + (megabytes << 20);
+    size_t limit = ResidentBytes() + (megabytes << 20);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed blocks back (its quarantine, 256 MB by default) before reusing them.
+    limit += size_t{256} << 20;
+#endif
     watch_ = std::thread([this, limit, megabytes] {
         std::unique_lock lock(m_);
         while (!wake_.wait_for(lock, std::chrono::milliseconds(5), [this] { return done_; })) {

@@ -12,8 +12,9 @@
 namespace testsupport {
 
 // While it lives, the test program exits with status 3 and a line saying so once its resident memory
-// grows more than `megabytes` above what it was when the ceiling was made. (A watch thread, since an
-// address-space limit does not work under AddressSanitizer, which reserves terabytes.)
+// grows more than `megabytes` above what it was when the ceiling was made (and the freed blocks
+// AddressSanitizer holds back). A watch thread, since an address-space limit does not work under
+// AddressSanitizer, which reserves terabytes.
 class MemoryCeiling {
 public:
     explicit MemoryCeiling(size_t megabytes);

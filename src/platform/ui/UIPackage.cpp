@@ -38,6 +38,20 @@ int& BuildDepth() {
     return depth;
 }
 
+// Objects made since the outermost build began.
+size_t& BuildObjects() {
+    static size_t made = 0;
+    return made;
+}
+
+// Counts one object of the build in progress (`file` is the component file that asks for it).
+void CountBuildObject(const std::string& file) {
+    if (BuildDepth() == 0) return;
+    if (++BuildObjects() > kMaxBuildObjects)
+        throw UIPackageError(file + ": the build makes more than " + std::to_string(kMaxBuildObjects) +
+                             " objects, the limit of one build (components that hold many of each other?)");
+}
+
 }  // namespace
 
 std::string PackageItem::url() const { return "ui://" + (owner ? owner->id() : std::string()) + id; }
@@ -263,6 +277,7 @@ GearProperty GearPropertyOf(const std::string& p) {
 }
 
 UIObjectPtr BuildChild(const ObjectDesc& d, const UIPackage& pkg, const ComponentDesc& owner) {
+    if (d.type != ObjectType::Component) CountBuildObject(owner.file);  // a component counts itself
     UIObjectPtr obj;
     switch (d.type) {
         case ObjectType::Graph: {
@@ -528,9 +543,11 @@ std::shared_ptr<UIObject> UIObjectFactory::NewObject(const PackageItem& item) {
                 --BuildDepth();
                 throw UIPackageError("components nest more than 32 deep (a component that contains itself?)");
             }
+            if (BuildDepth() == 1) BuildObjects() = 0;
         }
         ~Depth() { --BuildDepth(); }
     } depth;
+    CountBuildObject(item.component->file);
     const std::string url = item.url();
     auto& ext = TheExtensions();
     std::shared_ptr<UIComponent> c;

@@ -40,8 +40,16 @@ public:
     // Wraps at `maxWidth` (0: no wrapping); cuts lines to `maxWidth` with "…" when `ellipsis`.
     static TextLayout Layout(const TextFormat& fmt, const std::string& utf8, int fontSize, float maxWidth, bool wrap,
                              bool ellipsis, bool singleLine);
-    // White text on transparent (the colour is applied when drawing), aligned within `boxWidth`.
-    static std::shared_ptr<render::Image> Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth);
+    // White text on transparent (the colour is applied when drawing), aligned within `boxWidth`
+    // (0: the text's own width). Only what the box can show is rasterised: a text taller than a
+    // `boxHeight` above 0 is cut to it, placed by `fmt.valign`; a line wider than the box is cut at
+    // its edges. The surface is clamped to kMaxSurfaceSide a side and kMaxSurfacePixels in all.
+    static std::shared_ptr<render::Image> Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth,
+                                                    int boxHeight = 0);
+    // What one text's surface may take: a 400 x 400 text of 2,000 characters at size 512 once
+    // rasterised its whole line, 5.4 GB.
+    static constexpr int kMaxSurfaceSide = 8192;
+    static constexpr int kMaxSurfacePixels = 4096 * 4096;
     // Whether a font file can be opened for the format (the default font when it names none).
     static bool HasFont(const TextFormat& fmt);
     static void CloseFonts();
