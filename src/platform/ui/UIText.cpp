@@ -116,7 +116,7 @@ TTF_Font* FontFor(const TextFormat& fmt, int size) {
         warned = true;
         return nullptr;
     }
-    size = std::clamp(size, 1, 512);
+    size = std::clamp(size, 1, TextEngine::kMaxFontSize);
     FontKey key{file->path, file->faceIndex};
     auto it = fonts.find(key);
     if (it == fonts.end()) {
@@ -308,35 +308,55 @@ std::string VisiblePart(const TextFormat& fmt, int fontSize, const std::string& 
 }  // namespace
 
 std::shared_ptr<render::Image> TextEngine::Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth,
-                                                     int boxHeight) {
+                                                     int boxHeight, float scale) {
     auto img = std::make_shared<render::Image>();
+    // At another scale the lines are measured again at the scaled size: glyph widths do not scale
+    // exactly, and the image must hold what the font draws. Only the lines drawn are measured, unless
+    // the text has no box and its width is the widest line's.
+    const bool scaled = scale != 1;
+    const int fontSize = scaled ? std::max(1, static_cast<int>(std::lround(layout.fontSize * scale))) : layout.fontSize;
+    std::vector<int> widths = layout.lineWidths;
+    int width = layout.width, lineHeight = layout.lineHeight, spacing = fmt.lineSpacing;
+    const int n = static_cast<int>(layout.lines.size());
+    if (scaled) {
+        lineHeight = LineHeight(fmt, fontSize);
+        spacing = static_cast<int>(std::lround(fmt.lineSpacing * scale));
+        boxWidth = static_cast<int>(std::lround(boxWidth * scale));
+        boxHeight = static_cast<int>(std::lround(boxHeight * scale));
+        if (boxWidth <= 0) {
+            width = 0;
+            for (size_t i = 0; i < layout.lines.size(); ++i)
+                width = std::max(width, widths[i] = MeasureLine(fmt, layout.lines[i], fontSize));
+        }
+    }
+    const int height = scaled ? n * lineHeight + std::max(0, n - 1) * spacing : layout.height;
     // The surface is the box (what lies outside it does not show), else the text itself.
     int top = 0;  // where the first line lies on the surface
-    img->width = boxWidth > 0 ? boxWidth : layout.width;
-    img->height = layout.height;
-    if (boxHeight > 0 && layout.height > boxHeight) {
+    img->width = boxWidth > 0 ? boxWidth : width;
+    img->height = height;
+    if (boxHeight > 0 && height > boxHeight) {
         img->height = boxHeight;
         if (fmt.valign == VertAlignType::Middle)
-            top = static_cast<int>(std::floor((boxHeight - layout.height) / 2.0));
+            top = static_cast<int>(std::floor((boxHeight - height) / 2.0));
         else if (fmt.valign == VertAlignType::Bottom)
-            top = boxHeight - layout.height;
+            top = boxHeight - height;
     }
     img->width = std::min(img->width, kMaxSurfaceSide);
     img->height = std::min({img->height, kMaxSurfaceSide, kMaxSurfacePixels / std::max(1, img->width)});
     if (img->width <= 0 || img->height <= 0) return img;
     img->rgba.assign(static_cast<size_t>(img->width) * img->height * 4, 0);
-    TTF_Font* f = FontFor(fmt, layout.fontSize);
+    TTF_Font* f = FontFor(fmt, fontSize);
     if (!f) return img;
     const SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < layout.lines.size(); ++i) {
-        const int y0 = top + static_cast<int>(i) * (layout.lineHeight + fmt.lineSpacing);
+        const int y0 = top + static_cast<int>(i) * (lineHeight + spacing);
         if (y0 >= img->height) break;
-        if (layout.lines[i].empty() || y0 + layout.lineHeight <= 0) continue;
+        if (layout.lines[i].empty() || y0 + lineHeight <= 0) continue;
+        if (scaled && boxWidth > 0) widths[i] = MeasureLine(fmt, layout.lines[i], fontSize);
         int x0 = 0;
-        if (fmt.align == AlignType::Center) x0 = (img->width - layout.lineWidths[i]) / 2;
-        if (fmt.align == AlignType::Right) x0 = img->width - layout.lineWidths[i];
-        const std::string shown =
-            VisiblePart(fmt, layout.fontSize, layout.lines[i], layout.lineWidths[i], x0, img->width);
+        if (fmt.align == AlignType::Center) x0 = (img->width - widths[i]) / 2;
+        if (fmt.align == AlignType::Right) x0 = img->width - widths[i];
+        const std::string shown = VisiblePart(fmt, fontSize, layout.lines[i], widths[i], x0, img->width);
         if (shown.empty()) continue;
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, shown.c_str(), white);
         if (!s) continue;
@@ -455,16 +475,30 @@ void UIText::UpdateLayout() {
 void UIText::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     UpdateLayout();
     if (layout_.lines.empty() || layout_.width <= 0) return;
-    if (imageDirty_ || !image_) {
+    // Rasterised at the target's pixels, so a scaled stage shows crisp text; again when the scale changes.
+    const float wanted = dc.pixelScale > 0 ? dc.pixelScale : 1;
+    if (imageDirty_ || !image_ || wanted != imageWanted_) {
         const int box = autoSize_ == AutoSizeType::Both ? 0 : static_cast<int>(size_.x);
         const bool fixedHeight = autoSize_ == AutoSizeType::None || autoSize_ == AutoSizeType::Shrink;
+        const int boxHeight = fixedHeight ? static_cast<int>(size_.y) : 0;
+        float scale = wanted;
+        if (scale > 1) {
+            // The side of what is rasterised: the box, or the text where it has none.
+            const int shownHeight = boxHeight > 0 ? std::min(layout_.height, boxHeight) : layout_.height;
+            const float side = static_cast<float>(std::max({1, box > 0 ? box : layout_.width, shownHeight}));
+            scale = std::min({scale, std::max(1.0f, TextEngine::kMaxSurfaceSide / side),
+                              std::max(1.0f, static_cast<float>(TextEngine::kMaxFontSize) /
+                                                 static_cast<float>(std::max(1, layout_.fontSize)))});
+        }
         if (!image_) image_ = std::make_shared<UiImage>();
-        image_->pixels =
-            TextEngine::Rasterise(DisplayFormat(), layout_, box, fixedHeight ? static_cast<int>(size_.y) : 0);
+        image_->pixels = TextEngine::Rasterise(DisplayFormat(), layout_, box, boxHeight, scale);
         ++image_->version;
+        imageScale_ = scale;
+        imageWanted_ = wanted;
         imageDirty_ = false;
     }
-    const float w = static_cast<float>(image_->pixels->width), h = static_cast<float>(image_->pixels->height);
+    const float w = static_cast<float>(image_->pixels->width) / imageScale_,
+                h = static_cast<float>(image_->pixels->height) / imageScale_;
     float y = 0;
     if (format_.valign == VertAlignType::Middle) y = std::floor((size_.y - h) / 2);
     if (format_.valign == VertAlignType::Bottom) y = size_.y - h;
