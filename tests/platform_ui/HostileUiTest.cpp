@@ -133,6 +133,31 @@ TEST_F(HostileUi, PicturesOverTheImageLimitAreRefusedFromTheirHeader) {
     }
 }
 
+// Insets wider than their picture loaded and packed, and then every frame failed to draw it.
+TEST_F(HostileUi, InsetsLargerThanTheirPictureAreRefusedAsThePackageIsAdded) {
+    const std::string png = uitest::SolidPng(8, 8, 255, 0, 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "panel", "type": "image", "scale9": [40, 40, 40, 40]})",
+         "nine.uiab/package.json: items[0].scale9: the insets [40, 40, 40, 40] do not fit in nine.uiab/panel.png "
+         "(8 x 8)"},
+        {R"({"name": "panel", "type": "image"}, {"name": "s", "type": "sprite", "atlas": "panel", "rect": [0, 0, 4, 4],
+            "scale9": [0, 3, 0, 2]})",
+         "nine.uiab/package.json: items[1].scale9: the insets [0, 3, 0, 2] do not fit in its rectangle (4 x 4)"},
+    };
+    for (const auto& [items, message] : cases) {
+        SCOPED_TRACE(items);
+        const std::map<std::string, std::string> files = {
+            {"package.json", std::string(R"({"id": "nine", "items": [)") + items + "]}"}, {"panel.png", png}};
+        try {
+            UIPackage::AddPackageFromFiles(files, "nine.uiab");
+            ADD_FAILURE() << "added";
+        } catch (const UIPackageError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_TRUE(UIPackage::Packages().empty());
+    }
+}
+
 // A renderer that refuses every draw, as SDL did for texture coordinates out of bounds.
 class RefusingRenderer : public platform::render::NullRenderer {
 public:
@@ -164,8 +189,8 @@ TEST_F(HostileUi, ADrawTheRendererRefusesIsSkippedAndSaidOnce) {
     EXPECT_NE(lines[0].find("UI: a draw was refused and skipped"), std::string::npos) << lines[0];
 }
 
-// Nine-slice insets the picture cannot hold (made here; a package with them is refused as it is
-// added) draw the picture stretched, not geometry the renderer refuses.
+// Nine-slice insets the picture cannot hold (made here, since a package with them is refused as it
+// is added) draw the picture stretched, not geometry the renderer refuses.
 TEST_F(HostileUi, InsetsLargerThanThePictureDrawItStretched) {
     platform::render::DisplayOptions o;
     o.headless = true;
