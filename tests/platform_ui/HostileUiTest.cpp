@@ -26,8 +26,9 @@ std::map<std::string, std::string> FanOut(int levels) {
         std::string kids;
         for (int k = 0; k < 10; ++k)
             kids += std::string(k ? "," : "") +
-                    (i + 1 < levels ? "{\"type\": \"component\", \"name\": \"k\", \"src\": \"C" + std::to_string(i + 1) + "\"}"
-                                    : std::string("{\"type\": \"graph\", \"name\": \"g\", \"size\": [1, 1]}"));
+                    (i + 1 < levels
+                         ? "{\"type\": \"component\", \"name\": \"k\", \"src\": \"C" + std::to_string(i + 1) + "\"}"
+                         : std::string("{\"type\": \"graph\", \"name\": \"g\", \"size\": [1, 1]}"));
         files["C" + std::to_string(i) + ".json"] = "{\"children\": [" + kids + "]}";
     }
     files["package.json"] = "{\"id\": \"fan\", \"items\": [" + items + "]}";
@@ -108,7 +109,8 @@ TEST_F(HostileUi, ATextThatFitsItsBoxIsNotCut) {
     int left = img->width, right = 0;
     for (int y = 0; y < img->height; ++y)
         for (int x = 0; x < img->width; ++x)
-            if (img->rgba[(size_t(y) * img->width + x) * 4 + 3] > 128) left = std::min(left, x), right = std::max(right, x);
+            if (img->rgba[(size_t(y) * img->width + x) * 4 + 3] > 128)
+                left = std::min(left, x), right = std::max(right, x);
     EXPECT_NEAR((left + right) / 2.0, 150, 3);  // centred in the box
     EXPECT_LE(right - left + 1, layout.width);
 }

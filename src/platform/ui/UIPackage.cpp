@@ -59,8 +59,8 @@ void CheckInsets(const ImageSource& image, const std::string& where, const std::
     if (g.left + g.right <= image.region.width && g.top + g.bottom <= image.region.height) return;
     auto num = [](float v) { return std::to_string(static_cast<int>(v)); };
     throw UIPackageError(where + ".scale9: the insets [" + num(g.left) + ", " + num(g.top) + ", " + num(g.right) +
-                         ", " + num(g.bottom) + "] do not fit in " + picture + " (" + num(image.region.width) +
-                         " x " + num(image.region.height) + ")");
+                         ", " + num(g.bottom) + "] do not fit in " + picture + " (" + num(image.region.width) + " x " +
+                         num(image.region.height) + ")");
 }
 
 }  // namespace
