@@ -44,9 +44,15 @@ MemoryCeiling::~MemoryCeiling() {
 }
 
 std::string MemoryLimitedCommand(size_t megabytes) {
+    // Sanitizers reserve terabytes of address space: they watch the resident size themselves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #if defined(__SANITIZE_ADDRESS__)
-    const char* old = std::getenv("ASAN_OPTIONS");
-    return "env ASAN_OPTIONS='" + std::string(old && *old ? std::string(old) + ":" : "") +
+    const char* name = "ASAN_OPTIONS";
+#else
+    const char* name = "TSAN_OPTIONS";
+#endif
+    const char* old = std::getenv(name);
+    return std::string("env ") + name + "='" + (old && *old ? std::string(old) + ":" : "") +
            "hard_rss_limit_mb=" + std::to_string(megabytes) + "' ";
 #else
     return "prlimit --as=" + std::to_string(megabytes << 20) + " ";

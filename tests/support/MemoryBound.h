@@ -32,8 +32,8 @@ private:
 // Resident memory of this process, in bytes.
 size_t ResidentBytes();
 
-// A command-line prefix that runs the command after it under a memory limit of `megabytes`:
-// AddressSanitizer's RSS limit in sanitized builds, an address-space limit otherwise.
+// A command-line prefix that runs the command after it under a memory limit of `megabytes`: the
+// sanitizer's resident-size limit in sanitized builds, an address-space limit otherwise.
 std::string MemoryLimitedCommand(size_t megabytes);
 
 }  // namespace testsupport
