@@ -29,7 +29,6 @@ public:
 
     // 0: no limit. Shrinking and freeing always succeed, whatever the limit.
     void SetLimit(size_t bytes) { limit_ = bytes; }
-    size_t limit() const { return limit_; }
     size_t inUse() const { return inUse_; }
     // Whether a block was refused for the limit since the last ClearRefused.
     bool refused() const { return refused_; }

@@ -17,10 +17,10 @@
 
 namespace platform::lua {
 
-// Shared between the state and every reference into it, so that a reference released after the
-// state is gone (or on another thread) is handled safely.
 class TimeLimit;
 
+// Shared between the state and every reference into it, so that a reference released after the
+// state is gone (or on another thread) is handled safely.
 struct StateCore : std::enable_shared_from_this<StateCore> {
     lua_State* L = nullptr;
     TimeLimit* timeLimit = nullptr;  // the armed bound on running time, when the host set one
