@@ -14,7 +14,7 @@
 #include "platform/engine/DisplayBackend.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/InputScript.h"
-#include "platform/render/sdl/SdlDisplay.h"
+#include "platform/render/Display.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIStage.h"
 
@@ -63,7 +63,7 @@ int RunEditor(const HostOptions& o) {
     display.title = "Larkmoor 关卡编辑器";
     display.warn = [](const std::string& m) { platform::EngineLog::Warning(m); };
     auto backend = std::make_unique<platform::DisplayBackend>(
-        [display] { return platform::render::OpenSdlDisplay(display); }, o.headless);
+        [display] { return platform::render::OpenDisplay(display); }, o.headless);
     for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
     platform::DisplayBackend* shots = backend.get();
     const bool headless = backend->headless();

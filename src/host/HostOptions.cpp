@@ -10,11 +10,10 @@
 #include "host/LuaManager.h"
 #include "host/Main.h"
 #include "platform/audio/null/NullAudio.h"
-#include "platform/audio/openal/OpenALAudio.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DisplayBackend.h"
 #include "platform/engine/InputScript.h"
-#include "platform/render/sdl/SdlDisplay.h"
+#include "platform/render/Display.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/http/Http.h"
 #include "platform/services/desktop/DesktopServices.h"
@@ -57,7 +56,7 @@ void ApplyHostOptions(const HostOptions& o) {
     CommonConfigs::Initialize();
 }
 
-// The audio device of the run: OpenAL's default output, opened when the first sound needs it (a run
+// The audio device of the run: the default output, opened when the first sound needs it (a run
 // without sound never loads the audio library), or the null device (one log line says why).
 void OpenAudio(bool wanted) {
     auto toNull = [](const std::string& why) {
@@ -70,7 +69,7 @@ void OpenAudio(bool wanted) {
     }
     platform::audio::SetDeviceOpener([toNull]() -> std::shared_ptr<platform::audio::Device> {
         std::string why;
-        if (auto device = platform::audio::OpenALDevice::Open(&why)) return device;
+        if (auto device = platform::audio::OpenOutputDevice(&why)) return device;
         return toNull(why);
     });
 }
@@ -91,7 +90,7 @@ int RunGame(const HostOptions& o) {
     display.fitToDesktop = !o.sizeGiven;
     display.warn = [](const std::string& m) { platform::EngineLog::Warning(m); };
     auto backend = std::make_unique<platform::DisplayBackend>(
-        [display] { return platform::render::OpenSdlDisplay(display); }, o.headless);
+        [display] { return platform::render::OpenDisplay(display); }, o.headless);
     for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
     const bool headless = backend->headless();
     platform::DisplayBackend* shots = backend.get();

@@ -1,8 +1,6 @@
 // Bindings of the scene's value types, cameras, input, colliders, sprites and layers.
 #include "platform/lua/SceneTypes.h"
 
-#include <SDL_keyboard.h>
-
 #include <glm/gtc/quaternion.hpp>
 #include <map>
 
@@ -11,6 +9,7 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Renderers.h"
+#include "platform/render/Keys.h"
 
 namespace platform::lua {
 namespace {
@@ -28,8 +27,8 @@ std::map<std::string, ComponentKind>& Kinds() {
 
 // Key names as scripts write them ("space", "left ctrl", "S") in SDL's spelling.
 std::string KeyName(const std::string& name) {
-    SDL_Keycode k = SDL_GetKeyFromName(name.c_str());
-    return k == SDLK_UNKNOWN ? name : std::string(SDL_GetKeyName(k));
+    const int k = render::KeyFromName(name);
+    return k == 0 ? name : render::KeyName(k);
 }
 
 // The component accessors every component binding shares.

@@ -1,11 +1,10 @@
 // The stage: input to UI events, focus, popups, windows and the modal layer, tooltips, ticking, drawing.
 #include "platform/ui/UIRoot.h"
 
-#include <SDL2/SDL_keyboard.h>
-
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/Keys.h"
 #include "platform/ui/FontRegistry.h"
 #include "platform/ui/UIGraph.h"
 #include "platform/ui/UIText.h"
@@ -234,8 +233,7 @@ void UIRoot::ProcessInput(const Input& input, float screenHeight) {
     // Key presses in the order they happened, repeats included (held arrows and backspace repeat).
     for (const KeyEvent& key : input.keyEvents) {
         if (!key.down) continue;
-        const SDL_Keycode code = SDL_GetKeyFromName(key.name.c_str());
-        if (code != SDLK_UNKNOWN) KeyDown(static_cast<int>(code), ctrl, shift);
+        if (const int code = render::KeyFromName(key.name)) KeyDown(code, ctrl, shift);
     }
     // The composition first: committing ends it and types the text in the same frame.
     if (input.compositionChanged) Compose(input.composition, input.compositionCursor);
