@@ -34,6 +34,10 @@ void GlobalInit() {
 class TransferPool {
 public:
     static TransferPool& Instance() {
+        // libcurl (and the OpenSSL under it) starts first, on the thread that asks for the first
+        // transfer, as libcurl wants: its exit handlers then run after the pool's threads have ended,
+        // and no thread is left holding OpenSSL's per-thread state.
+        GlobalInit();
         static TransferPool pool;
         return pool;
     }
