@@ -19,7 +19,9 @@
 # the compile ("<SDL.h> is in the library 'sdl2', which the including file's layer may not use").
 #
 # A back end folder is part of its layer, built only in its build (-DLARKMOOR_BACKENDS=desktop, the
-# default, or null), and the only place its libraries may be included.
+# default, or null), and the only place its libraries may be included. The null build leaves out
+# SDL2, SDL2_ttf, OpenAL Soft and libsndfile; its own folders (`none/`) say what the seam does
+# without them.
 #
 # The platform layer (src/platform/*) sees nothing outside src/platform/. System code reaches
 # libraries and the operating system only through it, so it builds for the phone unchanged;
@@ -38,9 +40,11 @@ larkmoor_layer(platform/xml       SEES platform/fs EXPOSES pugixml)
 larkmoor_layer(platform/net       USES asio)
 larkmoor_layer(platform/render    SEES platform/fs platform/dl USES png EXPOSES glm)
 larkmoor_backend(platform/render/sdl    BUILD desktop USES sdl2 sdl2_ttf)
+larkmoor_backend(platform/render/none   BUILD null)
 larkmoor_layer(platform/audio     SEES platform/fs platform/dl USES fmt EXPOSES glm)
 larkmoor_backend(platform/audio/openal  BUILD desktop USES openal)
 larkmoor_backend(platform/audio/sndfile BUILD desktop USES sndfile)
+larkmoor_backend(platform/audio/none    BUILD null)
 larkmoor_layer(platform/engine    SEES platform/fs platform/render platform/audio EXPOSES glm)
 larkmoor_layer(platform/sproto    EXPOSES lua)
 larkmoor_layer(platform/lua       SEES platform/engine platform/sproto USES fmt EXPOSES lua glm)
