@@ -22,6 +22,7 @@ function M.load()
     if bundle == nil then error("startscreen.uiab did not load") end
     UI.UIPackage.AddPackage(bundle)
     stage = UI.UIRoot.inst
+    stage:SetContentScale(1080, 1920, "fit")  -- the design screen, whole on any window
     scale = stage.width / 1080
 end
 
