@@ -54,7 +54,8 @@ larkmoor_layer(platform/bundle    SEES platform/engine platform/crypto platform/
 larkmoor_layer(platform/tween     SEES platform/engine platform/lua EXPOSES glm)
 larkmoor_layer(platform/ui        SEES platform/engine platform/render platform/tween platform/json
                                        platform/bundle platform/fs platform/lua EXPOSES glm)
-larkmoor_layer(platform/services  SEES platform/engine platform/json platform/crypto platform/fs platform/ui)
+larkmoor_layer(platform/services  SEES platform/engine platform/json platform/crypto platform/fs platform/ui
+                                       USES fmt)
 
 # ---- the system, bottom to top -----------------------------------------------------------------
 # The build switches and root paths: the one system header every subsystem may read.
