@@ -114,7 +114,6 @@ larkmoor_library(httplib INCLUDE ${HTTPLIB_INCLUDE_DIR} LINK PkgConfig::HTTPLIB)
 larkmoor_library_headers(httplib ${HTTPLIB_INCLUDE_DIR} httplib.h)
 
 if(LARKMOOR_BACKENDS STREQUAL "desktop")
-  find_package(SDL2 CONFIG REQUIRED)
   find_path(SDL2_H_DIR SDL.h PATH_SUFFIXES SDL2 REQUIRED)
   find_path(SDL2_TTF_H_DIR SDL_ttf.h PATH_SUFFIXES SDL2 REQUIRED)
   find_path(OPENAL_H_DIR AL/al.h REQUIRED)

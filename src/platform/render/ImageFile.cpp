@@ -56,7 +56,8 @@ bool DecodeInto(PngIo& io, Image& image) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
     if (!png) return Unavailable(io);
     png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
+    // libpng's way to report an error; nothing here has a destructor for the jump to skip.
+    if (!info || setjmp(png_jmpbuf(png))) {  // NOLINT(cert-err52-cpp)
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         if (!io.error[0]) std::snprintf(io.error, sizeof io.error, "out of memory");
         return false;
@@ -88,7 +89,7 @@ bool EncodeInto(PngIo& io, const Image& image) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
     if (!png) return Unavailable(io);
     png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
+    if (!info || setjmp(png_jmpbuf(png))) {  // NOLINT(cert-err52-cpp)
         png_destroy_write_struct(&png, info ? &info : nullptr);
         if (!io.error[0]) std::snprintf(io.error, sizeof io.error, "out of memory");
         return false;
