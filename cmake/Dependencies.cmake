@@ -31,10 +31,12 @@ pkg_check_modules(MINIZIP REQUIRED minizip)
 pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 
-# LPeg and cjson are linked statically and offered to scripts through package.preload. GMP and
-# pugixml are linked from the archives Debian ships: only what we call is taken in, and start-up has
-# two shared objects fewer to map and relocate. Debian's archives are not position-independent, so
-# the shared runtime of the debug presets takes the shared objects instead.
+# LPeg and cjson are linked statically and offered to scripts through package.preload. Lua, GMP,
+# pugixml, Nettle, minizip and zlib are linked from the archives Debian ships: only what we call is
+# taken in, start-up has six shared objects fewer to map, relocate and bind (a one-frame boot spent
+# a sixth of its time in the dynamic loader), and the binding's calls into Lua go direct. Debian's
+# archives are not position-independent, so the shared runtime of the debug presets takes the shared
+# objects instead.
 if(LARKMOOR_SHARED_RUNTIME)
   set(archive_or_shared so)
 else()
@@ -42,6 +44,10 @@ else()
 endif()
 find_library(LUA_LPEG_LIB NAMES liblua5.3-lpeg.${archive_or_shared} REQUIRED)
 find_library(LUA_CJSON_LIB NAMES liblua5.3-cjson.${archive_or_shared} REQUIRED)
+find_library(LUA_LIB NAMES liblua5.3.${archive_or_shared} REQUIRED)
+find_library(NETTLE_LIB NAMES libnettle.${archive_or_shared} REQUIRED)
+find_library(MINIZIP_LIB NAMES libminizip.${archive_or_shared} REQUIRED)
+find_library(ZLIB_LIB NAMES libz.${archive_or_shared} REQUIRED)
 find_library(GMP_LIB NAMES libgmp.${archive_or_shared} REQUIRED)
 find_library(GMPXX_LIB NAMES libgmpxx.${archive_or_shared} REQUIRED)
 find_library(PUGIXML_LIB NAMES libpugixml.${archive_or_shared} REQUIRED)
@@ -64,15 +70,16 @@ find_path(PNG_H_DIR png.h REQUIRED)
 # Libraries that platform/dl opens on first use (libcurl, libzip, libpng and, in the desktop build,
 # SDL2, SDL2_ttf, OpenAL Soft, libsndfile) have no LINK: a command that never fetches a URL, writes an
 # archive, decodes an image, opens a display, draws text or plays a sound does not load them and their
-# dependencies (window systems, sound servers, codecs, OpenSSL) at start-up. A new function of theirs
-# gets a forwarder there (the link says which).
-larkmoor_library(fmt LINK fmt::fmt)
+# dependencies (window systems, sound servers, codecs, OpenSSL) at start-up; streamed MD5 opens
+# libcrypto itself, for its faster digest. A new function of theirs gets a forwarder there (the link
+# says which). fmt is header-only where the program takes libstdc++ in (the top CMakeLists.txt).
+larkmoor_library(fmt LINK $<IF:$<BOOL:${LARKMOOR_SHARED_RUNTIME}>,fmt::fmt,fmt::fmt-header-only>)
 larkmoor_library_headers(fmt ${FMT_INCLUDE_DIR} fmt/*)
 larkmoor_library(glm LINK glm::glm)
 larkmoor_library_headers(glm ${GLM_INCLUDE_DIR} glm/*)
 larkmoor_library(nlohmann_json LINK nlohmann_json::nlohmann_json)
 larkmoor_library_headers(nlohmann_json ${JSON_INCLUDE_DIR} nlohmann/*)
-larkmoor_library(lua INCLUDE ${LUA_INCLUDE_DIRS} LINK ${LUA_LPEG_LIB} ${LUA_CJSON_LIB} PkgConfig::LUA)
+larkmoor_library(lua INCLUDE ${LUA_INCLUDE_DIRS} LINK ${LUA_LPEG_LIB} ${LUA_CJSON_LIB} ${LUA_LIB})
 find_path(LUA_H_DIR lua.hpp PATH_SUFFIXES lua5.3 REQUIRED)
 get_filename_component(lua_parent ${LUA_H_DIR} DIRECTORY)
 larkmoor_library_headers(lua ${LUA_H_DIR} *.h *.hpp)
@@ -82,11 +89,11 @@ larkmoor_library_headers(pugixml ${PUGIXML_INCLUDE_DIR} pugixml.hpp pugiconfig.h
 larkmoor_library(gmp LINK ${GMPXX_LIB} ${GMP_LIB})
 larkmoor_library_headers(gmp ${GMP_H_DIR} gmp.h)
 larkmoor_library_headers(gmp ${GMPXX_H_DIR} gmpxx.h)
-larkmoor_library(nettle LINK PkgConfig::NETTLE)
+larkmoor_library(nettle INCLUDE ${NETTLE_INCLUDE_DIRS} LINK ${NETTLE_LIB})
 larkmoor_library_headers(nettle ${NETTLE_INCLUDE_DIR} nettle/*)
-larkmoor_library(minizip LINK ${MINIZIP_LINK_LIBRARIES})
+larkmoor_library(minizip LINK ${MINIZIP_LIB})
 larkmoor_library_headers(minizip ${MINIZIP_INCLUDE_DIR} minizip/*)
-larkmoor_library(zlib LINK ZLIB::ZLIB)
+larkmoor_library(zlib INCLUDE ${ZLIB_INCLUDE_DIRS} LINK ${ZLIB_LIB})
 larkmoor_library_headers(zlib ${ZLIB_INCLUDE_DIRS} zlib.h zconf.h)
 larkmoor_library(libzip INCLUDE ${LIBZIP_INCLUDE_DIRS})
 larkmoor_library_headers(libzip ${LIBZIP_H_DIR} zip.h)
