@@ -62,7 +62,7 @@ bool DecodeInto(PngIo& io, Image& image) {
         if (!io.error[0]) std::snprintf(io.error, sizeof io.error, "out of memory");
         return false;
     }
-    // Sizes past the limit are refused from the header, before anything is allocated for them.
+    // The header was checked; libpng holds its own reading of it to the same limit.
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_set_read_fn(png, &io, Read);
     png_read_info(png, info);
@@ -107,13 +107,28 @@ bool EncodeInto(PngIo& io, const Image& image) {
 
 }  // namespace
 
+std::string CheckPngHeader(std::string_view png) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    // Signature, then the IHDR chunk: length, "IHDR", width, height.
+    if (png.size() < 33 || std::memcmp(png.data(), kSignature, 8) != 0 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+        return "not a PNG image";
+    auto be32 = [&](size_t at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(png.data()) + at;
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0) return "image size " + std::to_string(w) + "x" + std::to_string(h) + " is empty";
+    if (w > kMaxImageSide || h > kMaxImageSide)
+        return "image size " + std::to_string(w) + "x" + std::to_string(h) + " is over the image limit of " +
+               std::to_string(kMaxImageSide) + " pixels a side";
+    return {};
+}
+
 Image DecodePng(std::string_view bytes, const std::string& source) {
+    if (std::string why = CheckPngHeader(bytes); !why.empty()) throw std::runtime_error(source + ": " + why);
     PngIo io;
     io.data = reinterpret_cast<const unsigned char*>(bytes.data());
     io.size = bytes.size();
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < 8 || std::memcmp(io.data, kSignature, 8) != 0)
-        throw std::runtime_error(source + ": cannot decode the image: not a PNG image");
     Image image;
     if (!DecodeInto(io, image)) throw std::runtime_error(source + ": cannot decode the image: " + io.error);
     return image;

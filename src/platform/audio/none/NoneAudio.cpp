@@ -15,7 +15,7 @@ std::shared_ptr<Device> OpenOutputDevice(std::string* why) {
 
 ClipInfo ProbeClip(const std::string&, const std::string& name) { throw DecodeError(name + ": " + kNoDecoder); }
 
-std::vector<int16_t> DecodeClip(const std::string&, const std::string& name, ClipInfo&) {
+std::optional<std::vector<int16_t>> DecodeClip(const std::string&, const std::string& name, ClipInfo&) {
     throw DecodeError(name + ": " + kNoDecoder);
 }
 
