@@ -4,6 +4,7 @@
 // events and the reminder notification that it leaves in the data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -47,13 +48,60 @@ Rgb PixelAt(const platform::render::Image& img, int x, int y) {
     return {p[0], p[1], p[2]};
 }
 
-// The window pixel of the centre of cell (x, y) of a level of `rows` rows, at 1080x1920 with the board
-// in its starting place: the camera shows 9.45 units across and 16.8 up, and the board's middle is at
-// world y -1.3 (game/board.lua).
-std::pair<int, int> CellPixel(int x, int y, int rows) {
-    const double k = 1080 / 9.45;
-    const double wx = 0.8 * (x - 8), wy = -1.3 - rows * 0.4 + (y - 0.5) * 0.8;
-    return {static_cast<int>((wx + 4.725) * k + 0.5), static_cast<int>((8.4 - wy) * k + 0.5)};
+// A rectangle of the screen in pixels, as the game logs where its controls are.
+struct Rect {
+    std::string name;
+    int x, y, w, h;
+};
+
+// The controls of every "controls SCREEN: name X,Y WxH; ..." line of a run's log.
+std::vector<Rect> Controls(const std::string& log) {
+    std::vector<Rect> out;
+    std::regex line("controls (\\w+): ([^\\n]*)"), part("(\\w+) (-?\\d+),(-?\\d+) (\\d+)x(\\d+)");
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+        const std::string parts = (*it)[2];
+        for (std::sregex_iterator p(parts.begin(), parts.end(), part); p != end; ++p)
+            out.push_back({(*it).str(1) + "." + (*p).str(1), std::stoi((*p)[2]), std::stoi((*p)[3]), std::stoi((*p)[4]),
+                           std::stoi((*p)[5])});
+    }
+    return out;
+}
+
+::testing::AssertionResult InsideTheFrame(const std::vector<Rect>& controls, int width, int height) {
+    if (controls.empty()) return ::testing::AssertionFailure() << "no controls logged";
+    for (const auto& c : controls)
+        if (c.x < 0 || c.y < 0 || c.x + c.w > width || c.y + c.h > height || c.w <= 0 || c.h <= 0)
+            return ::testing::AssertionFailure() << c.name << " at " << c.x << "," << c.y << " " << c.w << "x" << c.h
+                                                 << " leaves the " << width << "x" << height << " frame";
+    return ::testing::AssertionSuccess();
+}
+
+// The board's place on the screen from its "board: WxH, cells of P px, cell (1,1) at (X, Y)" log line.
+struct Board {
+    double cell = 0, x0 = 0, y0 = 0;
+    std::pair<int, int> Pixel(int x, int y) const {
+        return {static_cast<int>(x0 + (x - 1) * cell + 0.5), static_cast<int>(y0 - (y - 1) * cell + 0.5)};
+    }
+};
+Board BoardOf(const std::string& log) {
+    std::smatch m;
+    Board b;
+    if (std::regex_search(log, m,
+                          std::regex("board: \\d+x\\d+, cells of ([\\d.]+) px, cell \\(1,1\\) at \\(([-\\d.]+), "
+                                     "([-\\d.]+)\\)")))
+        b = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+    return b;
+}
+
+bool Gold(Rgb c) { return c.r > 200 && c.g > 150 && c.g < 220 && c.b < 150; }
+bool Bone(Rgb c) { return c.r > 200 && c.g > 185 && c.b > 140; }
+
+// Whether some pixel of the cell at window pixel (cx, cy), `size` pixels across, is bone.
+bool BoneIn(const platform::render::Image& img, int cx, int cy, int size) {
+    for (int y = cy - size / 2; y < cy + size / 2; y += 2)
+        for (int x = std::max(0, cx - size / 2); x < std::min(img.width, cx + size / 2); x += 2)
+            if (Bone(PixelAt(img, x, y))) return true;
+    return false;
 }
 
 class DemoGameTest : public ::testing::Test {
@@ -108,6 +156,28 @@ TEST(DemoLevels, TheShippedLevelsAreTheEditorsExport) {
         shipped.erase(lua);
     }
     EXPECT_TRUE(shipped.empty()) << "a shipped level has no level file: " << *shipped.begin();
+}
+
+// Every shipped level can be cleared within its digs by the game's own rules, and the levels get
+// harder: the digs to spare, as a share of the budget, shrink from theme to theme (three levels
+// each), and the last level holds the most fossil cells.
+TEST(DemoLevels, EveryLevelCanBeClearedAndTheyGetHarder) {
+    auto r = RunCommand("lua5.3 " + Quote(fs::path(LARKMOOR_SOURCE_DIR) / "scripts/solve-demo-levels") + " " +
+                        Quote(kDemo / "scripts"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::regex line("level (\\d+) \\((\\d+)\\): cleared with (\\d+) of (\\d+) digs, (\\d+) fossil cells");
+    std::vector<double> spare;
+    std::vector<int> cells;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it) {
+        const double used = std::stod((*it)[3]), budget = std::stod((*it)[4]);
+        spare.push_back((budget - used) / budget);
+        cells.push_back(std::stoi((*it)[5]));
+    }
+    ASSERT_EQ(spare.size(), 9u) << r.out;
+    auto theme = [&](int t) { return (spare[3 * t] + spare[3 * t + 1] + spare[3 * t + 2]) / 3; };
+    EXPECT_GT(theme(0), theme(1)) << r.out;
+    EXPECT_GT(theme(1), theme(2)) << r.out;
+    EXPECT_EQ(*std::max_element(cells.begin(), cells.end()), cells.back()) << r.out;
 }
 
 // The rules on a stock Lua, on small levels written here: which cells can be dug and why not, bombs,
@@ -178,12 +248,14 @@ print(table.concat(out, "\n"))
               "1601 no outside\n"
               "105 dug 16 0\n"
               "106 dug 15 0\n"
-              "107 dug,fossil,cleared 14 430\n"
+              // The tail is the only piece of its fossil in this level: the fossil is whole with it.
+              "107 dug,fossil,whole,cleared 14 530\n"
               "306 no cleared\n"
               // The bomb: its own cell (one dig), then rock 201, 202, the reward mine 303 (+2 digs); 999 is
               // off the grid.
               "302 dug,boom,dug,dug,dug,mine 3 0\n"
               "rock 201 open: true rock 106: rock\n"
+              // One shell of two: the fossil is not whole yet.
               "101 dug,fossil 2 50\n"
               "102 dug 1 50\n"
               "103 dug,outOfDigs 0 50\n"
@@ -191,90 +263,145 @@ print(table.concat(out, "\n"))
               "digs 0 left 1\n");
 }
 
-// The shipped input script: start, a refused tap on rock, the T. rex tail dug out, a surface cell, a pan.
-TEST_F(DemoGameTest, ThePlayScriptDigsOutAFossil) {
-    auto r = Play((kDemo / "input/play.txt").string(), "--frames 240 --screenshot 60:" + Quote(tmp / "start.png") +
-                                                           " --screenshot 165:" + Quote(tmp / "dug.png") +
-                                                           " --screenshot 235:" + Quote(tmp / "pan.png"));
+// The shipped input script on its own screen: the settings, the player's name, level 1 with a
+// refused tap on rock, the trilobite and its reveal, a shell, a drag, the settings from the HUD and
+// leaving the level after being asked. What the game logged, where its controls were, what the
+// screenshots show, and what it kept.
+TEST_F(DemoGameTest, ThePlayScriptPlaysASession) {
+    auto r = Play(
+        (kDemo / "input/play.txt").string(),
+        "--frames 500 --screenshot 25:" + Quote(tmp / "start.png") + " --screenshot 150:" + Quote(tmp / "level.png") +
+            " --screenshot 230:" + Quote(tmp / "reveal.png") + " --screenshot 295:" + Quote(tmp / "shell.png") +
+            " --screenshot 315:" + Quote(tmp / "pan.png") + " --screenshot 400:" + Quote(tmp / "leave.png"));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(InOrder(r.out, {"start screen: 3 levels, level 1 open", "start screen: 挖掘者 starts level 1",
-                                "level 1001: 沙丘, 6 rows, 2 fossils, 10 digs", "dig refused at 404 (4,4): rock",
-                                "dig at 212 (12,2): 9 digs left", "dig at 312 (12,3): 8 digs left",
-                                "fossil found: 霸王龙尾巴 (+150), score 150", "dig at 608 (8,6): 7 digs left"}));
-    EXPECT_EQ(r.out.find("tap"), std::string::npos);  // the drag at the end digs nothing
+    EXPECT_TRUE(InOrder(r.out, {"start screen: 9 levels, level 1 open",
+                                "settings screen: shown",
+                                "settings: sounds off",
+                                "settings: sounds on",
+                                "settings screen: closed",
+                                "start screen: Ada starts level 1",
+                                "sound: music Bgm_Sand",
+                                "level 1001: 沙丘初探, 14 rows, 3 fossils, 16 digs",
+                                "dig refused at 705 (5,7): rock",
+                                "dig at 303 (3,3): 15 digs left",
+                                "dig at 204 (4,2): 13 digs left",
+                                "fossil found: 三叶虫 (+100), score 200",
+                                "fossil whole: 三叶虫 (+100)",
+                                "reveal: the whole 三叶虫",
+                                "dig at 713 (13,7): 10 digs left",
+                                "fossil found: 菊石 (+50), score 250",
+                                "settings: music off",
+                                "settings: music on",
+                                "level 1001: leave asked",
+                                "level 1001: leave asked",
+                                "level 1001: left, score 250",
+                                "services: analytics level_quit_1001, score 250",
+                                "sound: music Bgm_Menu",
+                                "start screen: 9 levels"}));
+    EXPECT_EQ(r.out.find("tap"), std::string::npos);  // the drag digs nothing
+    EXPECT_TRUE(InsideTheFrame(Controls(r.out), 1080, 1920));
 
-    const auto dug = platform::render::DecodePng(ReadFile(tmp / "dug.png"), "dug.png");
-    ASSERT_EQ(dug.width, 1080);
-    auto at = [&](const platform::render::Image& img, int x, int y) {
-        auto [px, py] = CellPixel(x, y, 6);
-        return PixelAt(img, px + 20, py + 20);  // off the centre, where a bone would be
-    };
-    // A dug cell is the dark hole; the earth beside it is brown; the open ground below is sand.
-    const Rgb hole = at(dug, 8, 6), earth = at(dug, 7, 6), sand = at(dug, 8, 1);
-    EXPECT_LT(hole.r, 90) << hole.r;
-    EXPECT_GT(earth.r, 120);
-    EXPECT_LT(earth.b, 90);
-    EXPECT_GT(sand.r, 200);
-    EXPECT_GT(sand.b, 120);
-    // The revealed tail: bone at the middle of each of its cells, in full colour.
-    for (int y : {1, 2, 3}) {
-        auto [px, py] = CellPixel(12, y, 6);
-        const Rgb bone = PixelAt(dug, px, py);
-        EXPECT_GT(bone.r, 200) << "row " << y;
-        EXPECT_GT(bone.b, 160) << "row " << y;
-    }
-    // The rock the player tapped did not change.
-    const Rgb rock = at(dug, 4, 4);
-    EXPECT_GT(rock.r, 100);
-    EXPECT_LT(std::abs(rock.r - rock.b), 20);
-
-    // The drag moved the board to the left: the dug cell is further left.
-    const auto pan = platform::render::DecodePng(ReadFile(tmp / "pan.png"), "pan.png");
-    auto [hx, hy] = CellPixel(8, 6, 6);
-    EXPECT_GT(PixelAt(pan, hx + 20, hy + 20).r, 120) << "the hole should have moved away";
-    int moved = -1;
-    for (int dx = 10; dx < 300 && moved < 0; ++dx)
-        if (PixelAt(pan, hx - dx, hy + 20).r < 90) moved = dx;
-    EXPECT_GT(moved, 20);
-
-    // The start screen is the package's: the title's gold over the dark ground.
     const auto start = platform::render::DecodePng(ReadFile(tmp / "start.png"), "start.png");
-    EXPECT_LT(PixelAt(start, 10, 10).r, 60);
+    ASSERT_EQ(start.width, 1080);
+    for (const auto& c : Controls(r.out))
+        if (c.name == "start.start") {
+            EXPECT_TRUE(Gold(PixelAt(start, c.x + 12, c.y + c.h / 2))) << "the start button";
+        }
+
+    const Board board = BoardOf(r.out);
+    ASSERT_GT(board.cell, 40) << r.out;
+    const auto level = platform::render::DecodePng(ReadFile(tmp / "level.png"), "level.png");
+    for (const auto& c : Controls(r.out))
+        if (c.name == "hud.menu") {
+            EXPECT_TRUE(Gold(PixelAt(level, c.x + 12, c.y + c.h / 2))) << "the leave button";
+        }
+    // The rock refused the tap and is grey; the earth beside it brown; the cave sand.
+    auto at = [&](const platform::render::Image& img, int x, int y) {
+        auto [px, py] = board.Pixel(x, y);
+        return PixelAt(img, px + board.cell / 4, py + board.cell / 4);
+    };
+    const Rgb rock = at(level, 5, 7), earth = at(level, 8, 7), sand = at(level, 2, 4);
+    EXPECT_LT(std::abs(rock.r - rock.b), 25);
+    EXPECT_GT(earth.r, earth.b + 40);
+    EXPECT_GT(sand.r, 200);
+
+    // The trilobite's cells dug: bone in them, in full colour, after the reveal.
+    const auto shell = platform::render::DecodePng(ReadFile(tmp / "shell.png"), "shell.png");
+    for (auto [x, y] : {std::pair{4, 3}, {4, 2}, {13, 7}}) {
+        auto [px, py] = board.Pixel(x, y);
+        EXPECT_TRUE(BoneIn(shell, px, py, static_cast<int>(board.cell))) << x << "," << y;
+    }
+    auto [hx, hy] = board.Pixel(3, 3);
+    EXPECT_LT(PixelAt(shell, hx, hy).r, 90) << "the hole dug to the trilobite";
+    // The reveal shows the whole trilobite in the middle of the screen.
+    const auto reveal = platform::render::DecodePng(ReadFile(tmp / "reveal.png"), "reveal.png");
+    EXPECT_TRUE(BoneIn(reveal, 540, 880, 200));
+    // The drag moved the board to the left: the hole is further left.
+    const auto pan = platform::render::DecodePng(ReadFile(tmp / "pan.png"), "pan.png");
+    int moved = -1;
+    for (int dx = 0; dx < 200 && moved < 0; ++dx)
+        if (PixelAt(pan, hx - dx, hy).r < 90) moved = dx;
+    EXPECT_GT(moved, 20);
+    // The leave dialog over the board, its buttons gold.
+    const auto leave = platform::render::DecodePng(ReadFile(tmp / "leave.png"), "leave.png");
+    for (const auto& c : Controls(r.out))
+        if (c.name == "dialog.okButton") {
+            EXPECT_TRUE(Gold(PixelAt(leave, c.x + 12, c.y + c.h / 2)));
+        }
+
+    // The name and the settings are kept.
+    auto saved =
+        platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/progress.sav"), Key()), "save");
+    EXPECT_EQ(saved["name"], "Ada");
+    auto settings = platform::ParseJson(ReadFile(tmp / "data/settings.json"), "settings.json");
+    EXPECT_EQ(settings["music"], true);
+    EXPECT_EQ(settings["sounds"], true);
 }
 
-// Level 1 played to its end: digs wasted until none are left, a rewarded ad for more, the skull dug
-// out. The data folder then holds the progress (under the cipher, never showing the key), the cloud
-// save, an analytics event for the level and the reminder; the next run starts from that progress.
+// Level 1 played to its end: digs wasted until none are left, a rewarded ad for more, the last shell
+// dug out, its reveal and the win panel. The data folder then holds the progress (under the cipher,
+// never showing the key), the cloud save, the analytics events and the reminder; the next run starts
+// from that progress, and a damaged save is a new player.
 TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
     std::ostringstream input;
-    input << "40 down 0 540 1200\n42 up 0 540 1200\n";
+    input << "40 down 0 540 1422\n42 up 0 540 1422\n";  // the start button
     int frame = 60;
     auto tap = [&](int x, int y) {
         input << frame << " down 0 " << x << " " << y << "\n" << frame + 2 << " up 0 " << x << " " << y << "\n";
         frame += 12;
     };
+    // Level 1 on this screen (the board: line of the log says so).
+    const Board board{82.8, -39.6, 1878.6};
     auto cell = [&](int key) {
-        auto [x, y] = CellPixel(key % 100, key / 100, 6);
+        auto [x, y] = board.Pixel(key % 100, key / 100);
         tap(x, y);
     };
-    for (int key : {601, 602, 603, 604, 605, 606, 212, 312, 608, 508}) cell(key);
-    frame = 200;
-    tap(360, 1136);  // the dialog's "watch an ad" button
-    frame = 300;
-    for (int key : {509, 408, 308}) cell(key);
+    for (int key : {1402, 1403, 1404, 1405, 1406, 1407, 1408}) cell(key);  // seven digs at the surface
+    for (int key : {303, 304, 204}) cell(key);                             // the trilobite
+    tap(540, 960);                                                         // its reveal
+    for (int key : {513, 613, 713, 1003, 903, 904}) cell(key);             // a shell, and on to the other
+    frame += 20;
+    tap(360, 1102);  // the dialog's "watch an ad" button
+    frame += 100;
+    cell(905);  // the last shell
+    const int last = frame;
     WriteFile(tmp / "level.txt", input.str());
 
-    auto r = Play((tmp / "level.txt").string(), "--frames 420 --screenshot 400:" + Quote(tmp / "cleared.png"));
+    auto r = Play((tmp / "level.txt").string(), "--frames " + std::to_string(last + 260) + " --screenshot " +
+                                                    std::to_string(last + 240) + ":" + Quote(tmp / "cleared.png"));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(InOrder(r.out, {"dig at 508 (8,5): 0 digs left", "level 1001: out of digs, 1 fossils left",
-                                "services: ad says AdRewarded|1", "level 1001: ad watched, 3 more digs",
-                                "dig at 308 (8,3): 0 digs left", "fossil found: 霸王龙头骨 (+200), score 350",
-                                "level 1001: all fossils found, 0 digs left, bonus 0",
-                                "services: analytics level_clear_1001, score 350", "services: cloud save written",
-                                "level 1001: cleared, score 350, best 350, total 350"}));
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"board: 1080x1920, cells of 82.8 px, cell (1,1) at (-39.6, 1878.6)", "dig at 904 (4,9): 0 digs left",
+         "level 1001: out of digs, 1 fossils left", "services: ad says AdRewarded|1",
+         "level 1001: ad watched, 3 more digs", "dig at 905 (5,9): 2 digs left", "fossil found: 菊石 (+50), score 440",
+         "fossil whole: 菊石 (+100)", "level 1001: all fossils found, 2 digs left, bonus 40", "reveal: the whole 菊石",
+         "services: analytics level_clear_1001, score 440", "services: cloud save written",
+         "level 1001: cleared, score 440, best 440, total 440", "win screen: level 1001, score 440"}));
     EXPECT_TRUE(InOrder(r.err, {"ads: 1 s left"})) << r.err;
+    EXPECT_TRUE(InsideTheFrame(Controls(r.out), 1080, 1920));
     // Every dig and find played a dust puff from the pool (warmed with 6), and each went back to it.
-    EXPECT_TRUE(InOrder(r.out, {"effects: 15 dust puffs played from the pool, 15 back in it"}));
+    EXPECT_TRUE(InOrder(r.out, {"effects: 20 dust puffs played from the pool, 20 back in it"}));
 
     const std::string key = Key();
     ASSERT_EQ(key.size(), 32u);
@@ -282,8 +409,8 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
     auto local =
         platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/progress.sav"), key), "progress");
     EXPECT_EQ(local["level"], 2);
-    EXPECT_EQ(local["score"], 350);
-    EXPECT_EQ(local["best"]["1001"], 350);
+    EXPECT_EQ(local["score"], 440);
+    EXPECT_EQ(local["best"]["1001"], 440);
     auto cloud =
         platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/saved-games/fossildb"), key), "cloud");
     EXPECT_EQ(cloud["level"], 2);
@@ -298,29 +425,37 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
                                                 "attribution level_clear_1001"}));
     auto list = RunCommand(cli + " notifications list --data " + Quote(tmp / "data"));
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_TRUE(InOrder(list.out, {"2026-12-23 22:00:00\t10000\tfossil_notice\tYour dig is ready",
-                                   "2026-12-24 20:00:00\t20000\tfossil_notice\tFossils are waiting"}))
+    EXPECT_TRUE(InOrder(list.out, {"2026-12-23 22:00:00\t10000\tfossil_notice\t你的化石在等你",
+                                   "2026-12-24 20:00:00\t20000\tfossil_notice\t新的一天，新的化石"}))
         << list.out;
 
-    // The dialog over the cleared board.
+    // The win panel at the top does not hide the find: the shells on the board below it are bone, the
+    // panel shows the level's skeletons, and its buttons are inside the screen.
     const auto shot = platform::render::DecodePng(ReadFile(tmp / "cleared.png"), "cleared.png");
-    const Rgb frameColour = PixelAt(shot, 540, 760);
-    EXPECT_GT(frameColour.r, 230);  // the dialog's light frame
-    EXPECT_GT(frameColour.g, 220);
+    for (auto [x, y] : {std::pair{5, 9}, {13, 7}, {4, 2}}) {
+        auto [px, py] = board.Pixel(x, y);
+        EXPECT_TRUE(BoneIn(shot, px, py, 82)) << x << "," << y;
+    }
+    bool sawNext = false;
+    for (const auto& c : Controls(r.out))
+        if (c.name == "win.next") {
+            sawNext = true;
+            EXPECT_TRUE(Gold(PixelAt(shot, c.x + 12, c.y + c.h / 2)));
+            EXPECT_LT(c.y + c.h, board.Pixel(1, 9).second) << "the panel stays above the fossils";
+        }
+    EXPECT_TRUE(sawNext) << r.out;
 
-    // The next run has level 2 open and shows the totals; the shipped input script still picks level 1
-    // from the list. A damaged save is a new player, not a crash.
-    auto again = Play((kDemo / "input/play.txt").string(), "--frames 130");
+    // The next run has level 2 open and shows the totals; a damaged save is a new player, not a crash.
+    WriteFile(tmp / "none.txt", "");
+    auto again = Play((tmp / "none.txt").string(), "--frames 30");
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(
-        InOrder(again.out,
-                {"progress: restored, level 2 open, score 350", "start screen: 3 levels, level 2 open, total score 350",
-                 "start screen: 挖掘者 starts level 1", "fossil found: 霸王龙尾巴 (+150), score 150"}));
+    EXPECT_TRUE(InOrder(again.out, {"progress: restored, level 2 open, score 440",
+                                    "start screen: 9 levels, level 2 open, total score 440"}));
     WriteFile(tmp / "data/progress.sav", "not a save");
     fs::remove_all(tmp / "data/saved-games");
-    auto damaged = Play((tmp / "level.txt").string(), "--frames 30");
+    auto damaged = Play((tmp / "none.txt").string(), "--frames 30");
     ASSERT_EQ(damaged.status, 0) << damaged.err;
-    EXPECT_TRUE(InOrder(damaged.out, {"progress: a new player", "start screen: 3 levels, level 1 open"}));
+    EXPECT_TRUE(InOrder(damaged.out, {"progress: a new player", "start screen: 9 levels, level 1 open"}));
 }
 
 // Leaving the game (the pause event) schedules the reminder an hour ahead; the saves run before it.
@@ -331,5 +466,5 @@ TEST_F(DemoGameTest, PausingSchedulesTheReminder) {
     EXPECT_TRUE(InOrder(r.out, {"saved: level 1 open, total score 0", "paused", "resumed"}));
     auto list = RunCommand(cli + " notifications list --data " + Quote(tmp / "data"));
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_TRUE(InOrder(list.out, {"2026-12-23 22:00:00\t10000\tfossil_notice\tYour dig is ready"})) << list.out;
+    EXPECT_TRUE(InOrder(list.out, {"2026-12-23 22:00:00\t10000\tfossil_notice\t你的化石在等你"})) << list.out;
 }

@@ -57,9 +57,9 @@ TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
     auto list = RunCommand(cli + " notifications list --data " + data());
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out,
-              "2026-12-24 20:00:00\t20000\tfossil_notice\tFossils are waiting\tA new day of digging\n"
-              "2026-12-25 20:00:00\t20001\tfossil_notice\tFossils are waiting\tA new day of digging\n"
-              "2026-12-26 20:00:00\t20002\tfossil_notice\tFossils are waiting\tA new day of digging\n");
+              "2026-12-24 20:00:00\t20000\tfossil_notice\t新的一天，新的化石\t今天也来挖一挖吧\n"
+              "2026-12-25 20:00:00\t20001\tfossil_notice\t新的一天，新的化石\t今天也来挖一挖吧\n"
+              "2026-12-26 20:00:00\t20002\tfossil_notice\t新的一天，新的化石\t今天也来挖一挖吧\n");
 
     // The local progress is the cipher's string under the player's key, which is never shown.
     std::string key = ReadFile(tmp / "data/demo-key");
