@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "config/CommonConfigs.h"
-#include "host/GameScene.h"
+#include "host/GameApp.h"
 #include "host/LuaManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     o.vsync = false;
     auto display = platform::render::OpenSdlDisplay(o);
     UIRoot& root = UIRoot::Instance();
-    root.SetStageSize(1280, 720);
+    root.SetScreenSize(1280, 720);
     const std::string text = "化石挖掘游戏里的每一块骨头都有故事可讲呀";
     for (int i = 0; i < 1000; ++i) {
         auto t = std::make_shared<UIText>();

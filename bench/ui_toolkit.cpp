@@ -98,7 +98,7 @@ void BM_VirtualListScrollFrame(benchmark::State& state) {
     AddBenchPackage();
     UIRoot::Reset();
     UIRoot& root = UIRoot::Instance();
-    root.SetStageSize(1080, 1920);
+    root.SetScreenSize(1080, 1920);
     auto list = std::make_shared<UIList>();
     list->defaultItem = UIPackage::GetItemURL("Bench", "Cell");
     list->SetSize(600, 1200);
@@ -124,7 +124,7 @@ BENCHMARK(BM_VirtualListScrollFrame)->Unit(benchmark::kMicrosecond);
 void BM_Draw1000ChineseLabels(benchmark::State& state) {
     UIRoot::Reset();
     UIRoot& root = UIRoot::Instance();
-    root.SetStageSize(1280, 720);
+    root.SetScreenSize(1280, 720);
     const std::string text = "化石挖掘游戏里的每一块骨头都有故事可讲呀";
     for (int i = 0; i < 1000; ++i) {
         auto t = std::make_shared<UIText>();

@@ -35,6 +35,22 @@ std::pair<long, std::string> ParseScreenshot(const std::string& value) {
     return {f, value.substr(colon + 1)};
 }
 
+platform::render::Insets ParseInsets(const std::string& text) {
+    if (text.empty()) return {};
+    int v[4] = {0, 0, 0, 0};
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t end = i < 3 ? text.find(',', at) : text.size();
+        const std::string part = end == std::string::npos ? std::string() : text.substr(at, end - at);
+        if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos)
+            throw CLI::ValidationError("--safe-area",
+                                       "expected L,T,R,B in whole pixels, for example 0,90,0,60, got '" + text + "'");
+        v[i] = std::stoi(part);
+        at = end + 1;
+    }
+    return {v[0], v[1], v[2], v[3]};
+}
+
 std::string DefaultPackagedFolder() {
     if (const char* env = std::getenv("LARKMOOR_PACKAGED"); env && *env) return env;
     return std::string(LARKMOOR_SOURCE_DIR) + "/build/demo";

@@ -9,7 +9,8 @@
 #include "Commands.h"
 #include "OptionHelpers.h"
 #include "config/CommonConfigs.h"
-#include "host/HostOptions.h"
+#include "WindowOptions.h"
+#include "host/GameApp.h"
 #include "tools/Packer.h"
 
 namespace {
@@ -53,10 +54,8 @@ private:
 void RegisterRunCommand(CLI::App& app) {
     auto* cmd = app.add_subcommand("run", "Run the game host on a packaged asset folder");
     auto o = std::make_shared<Larkmoor::HostOptions>();
-    auto size = std::make_shared<std::string>("1080x1920");
     auto useLocal = std::make_shared<std::string>();
     auto abEncrypt = std::make_shared<std::string>();
-    auto screenshots = std::make_shared<std::vector<std::string>>();
     o->headless = false;  // a window when there is a window system
     auto scripts = std::make_shared<std::string>();
     auto res = std::make_shared<std::string>();
@@ -67,20 +66,11 @@ void RegisterRunCommand(CLI::App& app) {
     cmd->add_option("--packaged", o->packaged, "Packaged asset folder (read-only)")->capture_default_str();
     cmd->add_option("--data", o->data, "Writable data folder")->capture_default_str();
     cmd->add_option("--app-data", o->appData, "The application's data folder")->capture_default_str();
-    cmd->add_flag("--headless", o->headless, "Draw nothing on screen");
-    cmd->add_option("--frames", o->frames, "Run N frames, then quit through the quit path");
-    cmd->add_option("--fps", o->fps, "Pace frames at N per second (headless runs are unpaced otherwise)");
+    AddWindowOptions(cmd, o);
     cmd->add_option("--fixed-step", o->fixedStep, "Advance game time by S seconds each frame (real time stays real)")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--pause-at", o->pauseAt, "Send the pause event at frame F");
     cmd->add_option("--resume-at", o->resumeAt, "Send the resume event at frame F");
-    auto* sizeOpt = cmd->add_option("--size", *size, "Screen size WxH (default: 1080x1920 fitted to the desktop)")
-                        ->capture_default_str();
-    cmd->add_option("--input-script", o->inputScript, "Replay the frame-stamped input events of FILE");
-    cmd->add_option("--screenshot", *screenshots, "Write a PNG of the screen at the end of frame F (repeatable)")
-        ->type_name("F:FILE")
-        ->take_all();
-    cmd->add_option("--log", o->logChannels, "Turn on log channels, e.g. i,d,w,e");
     auto stall = std::make_shared<long>(0);
     cmd->add_option("--http-stall-seconds", *stall,
                     "Fail a download that averages under 1 KiB/s for N seconds (default 30)")
@@ -92,11 +82,8 @@ void RegisterRunCommand(CLI::App& app) {
         cmd->add_option("--scripts", *scripts,
                         "Development mode: pack this script folder at start and run on it (instead of --packaged)");
     cmd->add_option("--res", *res, "Development mode: the resource tree packed with --scripts")->needs(scriptsOpt);
-    cmd->callback([o, size, sizeOpt, useLocal, abEncrypt, screenshots, stall, audio, scripts, res] {
+    cmd->callback([o, useLocal, abEncrypt, stall, audio, scripts, res] {
         if (*stall > 0) o->httpStallSeconds = *stall;
-        ParseSize(*size, o->width, o->height);
-        o->sizeGiven = sizeOpt->count() > 0;
-        for (auto& s : *screenshots) o->screenshots.push_back(ParseScreenshot(s));
         o->useLocal = ParseOnOff(*useLocal);
         o->abEncrypt = ParseOnOff(*abEncrypt);
         o->audio = ParseOnOff(*audio).value_or(true);

@@ -1,4 +1,4 @@
-// larkmoor ui render --package DIR COMPONENT --out FILE.png [--size WxH]
+// larkmoor ui render --package DIR COMPONENT --out FILE.png [--size WxH] [--design WxH --match MODE]
 #include <cstdio>
 #include <string>
 
@@ -14,12 +14,19 @@ void RegisterUiCommand(CLI::App& app) {
     cmd->require_subcommand(1);
     auto* render =
         cmd->add_subcommand("render", "Build one component of a UI package headless and write what it shows as a PNG");
-    static std::string package, component, out, size;
+    static std::string package, component, out, size, design, match = "fit", safeArea;
     static float settle = 0;
     render->add_option("--package", package, "The package folder (its package.json and component files)")->required();
     render->add_option("COMPONENT", component, "A component name of the package, or a ui:// address")->required();
     render->add_option("--out", out, "The PNG file to write")->required();
     render->add_option("--size", size, "WxH: the stage size (default: the component's own size)");
+    render->add_option("--design", design,
+                       "WxH: the design size the stage is scaled from to --size, as SetContentScale does");
+    render->add_option("--match", match, "How the design meets the picture: width, height, fit, expand")
+        ->check(CLI::IsMember({"width", "height", "fit", "expand"}))
+        ->capture_default_str();
+    render->add_option("--safe-area", safeArea, "L,T,R,B insets of the picture a notch covers, in its pixels")
+        ->type_name("L,T,R,B");
     render->add_option("--settle", settle, "Seconds of animation to run first (auto-played transitions)");
     render->callback([] {
         try {
@@ -27,6 +34,18 @@ void RegisterUiCommand(CLI::App& app) {
             if (!size.empty()) {
                 ParseSize(size, o.width, o.height);
             }
+            if (!design.empty()) {
+                if (size.empty())
+                    throw std::invalid_argument("--design needs --size: the picture the design is fitted to");
+                platform::ui::ContentScale c;
+                int w = 0, h = 0;
+                ParseSize(design, w, h);
+                c.designWidth = static_cast<float>(w);
+                c.designHeight = static_cast<float>(h);
+                c.mode = platform::ui::ContentScaleModeByName(match);
+                o.contentScale = c;
+            }
+            o.safeArea = ParseInsets(safeArea);
             o.settleSeconds = settle;
             platform::ui::SetupGameFonts();
             platform::render::DisplayOptions d;

@@ -7,7 +7,6 @@
 #include "assets/PathUtils.h"
 #include "platform/engine/Engine.h"
 #include "util/Log.h"
-#include "util/Utils.h"
 
 namespace {
 float Now() {
@@ -28,15 +27,9 @@ void AssetManager::Awake() {
             auto self = std::static_pointer_cast<AssetManager>(weak.lock());
             if (self && !self->destroyed()) self->RequestAtlas(name, receive);
         });
-    Utils::unloadUnusedAssets_ = [weak](const Utils::HeldByScripts& heldByScripts) {
-        if (auto self = std::static_pointer_cast<AssetManager>(weak.lock())) self->UnloadUnusedAssets(heldByScripts);
-    };
 }
 
-void AssetManager::OnDestroy() {
-    platform::SpriteAtlasManager::RemoveAtlasRequested(atlasHandler_);
-    Utils::unloadUnusedAssets_ = nullptr;
-}
+void AssetManager::OnDestroy() { platform::SpriteAtlasManager::RemoveAtlasRequested(atlasHandler_); }
 
 size_t AssetManager::UnloadUnusedAssets(const std::function<bool(const void*)>& heldByScripts) {
     size_t unloaded = 0;

@@ -19,9 +19,18 @@ platform::Engine* CameraManager::engine() const {
 }
 
 void CameraManager::Start() {
+    SizeToScreen();
+    instance = this;
+    _layerMaskBaseItemCollider = platform::LayerMask::GetMask({"BaseItemCollider"});
+    _layerMaskGroundCollider = platform::LayerMask::GetMask({"GroundCollider"});
+    eventDataCurrentPosition = UiPointer{};
+}
+
+void CameraManager::SizeToScreen() {
     Engine* e = engine();
     const float width = e ? static_cast<float>(e->screenWidth) : 1080.0f;
     const float height = e ? static_cast<float>(e->screenHeight) : 1920.0f;
+    sizedFor_ = {width, height};
     const float aspect = width / height;
     // From 3/7 to 13/21 the visible height is 21 cells and the width follows the screen; narrower
     // screens show 9 cells across, wider ones 13, and the limits meet these values.
@@ -34,10 +43,6 @@ void CameraManager::Start() {
         cells = 13;
     FullWidth2SceneWidth = GridSize * cells;
     if (MainCamera) MainCamera->orthographicSize = FullWidth2SceneWidth * height / width * 0.5f;
-    instance = this;
-    _layerMaskBaseItemCollider = platform::LayerMask::GetMask({"BaseItemCollider"});
-    _layerMaskGroundCollider = platform::LayerMask::GetMask({"GroundCollider"});
-    eventDataCurrentPosition = UiPointer{};
 }
 
 void CameraManager::OnDestroy() {
@@ -45,6 +50,10 @@ void CameraManager::OnDestroy() {
 }
 
 void CameraManager::Update() {
+    // A resized window: the board keeps filling the screen's width in the same frame.
+    if (Engine* e = engine();
+        e && glm::vec2(static_cast<float>(e->screenWidth), static_cast<float>(e->screenHeight)) != sizedFor_)
+        SizeToScreen();
     if (isStopUpdate) return;
     if (IsUsingUI()) {
         if (_isPanningCamera) {

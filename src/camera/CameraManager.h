@@ -45,7 +45,12 @@ public:
 
     // Sizing, the instance and the layer masks (before the first frame's updates).
     void Start() override;
+    // Sizes the camera again when the screen changed since (before anything else, isStopUpdate or
+    // not), then the input.
     void Update() override;
+    // Fits the camera's width to the screen in whole board cells (FullWidth2SceneWidth and the
+    // orthographic size) for the engine's current screen.
+    void SizeToScreen();
     void OnDestroy() override;
 
     bool IsPointerOverUIObject();
@@ -101,6 +106,7 @@ private:
     glm::vec2 _previousPanPoint{0.0f};
     glm::vec2 _panVelocity{0.0f};
     int _previousTouchCount = 0;
+    glm::vec2 sizedFor_{0.0f};  // the screen size the camera was last sized for
     bool _touchCountChanged = false;
     glm::vec2 _touchPosition{0.0f};
     bool _canPan = false;

@@ -1,23 +1,14 @@
+// Start-up options applied: base folders, switches, log channels and the derived paths.
 #include "host/HostOptions.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "config/CommonConfigs.h"
-#include "host/GameScene.h"
-#include "host/LuaManager.h"
-#include "host/Main.h"
-#include "platform/audio/null/NullAudio.h"
-#include "platform/audio/openal/OpenALAudio.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/DisplayBackend.h"
-#include "platform/engine/InputScript.h"
-#include "platform/render/sdl/SdlDisplay.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/http/Http.h"
-#include "platform/services/desktop/DesktopServices.h"
 #include "util/Log.h"
 
 namespace Larkmoor {
@@ -35,6 +26,16 @@ void ApplyHostOptions(const HostOptions& o) {
     std::error_code ec;
     std::filesystem::create_directories(o.data, ec);
     if (ec) platform::EngineLog::Warning("cannot create the writable data folder " + o.data + ": " + ec.message());
+    platform::Application::SetLanguage(
+        !o.language.empty() ? o.language
+                            : platform::Application::LanguageFromLocale(
+                                  std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+    const platform::render::Insets& a = o.safeArea;
+    if (a.left + a.right >= o.width || a.top + a.bottom >= o.height)
+        throw std::invalid_argument("--safe-area: the insets " + std::to_string(a.left) + "," + std::to_string(a.top) +
+                                    "," + std::to_string(a.right) + "," + std::to_string(a.bottom) +
+                                    " leave nothing of a " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                                    " screen");
     if (o.useLocal) CommonConfigs::isUseLocal = *o.useLocal;
     if (o.abEncrypt) CommonConfigs::isABEncrypt = *o.abEncrypt;
     if (o.httpStallSeconds) {
@@ -55,95 +56,6 @@ void ApplyHostOptions(const HostOptions& o) {
             throw std::invalid_argument("unknown log channel '" + c + "' (use i, d, w, e)");
     }
     CommonConfigs::Initialize();
-}
-
-// The audio device of the run: OpenAL's default output, opened when the first sound needs it (a run
-// without sound never loads the audio library), or the null device (one log line says why).
-void OpenAudio(bool wanted) {
-    auto toNull = [](const std::string& why) {
-        platform::EngineLog::Info("audio: " + why + "; sound goes to the null device");
-        return std::make_shared<platform::audio::NullDevice>();
-    };
-    if (!wanted) {
-        platform::audio::SetCurrentDevice(toNull("audio is off"));
-        return;
-    }
-    platform::audio::SetDeviceOpener([toNull]() -> std::shared_ptr<platform::audio::Device> {
-        std::string why;
-        if (auto device = platform::audio::OpenALDevice::Open(&why)) return device;
-        return toNull(why);
-    });
-}
-
-int RunGame(const HostOptions& o) {
-    ApplyHostOptions(o);
-    OpenAudio(o.audio);
-    Main::bootError_.clear();
-    // A bad input script fails the run before anything starts.
-    std::shared_ptr<platform::InputScript> script;
-    if (!o.inputScript.empty())
-        script = std::make_shared<platform::InputScript>(platform::InputScript::Load(o.inputScript));
-
-    platform::render::DisplayOptions display;
-    display.headless = o.headless;
-    display.width = o.width;
-    display.height = o.height;
-    display.fitToDesktop = !o.sizeGiven;
-    display.warn = [](const std::string& m) { platform::EngineLog::Warning(m); };
-    auto backend = std::make_unique<platform::DisplayBackend>(
-        [display] { return platform::render::OpenSdlDisplay(display); }, o.headless);
-    for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
-    const bool headless = backend->headless();
-    platform::DisplayBackend* shots = backend.get();
-    // The phone's services are the desktop stand-ins on the data folder; headless when the display is.
-    // On-screen choices wait for an answer when someone can give one: at the window or by input script.
-    platform::services::DesktopOptions services;
-    services.dataFolder = o.data;
-    services.headless = headless;
-    services.interactive = !headless || script != nullptr;
-    platform::services::InstallServices(platform::services::MakeDesktopServices(services));
-
-    platform::EngineOptions engineOptions;
-    engineOptions.headless = headless;
-    engineOptions.fps = o.fps;
-    engineOptions.fixedStep = o.fixedStep;
-    platform::Engine engine(engineOptions);
-    engine.screenWidth = o.width;
-    engine.screenHeight = o.height;
-    if (!headless) {
-        // The window may have been fitted to the desktop.
-        auto size = backend->display()->size();
-        engine.screenWidth = size.x, engine.screenHeight = size.y;
-        platform::EngineLog::Info("window " + std::to_string(size.x) + "x" + std::to_string(size.y) + " (" +
-                                  backend->display()->description() + ")");
-    }
-    engine.SetBackend(std::move(backend));
-    engine.SetInputScript(script);
-    BuildGameScene(engine);
-
-    // The first frame boots the scripts; a failed boot ends the run with a message.
-    bool bootFailed = false;
-    const long framesRun = engine.Run(o.frames, [&](long frame) {
-        if (frame == 2 && !Main::bootError_.empty()) {
-            bootFailed = true;
-            engine.RequestQuit();
-            return;
-        }
-        if (frame == o.pauseAt) engine.SendPause(true);
-        if (frame == o.resumeAt) engine.SendPause(false);
-    });
-    if (!bootFailed && !Main::bootError_.empty()) bootFailed = true;
-    // The environment closes while the engine and the published classes still exist, so finalizers
-    // of script-held host objects run against live statics.
-    LuaManager::Shutdown();
-    platform::audio::SetCurrentDevice(nullptr);
-    if (bootFailed) {
-        std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError_.c_str());
-        return 1;
-    }
-    auto failures = shots->ScreenshotFailures(framesRun);
-    for (auto& f : failures) std::fprintf(stderr, "larkmoor: screenshot %s\n", f.c_str());
-    return failures.empty() ? 0 : 1;
 }
 
 }  // namespace Larkmoor

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/Insets.h"
+
 namespace Larkmoor {
 
 struct HostOptions {
@@ -19,6 +21,8 @@ struct HostOptions {
     long pauseAt = -1, resumeAt = -1;
     int width = 1080, height = 1920;
     bool sizeGiven = false;   // --size: the window is that size; otherwise it is fitted to the desktop
+    platform::render::Insets safeArea;  // --safe-area: a simulated notch, in pixels of width x height
+    std::string language;               // --lang; empty: from the locale (LC_ALL, LC_MESSAGES, LANG)
     std::string inputScript;  // --input-script FILE
     std::vector<std::pair<long, std::string>> screenshots;  // --screenshot F:FILE
     std::string logChannels;                                // "i,d,w,e" subset
@@ -31,10 +35,8 @@ struct HostOptions {
 // The user's data home for Larkmoor ($XDG_DATA_HOME/larkmoor, else ~/.local/share/larkmoor).
 std::string DefaultDataHome();
 
-// Sets the base folders, the switches and the log channels, then derives CommonConfigs' paths.
+// Sets the base folders, the switches, the language and the log channels, then derives CommonConfigs'
+// paths. Throws std::invalid_argument for a bad value (a safe area that leaves nothing of the screen).
 void ApplyHostOptions(const HostOptions& options);
-
-// Boots the game scene and runs it; returns the process exit status.
-int RunGame(const HostOptions& options);
 
 }  // namespace Larkmoor

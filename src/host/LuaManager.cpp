@@ -7,11 +7,9 @@
 #include "assets/ScriptNames.h"
 #include "config/CommonConfigs.h"
 #include "host/LuaLoader.h"
-#include "host/Main.h"
 #include "platform/engine/Application.h"
 #include "platform/lua/Binding.h"
 #include "util/Log.h"
-#include "util/Utils.h"
 
 using platform::AssetBundle;
 using platform::BundleManifest;
@@ -174,7 +172,6 @@ void LuaManager::Initialize() {
     envCreated_ = true;
     Env = std::make_unique<lua::State>();
     lua_State* L = Env->L();
-    Utils::luaStateProvider_ = [] { return Env ? Env->L() : nullptr; };
     PublishScriptSurface(*Env);
 
     lua_newtable(L);
@@ -204,10 +201,7 @@ void LuaManager::Initialize() {
     lua_setfield(L, -2, "cpath");
     lua_pop(L, 1);
 
-    lua_pushboolean(L, 1);
-    lua_setglobal(L, "ANDROID_BUILD");
-    lua::Convert<Larkmoor::Main*>::Push(L, Larkmoor::Main::Instance);
-    lua_setglobal(L, "HostEntry");
+    PublishGlobals(*Env);
 
     Env->DoString("require 'main'", "main", &scriptEnv);
 

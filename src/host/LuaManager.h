@@ -59,6 +59,8 @@ public:
 
     // Publishes the host classes to an environment; the host does it for Env, tests for their own.
     static void PublishScriptSurface(platform::lua::State& state);
+    // The two globals of the boot: ANDROID_BUILD (true) and HostEntry, the entry component.
+    static void PublishGlobals(platform::lua::State& state);
 
     // Back to the state before Initialize, for tests and tools that boot more than once per process.
     static void ResetForTests();

@@ -54,3 +54,11 @@ void BindLuaManager(lua::State& state) {
             "zipMap", [] { return LuaManager::zipMap; },
             [](std::map<std::string, std::shared_ptr<platform::AssetBundle>> m) { LuaManager::zipMap = std::move(m); });
 }
+
+void LuaManager::PublishGlobals(lua::State& state) {
+    lua_State* L = state.L();
+    lua_pushboolean(L, 1);
+    lua_setglobal(L, "ANDROID_BUILD");
+    lua::Convert<Larkmoor::Main*>::Push(L, Larkmoor::Main::Instance);
+    lua_setglobal(L, "HostEntry");
+}

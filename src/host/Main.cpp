@@ -1,11 +1,10 @@
 // The entry component: boot at start, then frame, pause and quit forwarded to the script host.
 #include "host/Main.h"
 
-#include "audio/AudioManager.h"
 #include "host/LuaManager.h"
+#include "host/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
-#include "platform/ui/UIButton.h"
 #include "platform/ui/UIStage.h"
 #include "platform/ui/UiSetup.h"
 #include "util/PoolManager.h"
@@ -26,18 +25,7 @@ void Main::Start() {
 
 void Main::SetupUI() {
     platform::ui::SetupGameFonts();
-    // Every button click reaches the scripts' click hook, after the click sound and before the
-    // button's own selection logic.
-    platform::ui::UIButton::clickNotification = [](platform::ui::UIButton&) { LuaManager::Click(); };
-    // A button's own click sound is a sound bank by name, played like the scripts' PlaySound. A sound
-    // that cannot play is logged; the click goes on to the scripts and the button.
-    platform::ui::UIButton::playSound = [](const std::string& name, float volumeScale) {
-        try {
-            if (auto audio = AudioManager::Instance()) audio->PlaySound(name, volumeScale);
-        } catch (const std::exception& e) {
-            platform::EngineLog::Error("button sound " + name + ": " + e.what());
-        }
-    };
+    WireUiHooks();
     platform::ui::UIStage::Attach();
 }
 

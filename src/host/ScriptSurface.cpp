@@ -5,6 +5,7 @@
 #include "camera/CameraManagerBinding.h"
 #include "audio/AudioManagerBinding.h"
 #include "bridges/BridgesBinding.h"
+#include "host/CleanMemory.h"
 #include "host/LuaManager.h"
 #include "launcher/LaunchManagerBinding.h"
 #include "net/NetManagerBinding.h"
@@ -19,7 +20,7 @@ void LuaManager::PublishScriptSurface(platform::lua::State& state) {
     BindLuaManager(state);
     Larkmoor::BindLaunchManager(state);
     Net::BindNetManager(state);
-    BindUtils(state);
+    BindUtils(state, [] { Larkmoor::CleanMemory(); });
     BindBaseTypes(state);
     BindAssetManager(state);
     BindResources(state);

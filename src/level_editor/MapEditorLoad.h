@@ -1,6 +1,7 @@
 // The level editor's scene component that owns the open level: the level record, the scene nodes
 // that show it, the lookup tables that tie cells to what stands on them, the editing operations on
-// cells, items, rows and fossil pieces, and their undo history.
+// cells, items, rows and fossil pieces, and their undo history. One class in three files by concern:
+// MapEditorLoad.cpp (load, build, undo, save), MapEditorItems.cpp (items, rows), MapEditorFossils.cpp.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Physics.h"
+#include "platform/ui/HostTexts.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIWindow.h"
@@ -23,6 +24,9 @@ using platform::EngineLog;
 namespace {
 
 constexpr int kTab = 9, kSpace = 32, kKeyS = 115, kKeyY = 121, kKeyZ = 122;
+
+// A stage point in the cameras' screen space.
+glm::vec2 StageToScreen(glm::vec2 stage) { return UIRoot::Instance().StageToScreen(stage); }
 
 // The 25 levels the "gm" command re-saves, in this order.
 std::vector<std::string> BatchIds() {
@@ -288,8 +292,7 @@ void UI_MapEdMainView::Paint() {
 }
 
 void UI_MapEdMainView::OnTouchBegin(EventContext& ev) {
-    auto* engine = platform::Engine::Current();
-    drawPos = {ev.input.position.x, static_cast<float>(engine ? engine->screenHeight : 0) - ev.input.position.y};
+    drawPos = StageToScreen(ev.input.position);
     if (opState == OpState::Move) {
         ev.CaptureTouch();
         moveStartY = ev.input.position.y;
@@ -339,8 +342,7 @@ void UI_MapEdMainView::OnTouchBegin(EventContext& ev) {
 }
 
 void UI_MapEdMainView::OnTouchMove(EventContext& ev) {
-    auto* engine = platform::Engine::Current();
-    drawPos = {ev.input.position.x, static_cast<float>(engine ? engine->screenHeight : 0) - ev.input.position.y};
+    drawPos = StageToScreen(ev.input.position);
     if (opState == OpState::Move) {
         if (ev.input.position.y != moveStartY) {
             MainCameraPos.y += (ev.input.position.y - moveStartY) / 20.0f;
@@ -368,8 +370,7 @@ void UI_MapEdMainView::OnTouchMove(EventContext& ev) {
 }
 
 void UI_MapEdMainView::OnTouchEnd(EventContext& ev) {
-    auto* engine = platform::Engine::Current();
-    drawPos = {ev.input.position.x, static_cast<float>(engine ? engine->screenHeight : 0) - ev.input.position.y};
+    drawPos = StageToScreen(ev.input.position);
     if (!mapEdLoad) return;
     if (opState == OpState::Add && !CtrlHeld() && opAddType == OpAddType::TouchAdd) mapEdLoad->AddOpEnd();
     if (opState == OpState::Fossil) {
@@ -424,10 +425,8 @@ void UI_MapEdMainView::MoveCamera() {
 
 void UI_MapEdMainView::CenterLevel() {
     if (!MainCamera || !mapEdLoad) return;
-    auto* engine = platform::Engine::Current();
-    const glm::vec2 stage = m_bg->parent()->LocalToGlobal({m_bg->x() + m_bg->width() * 0.5f, 0.0f});
-    const float screenY = static_cast<float>(engine ? engine->screenHeight : 0) - stage.y;
-    const glm::vec3 world = MainCamera->ScreenToWorldPoint({stage.x, screenY, 0.0f});
+    const glm::vec2 screen = StageToScreen(m_bg->parent()->LocalToGlobal({m_bg->x() + m_bg->width() * 0.5f, 0.0f}));
+    const glm::vec3 world = MainCamera->ScreenToWorldPoint({screen.x, screen.y, 0.0f});
     mapEdLoad->mapRoot->transform().localPosition.x = world.x;
 }
 
@@ -517,11 +516,11 @@ void UI_MapEdMainView::OfferRecovery(const std::string& id) {
     if (!mapEdLoad || !mapEdLoad->HasRecovery(id)) return;
     auto content = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("MapEditor", "RecoverDialog"));
     if (!content) {
-        ShowMessage("关卡 " + id + " 有未保存的修改（恢复文件在关卡文件旁）");
+        ShowMessage(fmt::format(fmt::runtime(HostText("recovery.noDialog")), id));
         return;
     }
     if (auto* text = content->GetChildAs<UIText>("text"))
-        text->SetText(fmt::format("关卡 {0} 上次关闭时有未保存的修改。恢复它们吗？", id));
+        text->SetText(fmt::format(fmt::runtime(HostText("recovery.text")), id));
     recoveryWindow_ = std::make_shared<UIWindow>();
     recoveryWindow_->modal = true;
     recoveryWindow_->SetContentPane(content);
@@ -529,18 +528,22 @@ void UI_MapEdMainView::OfferRecovery(const std::string& id) {
     auto close = [this] {
         if (recoveryWindow_) recoveryWindow_->Hide();
     };
-    if (auto* b = content->GetChildAs<UIButton>("btnRestore"))
+    if (auto* b = content->GetChildAs<UIButton>("btnRestore")) {
+        b->SetText(HostText("recovery.restore"));
         b->onClick([this, id, close](EventContext&) {
             mapEdLoad->RestoreRecovery(id);
-            ShowMessage("已恢复未保存的修改");
+            ShowMessage(HostText("recovery.restored"));
             close();
         });
-    if (auto* b = content->GetChildAs<UIButton>("btnDiscard"))
+    }
+    if (auto* b = content->GetChildAs<UIButton>("btnDiscard")) {
+        b->SetText(HostText("recovery.discard"));
         b->onClick([this, id, close](EventContext&) {
             mapEdLoad->DiscardRecovery(id);
-            ShowMessage("已丢弃未保存的修改");
+            ShowMessage(HostText("recovery.discarded"));
             close();
         });
+    }
     recoveryWindow_->Show();
     recoveryWindow_->Center();
 }

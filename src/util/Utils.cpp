@@ -1,4 +1,4 @@
-// Cloning, file access, memory clean-up and big-number scaling for the scripts.
+// Cloning, file access and big-number scaling for the scripts.
 #include "util/Utils.h"
 
 #include "platform/fs/Files.h"
@@ -13,9 +13,6 @@
 #include <stdexcept>
 #include <system_error>
 #include <vector>
-
-#include "platform/lua/Binding.h"
-#include "platform/lua/LuaState.h"
 
 #include "util/Log.h"
 
@@ -105,18 +102,6 @@ GameObjectPtr Utils::GetChildGameObject(const GameObjectPtr& fromGameObject, con
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
     }
     return nullptr;
-}
-
-void Utils::CleanMemory() {
-    lua_State* L = luaStateProvider_ ? luaStateProvider_() : nullptr;
-    if (unloadUnusedAssets_) {
-        // A template a script variable still holds is referenced; handles the scripts have dropped
-        // are collected first, so that they do not keep their assets for another round.
-        if (L) platform::lua::CollectGarbage(L);
-        unloadUnusedAssets_([L](const void* object) { return L && platform::lua::HasLiveHandle(L, object); });
-    }
-    if (!L) throw std::runtime_error("CleanMemory: there is no Lua environment to collect");
-    platform::lua::CollectGarbage(L);
 }
 
 platform::math::BigInteger Utils::BigDividedNum(const platform::math::BigInteger& bigA, double num) {

@@ -1,5 +1,6 @@
-// Utilities the scripts call: cloning scene objects, plain file access, memory clean-up and scaling
-// of big integers.
+// Utilities the scripts call: cloning scene objects, plain file access and scaling of big integers.
+// (Utils.CleanMemory needs the assets and the Lua environment, which sit above this layer: the host
+// does it, host/CleanMemory.h.)
 #pragma once
 
 #include <chrono>
@@ -12,8 +13,6 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/math/BigInteger.h"
-
-struct lua_State;
 
 class Utils {
 public:
@@ -34,9 +33,6 @@ public:
     static platform::GameObjectPtr GetChildGameObject(const platform::GameObjectPtr& fromGameObject,
                                                       const std::string& withName);
 
-    // Unloads unreferenced assets, then runs a full collection of the Lua state.
-    static void CleanMemory();
-
     static bool IsNull(std::nullptr_t) { return true; }
     static bool IsNull(const platform::GameObjectRef& obj) { return platform::IsNull(obj); }
     static bool IsNull(const std::weak_ptr<platform::Component>& obj) {
@@ -49,12 +45,6 @@ public:
     static platform::math::BigInteger BigDividedNum(const platform::math::BigInteger& bigA, double num);
     static platform::math::BigInteger BigMultiNum(const platform::math::BigInteger& bigA, double num);
 
-    // Set by the subsystem that owns loaded assets; CleanMemory calls it first. An asset for which
-    // `heldByScripts` answers true is still referenced (a script variable holds it) and stays.
-    using HeldByScripts = std::function<bool(const void* object)>;
-    static inline std::function<void(const HeldByScripts& heldByScripts)> unloadUnusedAssets_;
-    // Set by LuaManager: the current Lua state, or null once it has been released.
-    static inline std::function<lua_State*()> luaStateProvider_;
     // Clock of the slow-clone report; replaceable so the threshold can be checked without waiting.
     static inline std::function<std::chrono::steady_clock::time_point()> clock;
 };

@@ -1,5 +1,9 @@
 // Utils as the scripts see it, and the big integer type its scaling operations take.
 #include "util/UtilsBinding.h"
+
+#include <stdexcept>
+#include <utility>
+
 #include "platform/lua/Binding.h"
 #include "util/Utils.h"
 
@@ -33,7 +37,8 @@ int IsNull(lua_State* L) {
 }
 }  // namespace
 
-void BindUtils(lua::State& state) {
+void BindUtils(lua::State& state, std::function<void()> cleanMemory) {
+    if (!cleanMemory) throw std::invalid_argument("BindUtils: Utils.CleanMemory needs the host's clean-up");
     lua::Bind<mpz_class>(state, "BigInteger")
         .Factory([](std::string text) { return std::make_shared<mpz_class>(ParseBig(text)); })
         .Factory([](lua_Integer n) { return std::make_shared<mpz_class>(std::to_string(n)); })
@@ -47,7 +52,7 @@ void BindUtils(lua::State& state) {
         .Static("FileReadAllText", &Utils::FileReadAllText)
         .Static("FileWriteAllText", &Utils::FileWriteAllText)
         .Static("GetChildGameObject", &Utils::GetChildGameObject)
-        .Static("CleanMemory", &Utils::CleanMemory)
+        .Static("CleanMemory", [cleanMemory = std::move(cleanMemory)] { cleanMemory(); })
         .Static("BigDividedNum",
                 [](std::shared_ptr<mpz_class> a, double num) {
                     if (!a) throw lua::BindingError("BigDividedNum: big integer expected");

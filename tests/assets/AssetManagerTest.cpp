@@ -3,13 +3,9 @@
 #include "assets/AssetManager.h"
 #include "assets/PathUtils.h"
 #include "platform/engine/Renderers.h"
-#include "platform/lua/Binding.h"
-#include "platform/lua/EngineTypes.h"
-#include "platform/lua/LuaState.h"
 #include "util/Log.h"
-#include "util/Utils.h"
 
-#include <lua.hpp>
+#include <vector>
 
 using platform::GameObject;
 
@@ -103,7 +99,7 @@ TEST_F(ManagerTest, EditorModeReadsTheLooseTree) {
     manager->UnloadAsset("anything");  // nothing to do in editor mode
 }
 
-TEST_F(ManagerTest, CleanMemoryUnloadsTheTemplatesNothingReferences) {
+TEST_F(ManagerTest, UnloadUnusedAssetsLetsGoOfTheTemplatesNothingReferences) {
     WriteTree();
     CommonConfigs::loadAssetMode = AssetLoadMode::Editor;
     CommonConfigs::gameResPath = (tmp / "res").string();
@@ -122,9 +118,7 @@ TEST_F(ManagerTest, CleanMemoryUnloadsTheTemplatesNothingReferences) {
     // A clone is a copy: it does not keep its template.
     auto clone = GameObject::Instantiate(*board.lock());
 
-    lua_State* L = luaL_newstate();
-    Utils::luaStateProvider_ = [L] { return L; };
-    Utils::CleanMemory();
+    EXPECT_EQ(manager->UnloadUnusedAssets(), 1u);
     EXPECT_TRUE(board.expired());   // held only by the manager
     EXPECT_FALSE(plain.expired());  // the cache still holds it
     EXPECT_TRUE(clone);
@@ -133,7 +127,7 @@ TEST_F(ManagerTest, CleanMemoryUnloadsTheTemplatesNothingReferences) {
     manager->ClearCache();
     auto owned = manager->LoadAssetGameObject(boardPath);
     std::weak_ptr<GameObject> ownedWeak = owned;
-    Utils::CleanMemory();
+    EXPECT_EQ(manager->UnloadUnusedAssets(), 1u);
     EXPECT_TRUE(plain.expired());
     EXPECT_FALSE(ownedWeak.expired());
     EXPECT_EQ(manager->UnloadUnusedAssets(), 0u);
@@ -141,27 +135,18 @@ TEST_F(ManagerTest, CleanMemoryUnloadsTheTemplatesNothingReferences) {
     EXPECT_EQ(manager->UnloadUnusedAssets(), 1u);
     EXPECT_TRUE(ownedWeak.expired());
 
-    // A template a script variable holds is referenced; once the script drops it, it goes.
-    {
-        platform::lua::State lua;
-        platform::lua::BindEngineTypes(lua);
-        Utils::luaStateProvider_ = [&lua] { return lua.L(); };
-        std::weak_ptr<GameObject> held = manager->LoadAssetGameObject(boardPath);
-        platform::lua::Convert<platform::GameObjectPtr>::Push(lua.L(), held.lock());
-        lua_setglobal(lua.L(), "template");
-        Utils::CleanMemory();
-        EXPECT_FALSE(held.expired()) << "a template the scripts hold was unloaded";
-        lua.DoString("template = nil", "drop");
-        Utils::CleanMemory();
-        EXPECT_TRUE(held.expired());
-        Utils::luaStateProvider_ = [L] { return L; };
-    }
-
-    // Without a manager CleanMemory only collects.
-    GameObject::DestroyImmediate(holder);
-    EXPECT_FALSE(Utils::unloadUnusedAssets_);
-    Utils::luaStateProvider_ = nullptr;
-    lua_close(L);
+    // One the scripts are said to hold stays, and only that one is asked about.
+    std::weak_ptr<GameObject> held = manager->LoadAssetGameObject(boardPath);
+    std::vector<const void*> asked;
+    auto heldByScripts = [&](const void* object) {
+        asked.push_back(object);
+        return true;
+    };
+    EXPECT_EQ(manager->UnloadUnusedAssets(heldByScripts), 0u);
+    EXPECT_FALSE(held.expired());
+    EXPECT_EQ(asked, (std::vector<const void*>{held.lock().get()}));
+    EXPECT_EQ(manager->UnloadUnusedAssets([](const void*) { return false; }), 1u);
+    EXPECT_TRUE(held.expired());
 }
 
 TEST_F(ManagerTest, PushAgainRefreshesButKeepsTheFirstObject) {

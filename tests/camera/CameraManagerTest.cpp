@@ -33,6 +33,30 @@ TEST_F(CameraFixture, SizingFitsWholeCellsToTheAspect) {
     EXPECT_EQ(manager->layerMaskGroundCollider(), 1 << 10);
 }
 
+TEST_F(CameraFixture, AResizedScreenIsSizedAgainInItsFrameAndTheCameraSeesTheNewWidth) {
+    Build(1080, 1920);
+    Zone({0, 0, 0});
+    // The window turns landscape (wider than 13/21: 13 cells across, 10.4 units).
+    engine.screenWidth = 1920;
+    engine.screenHeight = 1080;
+    engine.Step(1.0 / 60);
+    EXPECT_NEAR(manager->FullWidth2SceneWidth, 10.4f, 1e-4);
+    EXPECT_NEAR(camera->orthographicSize, 10.4f * 1080 / 1920 * 0.5f, 1e-4);
+    // What the camera sees: the board's half width at the screen's edges, the centre in the middle.
+    EXPECT_NEAR(WindowX(-5.2f), 0, 0.05);
+    EXPECT_NEAR(WindowX(5.2f), 1920, 0.05);
+    // Taps land by the new sizing: the zone is at the window's new centre.
+    Play("1 down 0 960 540\n2 up 0 960 540\n");
+    EXPECT_EQ(clicks, 1);
+    // Sized again even while the scripts stop the input handling.
+    manager->isStopUpdate = true;
+    engine.screenWidth = 720;
+    engine.screenHeight = 1800;
+    engine.Step(1.0 / 60);
+    EXPECT_NEAR(manager->FullWidth2SceneWidth, 7.2f, 1e-4);
+    EXPECT_NEAR(camera->orthographicSize, 9.0f, 1e-4);
+}
+
 TEST_F(CameraFixture, AMoveBelowTwoPixelsIsATapAndTwoPixelsStartAPan) {
     Build();
     Zone({0, 0, 0});  // the centre of the screen: window pixel (540, 960)

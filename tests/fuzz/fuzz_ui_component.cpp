@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         auto obj = UIPackage::CreateObject("Fuzz", "C");
         if (!obj) return 0;
         UIRoot& root = UIRoot::Instance();
-        root.SetStageSize(320, 240);
+        root.SetScreenSize(320, 240);
         root.AddChild(obj);
         obj->SetSize(obj->width() + 13, obj->height() + 7);
         root.Click({10, 10});

@@ -200,6 +200,44 @@ TEST_F(RunCommandTest, HttpStallSecondsIsTakenAndMustBePositive) {
     EXPECT_NE(bad.err.find("--http-stall-seconds"), std::string::npos) << bad.err;
 }
 
+// The language and the safe area reach the scripts; bad values stop the run before it starts.
+TEST_F(RunCommandTest, LangAndSafeAreaReachTheScriptsAndAreChecked) {
+    const std::string main = R"(
+function GetContainer() return nil end
+function Main()
+  local a = Host.UI.UIRoot.inst.safeArea
+  print(Host.Application.language .. " " .. a.left .. " " .. a.top .. " " .. a.right .. " " .. a.bottom)
+end
+)";
+    struct Case {
+        std::string env, args, out;
+    };
+    const Case cases[] = {
+        {"LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8", "--size 400x800 --safe-area 0,90,0,30", "en 0.0 90.0 0.0 30.0\n"},
+        {"LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8", "--lang zh", "zh 0.0 0.0 0.0 0.0\n"},
+        {"LC_ALL= LC_MESSAGES= LANG=", "", "zh 0.0 0.0 0.0 0.0\n"},
+    };
+    ASSERT_EQ(PackAndRun(main, "--frames 1").status, 0);
+    const std::string run = cli + " run --headless --frames 1 --packaged " + (tmp / "out").string() + " --data " +
+                            (tmp / "data").string() + " ";
+    for (const Case& c : cases) {
+        auto r = RunCommand(c.env + " " + run + c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << c.env << " " << c.args;
+    }
+    const std::pair<const char*, const char*> bad[] = {
+        {"--lang fr", "--lang"},
+        {"--safe-area 0,90,0", "--safe-area"},
+        {"--safe-area 0,-1,0,0", "--safe-area"},
+        {"--size 400x800 --safe-area 0,500,0,300", "leave nothing of a 400x800 screen"},
+    };
+    for (auto [args, message] : bad) {
+        auto r = RunCommand(run + args);
+        EXPECT_NE(r.status, 0) << args;
+        EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
+    }
+}
+
 namespace {
 
 const char* kSoundMain = R"(

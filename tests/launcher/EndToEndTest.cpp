@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "config/CommonConfigs.h"
-#include "host/GameScene.h"
+#include "host/GameApp.h"
 #include "host/LuaManager.h"
 #include "host/Main.h"
 #include "launcher/LaunchManager.h"

@@ -24,7 +24,7 @@ protected:
         ui::UIRoot::Reset();
         ui::UIPackage::RemoveAllPackages();
         ui::UIObjectFactory::Clear();
-        ui::UIRoot::Instance().SetStageSize(1600, 1000);
+        ui::UIRoot::Instance().SetScreenSize(1600, 1000);
         // The package designers use, as shipped with the demo's editor files.
         ui::UIPackage::AddPackage("examples/demo/app-data/Res/GUI_MapEd/MapEditor");
         MapEditorBinder::BindAll();

@@ -416,3 +416,19 @@ TEST(EngineClocks, RunStepsGameTimeAsToldAndRealTimeAsItPasses) {
 }
 
 }  // namespace
+
+TEST(Language, TheLocaleNamesTheDefault) {
+    struct Case {
+        const char *all, *messages, *lang, *expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "zh_CN.UTF-8", "zh"}, {nullptr, nullptr, "zh_TW", "zh"},
+        {nullptr, nullptr, "en_GB.UTF-8", "en"}, {nullptr, nullptr, "de_DE.UTF-8", "en"},
+        {nullptr, nullptr, nullptr, "zh"},       {"", "", "", "zh"},
+        {nullptr, nullptr, "C.UTF-8", "zh"},     {nullptr, nullptr, "POSIX", "zh"},
+        {"en_US.UTF-8", nullptr, "zh_CN", "en"}, {nullptr, "zh_CN", "en_US", "zh"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::Application::LanguageFromLocale(c.all, c.messages, c.lang), c.expected)
+            << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " " << (c.lang ? c.lang : "-");
+}

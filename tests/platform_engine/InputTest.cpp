@@ -172,6 +172,12 @@ TEST(InputScript, BadLinesNameTheFileTheLineAndTheReason) {
         {"1 wheel 1", 1, "wheel needs two steps"},
         {"1 text", 1, "text needs the typed text"},
         {"1 text \xff\xfe", 1, "not UTF-8"},
+        {"size 1080", 1, "size needs a width and a height"},
+        {"size 0 1920", 1, "W must be a whole number from 1 to 16384"},
+        {"size 1080 1e4", 1, "H must be a whole number"},
+        {"size 1080 1920 2", 1, "unexpected \"2\" after the size"},
+        {"size 10 10\nsize 10 10", 2, "the size line comes once, before the first event"},
+        {"1 down 0 1 2\nsize 10 10", 2, "the size line comes once, before the first event"},
     };
     for (const auto& c : cases) {
         try {
@@ -212,4 +218,44 @@ TEST(InputScript, EngineAppliesEventsAtTheStartOfTheirFrame) {
     engine.Step(0.01);
     EXPECT_FALSE(engine.input().mouseUp);
     EXPECT_TRUE(engine.input().GetKey("Tab"));
+}
+
+TEST(InputScript, ASizedScriptIsScaledToTheWindowByOneFactorAndCentred) {
+    const auto s =
+        InputScript::Parse("# portrait\nsize 1080 1920 # the phone\n1 down 0 540 960\n2 up 0 1080 1920\n", "s");
+    ASSERT_TRUE(s.size());
+    EXPECT_EQ(*s.size(), glm::ivec2(1080, 1920));
+    struct Case {
+        int w, h;
+        glm::vec2 centre, corner;  // where (540, 960) and (1080, 1920) land
+    };
+    const Case cases[] = {
+        {1080, 1920, {540, 960}, {1080, 1920}},
+        {540, 960, {270, 480}, {540, 960}},
+        // Landscape: 0.375 a pixel, the 405 pixels wide picture centred from x 437.
+        {1280, 720, {437 + 202.5f, 360}, {437 + 405, 720}},
+        // Wider than tall but taller than the aspect: bars above and below.
+        {600, 1600, {300, 266 + 533.3333f}, {600, 266 + 1066.6667f}},
+    };
+    for (const Case& c : cases) {
+        const InputEvent centre = s.ToWindow(s.EventsAt(1)[0], c.w, c.h);
+        const InputEvent corner = s.ToWindow(s.EventsAt(2)[0], c.w, c.h);
+        EXPECT_NEAR(centre.position.x, c.centre.x, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(centre.position.y, c.centre.y, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(corner.position.x, c.corner.x, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(corner.position.y, c.corner.y, 0.01) << c.w << "x" << c.h;
+    }
+    // Without a size line the positions are the window's own.
+    const auto plain = InputScript::Parse("1 down 0 540 960\n", "p");
+    EXPECT_EQ(plain.ToWindow(plain.EventsAt(1)[0], 1280, 720).position, glm::vec2(540, 960));
+}
+
+TEST(InputScript, TheEngineScalesASizedScriptToItsScreen) {
+    Engine engine;
+    engine.screenWidth = 540;
+    engine.screenHeight = 960;
+    engine.SetInputScript(std::make_shared<InputScript>(InputScript::Parse("size 1080 1920\n1 down 0 100 200\n", "s")));
+    engine.Step(0.01);
+    EXPECT_TRUE(engine.input().mouseDown);
+    EXPECT_EQ(engine.input().mousePosition, glm::vec2(50, 960 - 100));
 }

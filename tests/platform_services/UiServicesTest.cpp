@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "QuietLog.h"
 #include "TestSupport.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/fs/Files.h"
@@ -17,6 +20,7 @@
 #include "platform/services/desktop/UiAdOverlay.h"
 #include "platform/services/desktop/UiSavedGamePicker.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/HostTexts.h"
 #include "platform/ui/UIGraph.h"
 #include "platform/ui/UIList.h"
 #include "platform/ui/UIPackage.h"
@@ -35,7 +39,7 @@ protected:
         ui::UIRoot::Reset();
         ui::UIPackage::RemoveAllPackages();
         platform::tween::Tweens::KillAll();
-        ui::UIRoot::Instance().SetStageSize(kW, kH);
+        ui::UIRoot::Instance().SetScreenSize(kW, kH);
         platform::render::DisplayOptions o;
         o.headless = true;
         o.width = kW;
@@ -114,7 +118,7 @@ TEST_F(UiServicesTest, TheAdOverlayCoversTheStageCountsDownAndLeavesWithTheRewar
     ads->ShowRewardedVideo("U", "bonus");
     ASSERT_NE(overlay->screen(), nullptr);
     EXPECT_EQ(overlay->screen()->GetChild("countdown")->text(), "3");
-    EXPECT_EQ(overlay->screen()->GetChild("title")->text(), "Rewarded ad: bonus");
+    EXPECT_EQ(overlay->screen()->GetChild("title")->text(), "激励广告：bonus");  // the game's language
 
     // The dark layer hides the whole screen; the countdown is white text in the middle.
     const Image three = Shot();
@@ -142,6 +146,65 @@ TEST_F(UiServicesTest, TheAdOverlayCoversTheStageCountsDownAndLeavesWithTheRewar
     EXPECT_EQ(At(after, 5, 5), (std::array<int, 3>{0, 128, 0}));
     EXPECT_EQ(WhitePixels(after, mx0, my0, mx1, my1), 0);
     EXPECT_TRUE(log.Has("ads: 1 s left"));
+}
+
+TEST_F(UiServicesTest, TheScreensSpeakTheApplicationsLanguage) {
+    struct Restore {
+        ~Restore() { platform::Application::SetLanguage("zh"); }
+    } restore;
+    auto overlay = std::make_shared<services::UiAdOverlay>();
+    std::map<std::string, Image> shots;
+    ui::Rect skipBox;
+    for (const char* language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        const bool zh = std::string(language) == "zh";
+        platform::Application::SetLanguage(language);
+        overlay->Begin("U", "extra_digs", 5);
+        ASSERT_NE(overlay->screen(), nullptr);
+        auto* skip = overlay->screen()->GetChild("skip");
+        EXPECT_EQ(skip->text(), zh ? "跳过" : "Skip");
+        EXPECT_EQ(overlay->screen()->GetChild("title")->text(),
+                  zh ? "激励广告：extra_digs" : "Rewarded ad: extra_digs");
+        EXPECT_EQ(overlay->screen()->GetChild("hint")->text(), ui::HostText("ad.hint", language));
+        skipBox = skip->GlobalBounds();
+        shots[language] = Shot();
+        overlay->End();
+    }
+    // What the button shows on screen changed with it.
+    int differ = 0;
+    for (int y = static_cast<int>(skipBox.y); y < static_cast<int>(skipBox.yMax()); ++y)
+        for (int x = static_cast<int>(skipBox.x); x < static_cast<int>(skipBox.xMax()); ++x)
+            differ += At(shots["zh"], x, y) != At(shots["en"], x, y);
+    EXPECT_GT(differ, 20);
+    EXPECT_THROW(platform::Application::SetLanguage("fr"), std::invalid_argument);
+}
+
+TEST_F(UiServicesTest, AShownScreenKeepsCoveringTheStageThroughAResize) {
+    auto overlay = std::make_shared<services::UiAdOverlay>();
+    overlay->Begin("U", "bonus", 5);
+    root().SetScreenSize(kH, kW);  // turned landscape
+    const ui::Rect b = overlay->screen()->GlobalBounds();
+    EXPECT_NEAR(b.width, kH, 0.5);
+    EXPECT_NEAR(b.height, kW, 0.5);
+    overlay->End();
+    EXPECT_FALSE(root().HasEventListener(ui::EventType::SizeChanged)) << "the screen's listener stayed behind";
+}
+
+TEST(HostTexts, EveryLanguageHasEveryTextAndMissingOnesFallBack) {
+    std::set<std::string_view> zh, en;
+    for (auto& [k, t] : ui::HostTextTable("zh")) {
+        zh.insert(k);
+        EXPECT_FALSE(t.empty()) << k;
+    }
+    for (auto& [k, t] : ui::HostTextTable("en")) {
+        en.insert(k);
+        EXPECT_FALSE(t.empty()) << k;
+    }
+    EXPECT_EQ(zh, en);
+    EXPECT_EQ(zh.size(), ui::HostTextTable("zh").size()) << "a key is listed twice";
+    EXPECT_EQ(ui::HostText("picker.cancel", "zh"), "取消");
+    EXPECT_EQ(ui::HostText("picker.cancel", "de"), "Cancel");
+    EXPECT_EQ(ui::HostText("no.such.text", "zh"), "no.such.text");
 }
 
 TEST_F(UiServicesTest, TheAdOverlayIsModalAndItsSkipClosesWithoutAReward) {

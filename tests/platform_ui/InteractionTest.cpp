@@ -329,14 +329,14 @@ TEST_F(Interaction, TheHitTestAnswersInScreenCoordinates) {
     platform::Input in;
     in.mousePosition = {60, 570};
     in.mouseDown = in.mouseHeld = true;
-    root().ProcessInput(in, 600);
+    root().ProcessInput(in);
     EXPECT_TRUE(IsTouchOnUI());
     in.mouseDown = in.mouseHeld = false;
     in.mouseUp = true;
     in.mousePosition = {600, 300};
-    root().ProcessInput(in, 600);
+    root().ProcessInput(in);
     in.mouseUp = false;
-    root().ProcessInput(in, 600);
+    root().ProcessInput(in);
     EXPECT_FALSE(IsTouchOnUI());
 }
 
@@ -346,11 +346,11 @@ TEST_F(Interaction, EngineInputClicksAndTypes) {
     const glm::vec2 at = CenterOf(input);
     in.mousePosition = {at.x, 600 - at.y};
     in.mouseDown = in.mouseHeld = true;
-    root().ProcessInput(in, 600);
+    root().ProcessInput(in);
     in.BeginFrame();
     in.mouseHeld = false;
     in.mouseUp = true;
-    root().ProcessInput(in, 600);
+    root().ProcessInput(in);
     EXPECT_EQ(root().focus(), input);
     in.BeginFrame();
     in.keyEvents = {{"Tab", true, false}, {"Backspace", true, false}, {"Backspace", true, true}, {"Tab", false, false}};
@@ -358,7 +358,7 @@ TEST_F(Interaction, EngineInputClicksAndTypes) {
     int tabs = 0;
     input->AddEventListener(EventType::KeyDown, [&](EventContext& c) { tabs += c.input.keyCode == 9; });
     input->SetText("1001");
-    root().ProcessInput(in, 600);
+    root().ProcessInput(in);
     EXPECT_EQ(tabs, 1);
     EXPECT_EQ(input->text(), "1012");  // two backspaces (one a repeat), then the typed text
 }
@@ -395,7 +395,7 @@ TEST_F(Interaction, ClicksPlaceTheCaretAndDragsSelectThroughEngineInput) {
             engineInput.mouseDown = down;
             engineInput.mouseUp = up;
             engineInput.mouseHeld = !up;
-            root().ProcessInput(engineInput, 600);
+            root().ProcessInput(engineInput);
         };
         // A click a little before a character's middle puts the caret in front of it, a little after
         // behind it; before the text at 0, past it at the end.
@@ -459,7 +459,7 @@ TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
     auto frame = [&](std::vector<platform::InputEvent> events) {
         engineInput.BeginFrame();
         for (auto& e : events) engineInput.Apply(e, 600);
-        root().ProcessInput(engineInput, 600);
+        root().ProcessInput(engineInput);
     };
     using platform::InputEventType;
     frame({{InputEventType::Editing, 0, {}, {}, "s", false, 1}});
@@ -509,7 +509,7 @@ TEST_F(Interaction, TheInputMethodIsToldWhereTheCaretIs) {
         engineInput.mouseUp = up;
         engineInput.mouseHeld = down;
         engineInput.text = typed;
-        root().ProcessInput(engineInput, 600);
+        root().ProcessInput(engineInput);
     };
     frame(true, false, "");
     frame(false, true, "");

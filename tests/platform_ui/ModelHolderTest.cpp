@@ -49,7 +49,7 @@ protected:
         o.width = 240;
         o.height = 120;
         display = platform::render::OpenSdlDisplay(o);
-        root().SetStageSize(240, 120);
+        root().SetScreenSize(240, 120);
     }
     void TearDown() override {
         UIRoot::Reset();

@@ -149,7 +149,7 @@ TEST_F(RenderTest, ScrolledListsAreClippedToTheirView) {
 
 // A composition is drawn where the caret is, underlined; committed, the underline goes.
 TEST_F(RenderTest, InputMethodCompositionIsUnderlinedAtTheCaret) {
-    root().SetStageSize(64, 64);
+    root().SetScreenSize(64, 64);
     auto in = std::make_shared<UIInput>();
     in->SetSize(64, 30);
     in->SetFontSize(16);

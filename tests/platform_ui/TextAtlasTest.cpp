@@ -24,7 +24,7 @@ protected:
         o.width = 320;
         o.height = 240;
         display = platform::render::OpenSdlDisplay(o);
-        root().SetStageSize(320, 240);
+        root().SetScreenSize(320, 240);
     }
     void TearDown() override {
         UIRoot::Reset();
@@ -73,7 +73,7 @@ TEST_F(TextAtlasTest, TextsFromTheAtlasLookAsFromTheirOwnTextures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         UIRoot::Reset();
-        root().SetStageSize(320, 240);
+        root().SetScreenSize(320, 240);
         pageSize = c.pageSize;
         maxPages = c.maxPages;
         auto bg = std::make_shared<UIGraph>();

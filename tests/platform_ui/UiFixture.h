@@ -56,7 +56,7 @@ protected:
         platform::ui::UIButton::clickNotification = nullptr;
         platform::ui::UIButton::playSound = nullptr;
         platform::tween::Tweens::KillAll();
-        root().SetStageSize(800, 600);
+        root().SetScreenSize(800, 600);
     }
     void TearDown() override {
         platform::ui::UIRoot::Reset();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <lua.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,35 +167,6 @@ TEST(UtilsGetChildGameObject, DepthFirstIncludingInactive) {
     EXPECT_EQ(Utils::GetChildGameObject(root, "nope"), nullptr);
     EXPECT_EQ(Utils::GetChildGameObject(a, "b"), nullptr);  // siblings are not searched
     EXPECT_THROW(Utils::GetChildGameObject(nullptr, "x"), std::invalid_argument);
-}
-
-TEST(UtilsCleanMemory, UnloadsAssetsThenCollectsLua) {
-    lua_State* L = luaL_newstate();
-    // Garbage for the collector: a large table nothing refers to.
-    ASSERT_EQ(luaL_dostring(L, "local t = {} for i = 1, 20000 do t[i] = {i} end t = nil"), 0);
-    std::vector<std::string> order;
-    int marker = 0;
-    Utils::unloadUnusedAssets_ = [&](const Utils::HeldByScripts& heldByScripts) {
-        order.push_back("assets");
-        // Nothing of this state holds the marker.
-        EXPECT_TRUE(heldByScripts);
-        EXPECT_FALSE(heldByScripts(&marker));
-    };
-    Utils::luaStateProvider_ = [&] { return L; };
-    int before = lua_gc(L, LUA_GCCOUNT, 0);
-    Utils::CleanMemory();
-    EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), before / 2);
-    EXPECT_EQ(order, (std::vector<std::string>{"assets"}));
-
-    // Once the environment is released there is nothing to collect: an error after the asset clean-up.
-    lua_close(L);
-    L = nullptr;
-    order.clear();
-    EXPECT_THROW(Utils::CleanMemory(), std::runtime_error);
-    EXPECT_EQ(order, (std::vector<std::string>{"assets"}));
-    Utils::unloadUnusedAssets_ = nullptr;
-    Utils::luaStateProvider_ = nullptr;
-    EXPECT_THROW(Utils::CleanMemory(), std::runtime_error);
 }
 
 struct Marker : platform::Component {};

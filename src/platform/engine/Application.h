@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,20 @@ public:
 
     // Ends the run through the normal quit path at the next frame boundary.
     static void Quit();
+
+    // The language of what the player reads: the host's own screens take their texts in it, and
+    // the game's scripts read it to pick theirs.
+    static const std::string& language() { return language_; }
+    // Throws std::invalid_argument for a language not in `languages()`.
+    static void SetLanguage(const std::string& language);
+    static const std::vector<std::string>& languages();  // "zh", "en"
+    // The language the locale settings name (LC_ALL, else LC_MESSAGES, else LANG; null or empty:
+    // unset): "zh" for a Chinese locale and when none says anything (unset, "C", "POSIX"), as the
+    // game is Chinese; "en" for every other language.
+    static std::string LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang);
+
+private:
+    static std::string language_;
 };
 
 }  // namespace platform

@@ -47,6 +47,7 @@ void DisplayBackend::PollInput(Engine& engine, Input& input, bool& quitRequested
     if (size.x > 0 && size.y > 0) {
         engine.screenWidth = size.x;
         engine.screenHeight = size.y;
+        engine.safeArea = display_->safeArea();
     }
     events_.clear();
     if (display_->PollEvents(events_)) quitRequested = true;

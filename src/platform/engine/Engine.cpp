@@ -121,10 +121,12 @@ void Engine::Step(double dt) {
 
     input_.BeginFrame();
     if (backend_) backend_->PollInput(*this, input_, quitRequested_);
+    NotifyScreenChange();
     for (auto& e : queuedInput_) input_.Apply(e, screenHeight);
     queuedInput_.clear();
     if (inputScript_)
-        for (auto& e : inputScript_->EventsAt(frameCount_)) input_.Apply(e, screenHeight);
+        for (auto& e : inputScript_->EventsAt(frameCount_))
+            input_.Apply(inputScript_->ToWindow(e, screenWidth, screenHeight), screenHeight);
     dispatcher().Drain();
 
     CollectComponents(true);
@@ -164,6 +166,29 @@ void Engine::Step(double dt) {
     if (backend_) backend_->Present(*this);
     DestroyPending();
     DropOrphanedTasks();
+}
+
+int Engine::AddScreenListener(std::function<void()> fn) {
+    const int id = nextScreenListenerId_++;
+    screenListeners_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Engine::RemoveScreenListener(int id) {
+    std::erase_if(screenListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void Engine::NotifyScreenChange() {
+    if (screenWidth == seenWidth_ && screenHeight == seenHeight_ && safeArea == seenSafeArea_) return;
+    seenWidth_ = screenWidth, seenHeight_ = screenHeight, seenSafeArea_ = safeArea;
+    // A listener may remove itself.
+    for (auto& listener : std::vector(screenListeners_)) {
+        try {
+            listener.second();
+        } catch (const std::exception& e) {
+            EngineLog::Error(e.what());
+        }
+    }
 }
 
 long Engine::Run(long maxFrames, const std::function<void(long)>& beforeFrame) {

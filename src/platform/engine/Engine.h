@@ -16,6 +16,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/render/InputEvent.h"
+#include "platform/render/Insets.h"
 #include "platform/engine/Task.h"
 
 namespace platform {
@@ -133,6 +134,12 @@ public:
     int sleepTimeout = 0;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    render::Insets safeArea;  // pixels of the screen's edges a notch or system bars cover
+    // Runs `fn` at the start of every frame whose screen size or safe area differs from the last
+    // frame's, right after the window's events are read and before any component runs, so the whole
+    // frame sees the new screen. Returns an id for RemoveScreenListener.
+    int AddScreenListener(std::function<void()> fn);
+    void RemoveScreenListener(int id);
 
     // Scheduler entry points used by the awaitables.
     void ResumeTask(const std::weak_ptr<TaskRecord>& record, std::coroutine_handle<> h);
@@ -175,6 +182,11 @@ private:
     };
     std::vector<Overlay> overlays_;
     int nextOverlayId_ = 1;
+    void NotifyScreenChange();
+    std::vector<std::pair<int, std::function<void()>>> screenListeners_;
+    int nextScreenListenerId_ = 1;
+    int seenWidth_ = 0, seenHeight_ = 0;
+    render::Insets seenSafeArea_;
     std::unique_ptr<EngineBackend> backend_;
     double gameTime_ = 0, deltaTime_ = 0;
     long frameCount_ = 0;

@@ -3,6 +3,7 @@
 
 #include <SDL_keyboard.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -69,6 +70,14 @@ struct LineReader {
         if (v > kMaxFrame) Fail("frame number too large");
         return v;
     }
+    int Side(std::string_view f, const char* what) const {
+        int v = 0;
+        auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
+        if (ec != std::errc() || p != f.data() + f.size() || f.empty() || v < 1 || v > InputScript::kMaxSize)
+            Fail(std::string(what) + " must be a whole number from 1 to " + std::to_string(InputScript::kMaxSize) +
+                 ", found \"" + std::string(f) + "\"");
+        return v;
+    }
     int Finger(std::string_view f) const {
         int v = 0;
         auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
@@ -115,6 +124,16 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
         std::string_view rest = raw;
         while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
         if (rest.empty() || rest.front() == '#') continue;
+        if (rest.starts_with("size") && (rest.size() == 4 || IsBlank(rest[4]))) {
+            if (script.size_ || script.count_ > 0) r.Fail("the size line comes once, before the first event");
+            NextField(rest);
+            std::string_view fields = TrimRight(StripComment(rest));
+            std::string_view w = NextField(fields), h = NextField(fields);
+            if (h.empty()) r.Fail("size needs a width and a height: size W H");
+            if (!fields.empty()) r.Fail("unexpected \"" + std::string(fields) + "\" after the size");
+            script.size_ = glm::ivec2(r.Side(w, "W"), r.Side(h, "H"));
+            continue;
+        }
         const long frame = r.Frame(NextField(rest));
         const std::string kind(NextField(rest));
         if (kind.empty() || kind[0] == '#') r.Fail("event expected after the frame number");
@@ -182,6 +201,18 @@ InputScript InputScript::Load(const std::string& path) {
         throw InputScriptError(path + ": cannot read the input script (" + e.what() + ")");
     }
     return Parse(text, path);
+}
+
+InputEvent InputScript::ToWindow(const InputEvent& event, int width, int height) const {
+    if (!size_ || width <= 0 || height <= 0) return event;
+    const float k = std::min(static_cast<float>(width) / static_cast<float>(size_->x),
+                             static_cast<float>(height) / static_cast<float>(size_->y));
+    // Whole pixels, as the stage's `fit` origin is.
+    const glm::vec2 origin(std::floor((static_cast<float>(width) - static_cast<float>(size_->x) * k) / 2),
+                           std::floor((static_cast<float>(height) - static_cast<float>(size_->y) * k) / 2));
+    InputEvent out = event;
+    out.position = origin + event.position * k;
+    return out;
 }
 
 const std::vector<InputEvent>& InputScript::EventsAt(long frame) const {

@@ -10,9 +10,15 @@
 //   F editing [REST]                              the rest of the line as an input method's composition,
 //                                                 the cursor at its end (nothing: the composition ends)
 // Frames never go backwards; a finger goes down before it moves or lifts, and not twice.
+//
+// The script may start with `size W H`: its positions are then pixels of a W x H screen, scaled to
+// the window it plays in by one factor for both axes and centred when the aspects differ (as a
+// stage in `fit` content scaling is); without it they are the window's own pixels.
 #pragma once
 
+#include <glm/vec2.hpp>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,8 +47,15 @@ public:
     // Every frame that has events, with its events.
     const std::map<long, std::vector<InputEvent>>& frames() const { return frames_; }
     size_t eventCount() const { return count_; }
+    // The screen size of a `size` line.
+    const std::optional<glm::ivec2>& size() const { return size_; }
+    // `event` with its position moved from the script's screen to a window of width x height.
+    InputEvent ToWindow(const InputEvent& event, int width, int height) const;
+
+    static constexpr int kMaxSize = 16384;
 
 private:
+    std::optional<glm::ivec2> size_;
     std::map<long, std::vector<InputEvent>> frames_;
     size_t count_ = 0;
 };

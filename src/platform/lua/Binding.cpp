@@ -321,17 +321,15 @@ void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
         }
     }
     lua_pop(L, 1);
-    void* mem = lua_newuserdata(L, sizeof(ObjectHandle));
-    new (mem) ObjectHandle(std::move(handle));
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, info) != LUA_TTABLE) {
-        lua_pop(L, 1);
-        static_cast<ObjectHandle*>(mem)->~ObjectHandle();
-        lua_pop(L, 2);
-        throw BindingError("class not published in this environment: " + info->qualifiedName);
+    const void* raw = handle.raw;
+    try {
+        PushNewHandle(L, info, std::move(handle));
+    } catch (...) {
+        lua_pop(L, 1);  // the cache
+        throw;
     }
-    lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
-    lua_rawsetp(L, -3, static_cast<ObjectHandle*>(mem)->raw);
+    lua_rawsetp(L, -3, raw);
     lua_remove(L, -2);
 }
 

@@ -30,6 +30,12 @@ struct Convert<FoundComponent> {
     }
 };
 
+Engine& CurrentEngine() {
+    Engine* e = Engine::Current();
+    if (!e) throw BindingError("no engine is running");
+    return *e;
+}
+
 namespace {
 bool NamedAs(const ClassInfo* info, const std::string& name) {
     if (info->qualifiedName == name) return true;
@@ -47,12 +53,6 @@ FoundComponent FindComponent(GameObject* g, const std::string& name) {
         if (info && NamedAs(info, name)) return {c, info};
     }
     return {};
-}
-
-Engine& CurrentEngine() {
-    Engine* e = Engine::Current();
-    if (!e) throw BindingError("no engine is running");
-    return *e;
 }
 }  // namespace
 
@@ -150,6 +150,9 @@ void BindEngineTypes(State& state) {
         .StaticGetter("dataPath", [] { return Application::dataPath; })
         .StaticGetter("platform", [] { return Application::platform; })
         .StaticGetter("isEditor", [] { return Application::isEditor; })
+        .StaticAccessor(
+            "language", [] { return Application::language(); },
+            [](std::string language) { Application::SetLanguage(language); })
         .Static("Quit", [] { Application::Quit(); });
 
     BindSceneTypes(state);

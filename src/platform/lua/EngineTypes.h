@@ -7,6 +7,10 @@
 #include "platform/engine/GameObject.h"
 #include "platform/lua/Binding.h"
 
+namespace platform {
+class Engine;
+}
+
 namespace platform::lua {
 
 template <>
@@ -18,6 +22,18 @@ inline std::shared_ptr<Transform> TransformHandle(Transform* t) {
     auto owner = t->gameObject().shared_from_this();
     return std::shared_ptr<Transform>(owner, t);
 }
+
+// The component accessors every component binding shares.
+template <class T, class B>
+void ComponentMembers(B& b) {
+    b.Getter("gameObject", [](T* c) { return c->gameObject() ? c->gameObject()->shared_from_this() : GameObjectPtr(); })
+        .Getter("transform", [](T* c) { return TransformHandle(c->transform()); })
+        .Accessor(
+            "enabled", [](T* c) { return c->enabled; }, [](T* c, bool e) { c->enabled = e; });
+}
+
+// The engine the scripts run in; a script error when there is none.
+Engine& CurrentEngine();
 
 // Publishes GameObject, Transform, Vector3, Time and Application under Host, then the scene types
 // (SceneTypes.h).

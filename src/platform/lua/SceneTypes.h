@@ -45,4 +45,26 @@ void RegisterComponentKind(const std::string& name) {
 // SortingLayer and Physics under Host.
 void BindSceneTypes(State& state);
 
+// The classes BindSceneTypes publishes, in its order, each from the binding file of its engine header
+// (GeometryBinding.cpp, PhysicsBinding.cpp, CameraBinding.cpp, ...).
+void BindVector2(State& state);
+void BindColor(State& state);
+void BindQuaternion(State& state);
+void BindRect(State& state);
+void BindRay(State& state);
+void BindBounds(State& state);
+void BindBoxCollider(State& state);
+void BindRaycastHit(State& state);
+void BindPhysics(State& state);
+void BindLayerMask(State& state);
+void BindSortingLayer(State& state);
+void BindRenderTexture(State& state);
+void BindCamera(State& state);  // with CameraClearFlags and DepthTextureMode
+void BindScreen(State& state);
+void BindTouch(State& state);  // with TouchPhase
+void BindInput(State& state);
+void BindMaterialPropertyBlock(State& state);
+void BindSprite(State& state);
+void BindSpriteRenderer(State& state);
+
 }  // namespace platform::lua

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/render/InputEvent.h"
+#include "platform/render/Insets.h"
 #include "platform/render/Renderer.h"
 
 namespace platform::render {
@@ -19,6 +20,9 @@ struct DisplayOptions {
     // Shrinks the window, keeping its aspect, until it fits the desktop's usable area.
     bool fitToDesktop = false;
     bool vsync = true;
+    // A simulated notch (the desktop has none): insets in pixels of width x height, scaled with the
+    // window when it is fitted to the desktop or resized.
+    Insets safeArea;
     std::string title = "Larkmoor";
     // Where warnings go (no window system to open, no accelerated renderer); none: dropped.
     std::function<void(const std::string&)> warn;
@@ -32,6 +36,9 @@ public:
     virtual bool headless() const = 0;
     // Drawable size in pixels; follows the window when the user resizes it.
     virtual glm::ivec2 size() const = 0;
+    // The insets of the drawable area that a notch or system bars cover (none on a desktop window
+    // unless one is simulated).
+    virtual Insets safeArea() const { return {}; }
     // Appends the events that arrived since the last call; true when the user asked to close.
     virtual bool PollEvents(std::vector<InputEvent>& out) = 0;
     // What drives it ("x11 / opengl", "offscreen / software").

@@ -37,6 +37,8 @@ public:
     render::Renderer& renderer() { return *renderer_; }
     // The target the stage is drawn into (null: the screen); drawing into other targets returns to it.
     render::TexturePtr target;
+    // Target pixels per stage unit (the stage's content scale): texts are rasterised at it.
+    float pixelScale = 1;
 
     void FillRect(const glm::mat3& m, const Rect& r, const glm::vec4& color);
     void StrokeRect(const glm::mat3& m, const Rect& r, float lineSize, const glm::vec4& color);

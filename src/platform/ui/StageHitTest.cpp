@@ -8,7 +8,7 @@ namespace platform::ui {
 bool IsPointerOverUI(glm::vec2 screenPoint) {
     UIRoot* r = UIRoot::Current();
     if (!r) return false;
-    return r->IsPointerOver({screenPoint.x, r->height() - screenPoint.y});
+    return r->IsPointerOver(r->ScreenToStage(screenPoint));
 }
 
 bool IsTouchOnUI() {

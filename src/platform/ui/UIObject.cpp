@@ -47,6 +47,7 @@ void UIObject::Center() {
 
 void UIObject::MakeFullScreen() {
     if (UIRoot* r = UIRoot::Current()) SetSize(r->width(), r->height());
+    anchors |= kAnchorWidth | kAnchorHeight;
 }
 
 void UIObject::SetVisible(bool v) {

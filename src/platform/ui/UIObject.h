@@ -79,7 +79,8 @@ public:
     void SetRotation(float degrees) { rotation_ = degrees; }
     // Centres the object in its parent (or the stage).
     void Center();
-    // Sets the size the anchors measure from (done by the package builder after a child is placed).
+    // Takes the stage's size and keeps it: width and height anchors, so that on the stage (or on a
+    // parent that covers it) the object follows every change of the stage's size.
     void MakeFullScreen();
 
     // Look and behaviour.

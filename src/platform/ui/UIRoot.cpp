@@ -1,9 +1,14 @@
-// The stage: input to UI events, focus, popups, windows and the modal layer, tooltips, ticking, drawing.
+// The stage: content scaling, input to UI events, focus, popups, windows and the modal layer, tooltips,
+// ticking, drawing.
 #include "platform/ui/UIRoot.h"
 
 #include <SDL2/SDL_keyboard.h>
 
 #include <algorithm>
+#include <cmath>
+#include <glm/common.hpp>
+#include <glm/vec3.hpp>
+#include <stdexcept>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/FontRegistry.h"
@@ -30,15 +35,103 @@ UIRoot& UIRoot::Instance() {
     auto& r = TheRoot();
     if (!r) {
         r = std::make_shared<UIRoot>();
-        float w = 1080, h = 1920;
         if (Engine* e = Engine::Current())
-            w = static_cast<float>(e->screenWidth), h = static_cast<float>(e->screenHeight);
-        r->SetSize(w, h);
+            r->SetScreenSize(static_cast<float>(e->screenWidth), static_cast<float>(e->screenHeight), e->safeArea);
+        else
+            r->SetScreenSize(1080, 1920);
     }
     return *r;
 }
 
 UIRoot* UIRoot::Current() { return TheRoot().get(); }
+
+ContentScaleMode ContentScaleModeByName(const std::string& name) {
+    if (name == "width") return ContentScaleMode::Width;
+    if (name == "height") return ContentScaleMode::Height;
+    if (name == "fit") return ContentScaleMode::Fit;
+    if (name == "expand") return ContentScaleMode::Expand;
+    throw std::invalid_argument("unknown content scale mode \"" + name + "\" (width, height, fit, expand)");
+}
+
+const char* ContentScaleModeName(ContentScaleMode mode) {
+    switch (mode) {
+        case ContentScaleMode::Width: return "width";
+        case ContentScaleMode::Height: return "height";
+        case ContentScaleMode::Fit: return "fit";
+        case ContentScaleMode::Expand: return "expand";
+    }
+    return "?";
+}
+
+void UIRoot::SetScreenSize(float w, float h, const render::Insets& safeArea) {
+    screen_ = {std::max(0.0f, w), std::max(0.0f, h)};
+    screenSafeArea_ = safeArea;
+    ApplyScale();
+}
+
+void UIRoot::SetContentScale(float designWidth, float designHeight, ContentScaleMode mode) {
+    auto valid = [](float v) { return std::isfinite(v) && v >= 1 && v <= kMaxDesignSide; };
+    if (!valid(designWidth) || !valid(designHeight))
+        throw std::invalid_argument("the design size must be 1 to " + std::to_string(static_cast<int>(kMaxDesignSide)) +
+                                    " units a side");
+    contentScale_ = ContentScale{designWidth, designHeight, mode};
+    ApplyScale();
+}
+
+void UIRoot::ClearContentScale() {
+    contentScale_.reset();
+    ApplyScale();
+}
+
+void UIRoot::ApplyScale() {
+    const glm::vec2 screen = glm::max(screen_, glm::vec2(1.0f));
+    glm::vec2 stage = screen_;
+    factor_ = 1;
+    origin_ = {0.0f, 0.0f};
+    if (contentScale_) {
+        const glm::vec2 design{contentScale_->designWidth, contentScale_->designHeight};
+        const float kw = screen.x / design.x, kh = screen.y / design.y;
+        switch (contentScale_->mode) {
+            case ContentScaleMode::Width:
+                factor_ = kw;
+                stage = {design.x, screen.y / kw};
+                break;
+            case ContentScaleMode::Height:
+                factor_ = kh;
+                stage = {screen.x / kh, design.y};
+                break;
+            case ContentScaleMode::Fit:
+                factor_ = std::min(kw, kh);
+                stage = design;
+                // Whole pixels, so edges stay sharp.
+                origin_ = glm::floor((screen - design * factor_) / 2.0f);
+                break;
+            case ContentScaleMode::Expand:
+                factor_ = std::min(kw, kh);
+                stage = screen / factor_;
+                break;
+        }
+    }
+    // The insets reach into the stage only where they are deeper than the bar beside it.
+    const glm::vec2 end = origin_ + stage * factor_;
+    const render::Insets& in = screenSafeArea_;
+    auto inside = [this](float depth) { return std::max(0.0f, depth / factor_); };
+    safeArea_.left = inside(static_cast<float>(in.left) - origin_.x);
+    safeArea_.top = inside(static_cast<float>(in.top) - origin_.y);
+    safeArea_.right = inside(static_cast<float>(in.right) - (screen.x - end.x));
+    safeArea_.bottom = inside(static_cast<float>(in.bottom) - (screen.y - end.y));
+    SetSize(stage.x, stage.y);
+}
+
+glm::vec2 UIRoot::ScreenToStage(glm::vec2 screen) const {
+    const glm::vec2 window(screen.x, screen_.y - screen.y);
+    return (window - origin_) / factor_;
+}
+
+glm::vec2 UIRoot::StageToScreen(glm::vec2 stage) const {
+    const glm::vec2 window = origin_ + stage * factor_;
+    return {window.x, screen_.y - window.y};
+}
 
 void UIRoot::Reset() {
     if (auto& r = TheRoot()) {
@@ -209,8 +302,8 @@ void UIRoot::Compose(const std::string& utf8, int cursor) {
     if (auto* in = dynamic_cast<UIInput*>(focus())) in->SetComposition(utf8, cursor);
 }
 
-void UIRoot::ProcessInput(const Input& input, float screenHeight) {
-    auto toStage = [&](glm::vec2 s) { return glm::vec2(s.x, screenHeight - s.y); };
+void UIRoot::ProcessInput(const Input& input) {
+    auto toStage = [&](glm::vec2 s) { return ScreenToStage(s); };
     // The first finger, else mouse button 0.
     bool down = input.mouseDown, held = input.mouseHeld, up = input.mouseUp;
     glm::vec2 pos = toStage(input.mousePosition);
@@ -240,12 +333,12 @@ void UIRoot::ProcessInput(const Input& input, float screenHeight) {
     // The composition first: committing ends it and types the text in the same frame.
     if (input.compositionChanged) Compose(input.composition, input.compositionCursor);
     if (!input.text.empty()) TypeText(input.text);
-    // The input method's candidates go where the caret is (stage pixels are window pixels).
+    // The input method's candidates go where the caret is, in window pixels.
     if (auto* in = dynamic_cast<UIInput*>(focus()); in && in->focused() && in->editable) {
         const Rect c = in->CaretRect();
-        const glm::vec2 p = in->LocalToGlobal({c.x, c.y});
+        const glm::vec2 p = origin_ + in->LocalToGlobal({c.x, c.y}) * factor_;
         const int r[4] = {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), 2,
-                          std::max(1, static_cast<int>(c.height))};
+                          std::max(1, static_cast<int>(c.height * factor_))};
         if (!std::equal(r, r + 4, inputRect_))
             if (Engine* e = Engine::Current()) {
                 e->SetTextInputRect(render::IntRect{r[0], r[1], r[2], r[3]});
@@ -389,8 +482,6 @@ void UIRoot::TickTree(UIObject* obj, float dt) {
 }
 
 void UIRoot::Update(float dt) {
-    if (Engine* e = Engine::Current(); e && (e->screenWidth != width() || e->screenHeight != height()))
-        SetSize(static_cast<float>(e->screenWidth), static_cast<float>(e->screenHeight));
     for (auto& child : std::vector(children_)) TickTree(child.get(), dt);
 }
 
@@ -400,7 +491,11 @@ void UIRoot::Draw(render::Renderer& renderer, const render::TexturePtr& target) 
         drawRenderer_ = &renderer;
     }
     drawContext_->target = target;
-    UIComponent::Draw(*drawContext_, LocalMatrix(), alpha_);
+    drawContext_->pixelScale = factor_;
+    glm::mat3 toScreen(1.0f);
+    toScreen[0][0] = toScreen[1][1] = factor_;
+    toScreen[2] = glm::vec3(origin_, 1.0f);
+    UIComponent::Draw(*drawContext_, toScreen * LocalMatrix(), alpha_);
     drawContext_->Flush();
     drawContext_->SweepTextures();
 }

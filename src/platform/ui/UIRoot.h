@@ -1,13 +1,22 @@
-// The stage root: the screen-sized component everything is shown in. It turns the frame's input into UI
-// events (touch begin, move and end with capture, click, roll over and out, wheel, keys and typed text
-// for the focused object), shows popups, windows with the modal layer, and tooltips, and draws the tree.
+// The stage root: the component everything is shown in, covering the screen. It turns the frame's input
+// into UI events (touch begin, move and end with capture, click, roll over and out, wheel, keys and typed
+// text for the focused object), shows popups, windows with the modal layer, and tooltips, and draws the
+// tree.
+//
+// Content scaling: without it one stage unit is one screen pixel and the stage is the screen's size.
+// With SetContentScale the game names the size it designs for and a rule to match it to the screen;
+// the stage then keeps those design units whatever the screen (touches arrive in them, texts are
+// rasterised at the screen's pixels), and re-scales in the frame the screen changes.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Input.h"
+#include "platform/render/Insets.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/UIComponent.h"
 
@@ -16,6 +25,22 @@ namespace platform::ui {
 class UIWindow;
 class UIGraph;
 class UIText;
+
+// How a design size is matched to the screen.
+enum class ContentScaleMode {
+    Width,   // the design width fills the screen's width; the stage's height follows the screen
+    Height,  // the design height fills the screen's height; the stage's width follows the screen
+    Fit,     // the whole design is visible, centred; the stage is the design size (bars beside it)
+    Expand,  // the whole design is visible; the stage grows on the longer side to fill the screen
+};
+// "width", "height", "fit", "expand"; throws std::invalid_argument naming the modes otherwise.
+ContentScaleMode ContentScaleModeByName(const std::string& name);
+const char* ContentScaleModeName(ContentScaleMode mode);
+
+struct ContentScale {
+    float designWidth = 0, designHeight = 0;
+    ContentScaleMode mode = ContentScaleMode::Fit;
+};
 
 class UIRoot : public UIComponent {
 public:
@@ -26,12 +51,33 @@ public:
     static UIRoot* Current();
     static void Reset();  // drops the stage (tests)
 
-    // Size of the stage: the screen.
-    void SetStageSize(float w, float h) { SetSize(w, h); }
+    // The screen the stage is shown on, in pixels, with the insets its notch or bars cover. The stage
+    // follows the engine's screen by itself once UIStage runs it; tests and previews set it.
+    void SetScreenSize(float w, float h, const render::Insets& safeArea = {});
+    glm::vec2 screenSize() const { return screen_; }
 
-    // Reads the frame's input (screen positions have their origin at the bottom left, as the engine's
-    // input does) and raises the events.
-    void ProcessInput(const Input& input, float screenHeight);
+    // Design size and match rule (scripts: UIRoot.inst:SetContentScale(w, h, mode)). The stage's
+    // size, the scale factor and the safe area are set anew at once; anchored children follow.
+    // Throws std::invalid_argument for a size that is not 1 to kMaxDesignSide.
+    void SetContentScale(float designWidth, float designHeight, ContentScaleMode mode);
+    // Back to one stage unit per screen pixel.
+    void ClearContentScale();
+    const std::optional<ContentScale>& contentScale() const { return contentScale_; }
+    // Screen pixels per stage unit.
+    float contentScaleFactor() const { return factor_; }
+    // Where the stage's top-left corner is on the screen (pixels, y down): off 0 only in `fit`.
+    glm::vec2 stageOrigin() const { return origin_; }
+    // The part of each edge of the stage the screen's safe-area insets cover, in stage units.
+    Margin safeArea() const { return safeArea_; }
+    static constexpr float kMaxDesignSide = 16384;
+
+    // Screen points (pixels, origin at the bottom left, y up: the engine's input and cameras) to and
+    // from stage points.
+    glm::vec2 ScreenToStage(glm::vec2 screen) const;
+    glm::vec2 StageToScreen(glm::vec2 stage) const;
+
+    // Reads the frame's input and raises the events.
+    void ProcessInput(const Input& input);
     // Injected input in stage coordinates (tests, input scripts).
     void TouchDown(glm::vec2 p, int touchId = 0);
     void TouchMove(glm::vec2 p, int touchId = 0);
@@ -85,6 +131,8 @@ public:
     void CancelClick() { clickCancelled_ = true; }
 
 private:
+    // Stage size, factor, origin and safe area from the screen and the content scale.
+    void ApplyScale();
     void AdjustModalLayer();
     void UpdateHover(glm::vec2 p);
     void ClosePopupsOutside(UIObject* target);
@@ -103,6 +151,11 @@ private:
     glm::vec2 pointer_{0.0f}, downAt_{0.0f};
     bool touching_ = false, clickCancelled_ = false, touchOnUI_ = false;
     bool mouseWasHeld_ = false;
+    glm::vec2 screen_{0.0f}, origin_{0.0f};
+    render::Insets screenSafeArea_;
+    std::optional<ContentScale> contentScale_;
+    float factor_ = 1;
+    Margin safeArea_;
 };
 
 }  // namespace platform::ui

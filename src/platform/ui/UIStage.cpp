@@ -11,7 +11,7 @@ void UIStage::Update() {
     Engine* e = gameObject() ? gameObject()->engine() : nullptr;
     if (!e) return;
     UIRoot& root = UIRoot::Instance();
-    root.ProcessInput(e->input(), static_cast<float>(e->screenHeight));
+    root.ProcessInput(e->input());
     root.Update(static_cast<float>(e->deltaTime()));
 }
 
@@ -23,6 +23,11 @@ std::shared_ptr<UIStage> UIStage::Attach() {
     auto obj = GameObject::Create("[UI]");
     auto stage = obj->AddComponent<UIStage>();
     StageHitTester::Register();
+    // The stage follows the screen before anything of the frame runs, scripts included.
+    stage->screenListener_ = e->AddScreenListener([e] {
+        UIRoot::Instance().SetScreenSize(static_cast<float>(e->screenWidth), static_cast<float>(e->screenHeight),
+                                         e->safeArea);
+    });
     // The stage draws over the scene cameras.
     std::weak_ptr<UIStage> alive = stage;
     stage->overlay_ = e->AddOverlay(
@@ -34,8 +39,11 @@ std::shared_ptr<UIStage> UIStage::Attach() {
 }
 
 void UIStage::OnDestroy() {
-    if (Engine* e = Engine::Current(); e && overlay_) e->RemoveOverlay(overlay_);
-    overlay_ = 0;
+    if (Engine* e = Engine::Current()) {
+        if (overlay_) e->RemoveOverlay(overlay_);
+        if (screenListener_) e->RemoveScreenListener(screenListener_);
+    }
+    overlay_ = screenListener_ = 0;
 }
 
 }  // namespace platform::ui

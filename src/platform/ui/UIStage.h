@@ -1,5 +1,6 @@
 // The scene component that runs the stage each frame: the frame's input becomes UI events, then scroll
-// panes, carets and transitions advance on game time.
+// panes, carets and transitions advance on game time. The stage follows the engine's screen size and
+// safe area from the start of the frame they change in.
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -16,7 +17,7 @@ public:
     static std::shared_ptr<UIStage> Attach();
 
 private:
-    int overlay_ = 0;
+    int overlay_ = 0, screenListener_ = 0;
 };
 
 }  // namespace platform::ui

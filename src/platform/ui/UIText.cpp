@@ -116,7 +116,7 @@ TTF_Font* FontFor(const TextFormat& fmt, int size) {
         warned = true;
         return nullptr;
     }
-    size = std::clamp(size, 1, 512);
+    size = std::clamp(size, 1, TextEngine::kMaxFontSize);
     FontKey key{file->path, file->faceIndex};
     auto it = fonts.find(key);
     if (it == fonts.end()) {
@@ -249,13 +249,31 @@ TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, in
     return out;
 }
 
-std::shared_ptr<render::Image> TextEngine::Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth) {
+std::shared_ptr<render::Image> TextEngine::Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth,
+                                                     float scale) {
     auto img = std::make_shared<render::Image>();
-    img->width = std::max(layout.width, boxWidth);
-    img->height = layout.height;
+    // At another scale the lines are measured again at the scaled size: glyph widths do not scale
+    // exactly, and the image must hold what the font draws.
+    const bool scaled = scale != 1;
+    const int fontSize = scaled ? std::max(1, static_cast<int>(std::lround(layout.fontSize * scale))) : layout.fontSize;
+    std::vector<int> widths = layout.lineWidths;
+    int width = layout.width, lineHeight = layout.lineHeight, spacing = fmt.lineSpacing;
+    if (scaled) {
+        width = 0;
+        for (size_t i = 0; i < layout.lines.size(); ++i) {
+            widths[i] = MeasureLine(fmt, layout.lines[i], fontSize);
+            width = std::max(width, widths[i]);
+        }
+        lineHeight = LineHeight(fmt, fontSize);
+        spacing = static_cast<int>(std::lround(fmt.lineSpacing * scale));
+        boxWidth = static_cast<int>(std::lround(boxWidth * scale));
+    }
+    const int n = static_cast<int>(layout.lines.size());
+    img->width = std::max(width, boxWidth);
+    img->height = scaled ? n * lineHeight + std::max(0, n - 1) * spacing : layout.height;
     if (img->width <= 0 || img->height <= 0) return img;
     img->rgba.assign(static_cast<size_t>(img->width) * img->height * 4, 0);
-    TTF_Font* f = FontFor(fmt, layout.fontSize);
+    TTF_Font* f = FontFor(fmt, fontSize);
     if (!f) return img;
     const SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < layout.lines.size(); ++i) {
@@ -266,9 +284,9 @@ std::shared_ptr<render::Image> TextEngine::Rasterise(const TextFormat& fmt, cons
         SDL_FreeSurface(s);
         if (!rgba) continue;
         int x0 = 0;
-        if (fmt.align == AlignType::Center) x0 = (img->width - layout.lineWidths[i]) / 2;
-        if (fmt.align == AlignType::Right) x0 = img->width - layout.lineWidths[i];
-        const int y0 = static_cast<int>(i) * (layout.lineHeight + fmt.lineSpacing);
+        if (fmt.align == AlignType::Center) x0 = (img->width - widths[i]) / 2;
+        if (fmt.align == AlignType::Right) x0 = img->width - widths[i];
+        const int y0 = static_cast<int>(i) * (lineHeight + spacing);
         SDL_LockSurface(rgba);
         for (int y = 0; y < rgba->h && y0 + y < img->height; ++y) {
             const auto* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
@@ -381,14 +399,26 @@ void UIText::UpdateLayout() {
 void UIText::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     UpdateLayout();
     if (layout_.lines.empty() || layout_.width <= 0) return;
-    if (imageDirty_ || !image_) {
+    // Rasterised at the target's pixels, so a scaled stage shows crisp text; again when the scale changes.
+    const float wanted = dc.pixelScale > 0 ? dc.pixelScale : 1;
+    if (imageDirty_ || !image_ || wanted != imageWanted_) {
         const int box = autoSize_ == AutoSizeType::Both ? 0 : static_cast<int>(size_.x);
+        float scale = wanted;
+        if (scale > 1) {
+            const float side = static_cast<float>(std::max({1, layout_.width, box, layout_.height}));
+            scale = std::min({scale, std::max(1.0f, TextEngine::kMaxScaledSide / side),
+                              std::max(1.0f, static_cast<float>(TextEngine::kMaxFontSize) /
+                                                 static_cast<float>(std::max(1, layout_.fontSize)))});
+        }
         if (!image_) image_ = std::make_shared<UiImage>();
-        image_->pixels = TextEngine::Rasterise(DisplayFormat(), layout_, box);
+        image_->pixels = TextEngine::Rasterise(DisplayFormat(), layout_, box, scale);
         ++image_->version;
+        imageScale_ = scale;
+        imageWanted_ = wanted;
         imageDirty_ = false;
     }
-    const float w = static_cast<float>(image_->pixels->width), h = static_cast<float>(image_->pixels->height);
+    const float w = static_cast<float>(image_->pixels->width) / imageScale_,
+                h = static_cast<float>(image_->pixels->height) / imageScale_;
     float y = 0;
     if (format_.valign == VertAlignType::Middle) y = std::floor((size_.y - h) / 2);
     if (format_.valign == VertAlignType::Bottom) y = size_.y - h;

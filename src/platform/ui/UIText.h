@@ -40,8 +40,16 @@ public:
     // Wraps at `maxWidth` (0: no wrapping); cuts lines to `maxWidth` with "…" when `ellipsis`.
     static TextLayout Layout(const TextFormat& fmt, const std::string& utf8, int fontSize, float maxWidth, bool wrap,
                              bool ellipsis, bool singleLine);
-    // White text on transparent (the colour is applied when drawing), aligned within `boxWidth`.
-    static std::shared_ptr<render::Image> Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth);
+    // White text on transparent (the colour is applied when drawing), aligned within `boxWidth`. At a
+    // `scale` other than 1 the lines of `layout` are set at the font size times `scale`, so the image
+    // has that many pixels per unit of the layout.
+    static std::shared_ptr<render::Image> Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth,
+                                                    float scale = 1);
+    // A text rasterised above its layout's size grows to at most this many pixels a side (as images are
+    // bounded); a larger scale draws it stretched instead.
+    static constexpr int kMaxScaledSide = 8192;
+    // Font sizes are set at 1 to this many pixels.
+    static constexpr int kMaxFontSize = 512;
     // Whether a font file can be opened for the format (the default font when it names none).
     static bool HasFont(const TextFormat& fmt);
     static void CloseFonts();
@@ -95,6 +103,8 @@ protected:
     bool layoutDirty_ = true, resizing_ = false, deferLayout_ = false;
     TextLayout layout_;
     std::shared_ptr<UiImage> image_;
+    float imageScale_ = 1;   // pixels per unit the image was rasterised at
+    float imageWanted_ = 1;  // the target's pixels per unit it was rasterised for
     bool imageDirty_ = true;
 };
 

@@ -19,10 +19,11 @@ render::Image RenderComponent(render::Renderer& renderer, const std::string& pac
     const int h = options.height > 0 ? options.height : std::max(1, static_cast<int>(std::ceil(obj->height())));
     UIRoot::Reset();
     UIRoot& root = UIRoot::Instance();
-    root.SetStageSize(static_cast<float>(w), static_cast<float>(h));
+    root.SetScreenSize(static_cast<float>(w), static_cast<float>(h), options.safeArea);
+    if (const auto& c = options.contentScale) root.SetContentScale(c->designWidth, c->designHeight, c->mode);
     // The component fills the stage, as a screen does; its anchors follow.
     root.AddChild(obj);
-    if (options.width > 0 || options.height > 0) obj->SetSize(static_cast<float>(w), static_cast<float>(h));
+    if (options.width > 0 || options.height > 0 || options.contentScale) obj->SetSize(root.width(), root.height());
     for (float t = 0; t < options.settleSeconds; t += 1 / 60.0f) root.Update(1 / 60.0f);
     render::TexturePtr target = renderer.CreateTarget(w, h);
     renderer.SetTarget(target);

@@ -2,14 +2,20 @@
 // preview (`larkmoor ui render`) and how tests look at screens.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/render/Renderer.h"
+#include "platform/ui/UIRoot.h"
 
 namespace platform::ui {
 
 struct PreviewOptions {
     int width = 0, height = 0;  // 0: the component's own size
+    // A design size and match rule: the stage is scaled to the picture as a game's would be to its
+    // screen, and the component is given the stage's size.
+    std::optional<ContentScale> contentScale;
+    render::Insets safeArea;  // of the picture, in its pixels
     float background[4] = {0, 0, 0, 0};
     float settleSeconds = 0;  // advances transitions (auto-played ones) before the picture is taken
 };

@@ -1,9 +1,10 @@
-// Colours written as text in package files and scripts.
+// Colours and anchors written as text in package files and scripts.
 #include "platform/ui/UiTypes.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace platform::ui {
 
@@ -23,6 +24,32 @@ std::string FormatColor(const Color& c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", b(c.r), b(c.g), b(c.b), b(c.a));
     return buf;
+}
+
+namespace {
+constexpr std::pair<std::string_view, unsigned> kAnchorNames[] = {
+    {"right", kAnchorRight},
+    {"bottom", kAnchorBottom},
+    {"centerX", kAnchorCenterX},
+    {"centerY", kAnchorCenterY},
+    {"width", kAnchorWidth},
+    {"height", kAnchorHeight},
+    {"left", 0u},
+    {"top", 0u},
+};
+}  // namespace
+
+std::optional<unsigned> AnchorByName(std::string_view name) {
+    for (auto& [n, bit] : kAnchorNames)
+        if (n == name) return bit;
+    return std::nullopt;
+}
+
+std::vector<std::string> AnchorNames(unsigned anchors) {
+    std::vector<std::string> out;
+    for (auto& [n, bit] : kAnchorNames)
+        if (bit && (anchors & bit)) out.emplace_back(n);
+    return out;
 }
 
 }  // namespace platform::ui

@@ -6,6 +6,8 @@
 #include <glm/vec4.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/ui/FontRegistry.h"
 
@@ -68,5 +70,10 @@ enum Anchor : unsigned {
     kAnchorWidth = 1u << 4,    // grows and shrinks with the parent's width
     kAnchorHeight = 1u << 5,   // grows and shrinks with the parent's height
 };
+// The names package files and scripts give anchors: "right", "bottom", "centerX", "centerY", "width",
+// "height", and "left" and "top" (no bit: 0). Nothing for another name.
+std::optional<unsigned> AnchorByName(std::string_view name);
+// The names of the bits set, in the order above.
+std::vector<std::string> AnchorNames(unsigned anchors);
 
 }  // namespace platform::ui

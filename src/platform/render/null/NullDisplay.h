@@ -13,6 +13,7 @@ public:
     NullRenderer& nullRenderer() { return renderer_; }
     bool headless() const override { return true; }
     glm::ivec2 size() const override { return renderer_.OutputSize(); }
+    Insets safeArea() const override { return insets; }
     // Events queued by a test come out at the next poll; so does a close request.
     bool PollEvents(std::vector<InputEvent>& out) override {
         out.insert(out.end(), pending.begin(), pending.end());
@@ -24,6 +25,7 @@ public:
     std::string description() const override { return "null"; }
 
     std::vector<InputEvent> pending;
+    Insets insets;  // what safeArea() reports
     bool closeRequested = false;
 
 private:

@@ -41,12 +41,15 @@ int MouseButton(Uint8 sdlButton) {
 
 class SdlDisplay : public Display {
 public:
-    SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, bool headless, std::string description)
+    SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, bool headless, std::string description,
+               const DisplayOptions& options)
         : window_(window),
           sdlRenderer_(renderer),
           renderer_(std::make_unique<SdlRenderer>(renderer)),
           headless_(headless),
-          description_(std::move(description)) {}
+          description_(std::move(description)),
+          asked_(options.width, options.height),
+          safeArea_(options.safeArea) {}
     ~SdlDisplay() override {
         renderer_.reset();  // textures still held elsewhere let go of SDL's from here on
         SDL_DestroyRenderer(sdlRenderer_);
@@ -57,6 +60,15 @@ public:
     Renderer& renderer() override { return *renderer_; }
     bool headless() const override { return headless_; }
     glm::ivec2 size() const override { return renderer_->OutputSize(); }
+    // The simulated notch keeps its share of the screen as the window shrinks or grows.
+    Insets safeArea() const override {
+        if (safeArea_ == Insets{}) return {};
+        const glm::ivec2 s = size();
+        const double kx = static_cast<double>(s.x) / asked_.x, ky = static_cast<double>(s.y) / asked_.y;
+        auto scaled = [](int v, double k) { return static_cast<int>(std::lround(v * k)); };
+        return {scaled(safeArea_.left, kx), scaled(safeArea_.top, ky), scaled(safeArea_.right, kx),
+                scaled(safeArea_.bottom, ky)};
+    }
     std::string description() const override { return description_; }
     void SetTitle(const std::string& title) override {
         title_ = title;
@@ -159,6 +171,8 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
     bool headless_;
     std::string description_;
+    glm::ivec2 asked_;  // the screen size the options asked for, which their insets are given in
+    Insets safeArea_;
     std::map<SDL_FingerID, int> fingers_;
 };
 
@@ -197,7 +211,7 @@ std::unique_ptr<Display> OpenHeadless(const DisplayOptions& o) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw std::runtime_error("cannot start the software renderer: " + err);
     }
-    return std::make_unique<SdlDisplay>(window, renderer, true, std::string(driver) + " / software");
+    return std::make_unique<SdlDisplay>(window, renderer, true, std::string(driver) + " / software", o);
 }
 
 std::unique_ptr<Display> OpenWindow(const DisplayOptions& o) {
@@ -230,7 +244,7 @@ std::unique_ptr<Display> OpenWindow(const DisplayOptions& o) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     auto display = std::make_unique<SdlDisplay>(
-        window, renderer, false, std::string(SDL_GetCurrentVideoDriver()) + " / " + (info.name ? info.name : "?"));
+        window, renderer, false, std::string(SDL_GetCurrentVideoDriver()) + " / " + (info.name ? info.name : "?"), o);
     return display;
 }
 
@@ -238,6 +252,10 @@ std::unique_ptr<Display> OpenWindow(const DisplayOptions& o) {
 
 std::unique_ptr<Display> OpenSdlDisplay(const DisplayOptions& options) {
     if (options.width <= 0 || options.height <= 0) throw std::invalid_argument("display size must be positive");
+    const Insets& a = options.safeArea;
+    if (a.left < 0 || a.top < 0 || a.right < 0 || a.bottom < 0 || a.left + a.right >= options.width ||
+        a.top + a.bottom >= options.height)
+        throw std::invalid_argument("safe-area insets must be 0 or more and leave part of the screen uncovered");
     if (!options.headless) {
         // Without a window system the run is headless, as asked for by --headless.
         if (HasWindowSystem())

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ui/HostTexts.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr float kDesignWidth = 1080, kDesignHeight = 1920;
 
 // Designed for a 1080x1920 stage; the full-stage parts follow the stage's size through their anchors
-// and the panels stay centred.
+// and the panels stay centred. The texts in the files are placeholders for the tables' (kTexts).
 const char* const kPackage = R"({"id": "lkservices", "name": "LarkmoorServices", "items": [
   {"name": "AdOverlay"}, {"name": "SavedGamePicker"}, {"name": "SavedGameRow"}, {"name": "Button"}]})";
 
@@ -75,6 +76,35 @@ const char* const kRow = R"({"size": [820, 110], "extension": "button",
   {"type": "text", "name": "time", "position": [490, 0], "size": [300, 110], "autoSize": "none", "align": "right",
    "valign": "middle", "fontSize": 30, "color": "#c7d2e2", "singleLine": true}
  ]})";
+// What a player reads on the screens, from the host's tables in the application's language.
+struct ScreenText {
+    const char* component;
+    const char* child;
+    const char* key;
+};
+constexpr ScreenText kTexts[] = {
+    {"AdOverlay", "title", "ad.title"},
+    {"AdOverlay", "hint", "ad.hint"},
+    {"AdOverlay", "skip", "ad.skip"},
+    {"SavedGamePicker", "title", "picker.title"},
+    {"SavedGamePicker", "empty", "picker.empty"},
+    {"SavedGamePicker", "cancel", "picker.cancel"},
+};
+
+// The resize listener a shown screen has on the stage it was shown on.
+struct StageListener {
+    std::weak_ptr<ui::UIObject> stage;
+    int id;
+};
+
+// Scaled so that the 1080x1920 design fits the stage, and sized so that it still covers it all.
+void FitToStage(ui::UIComponent& screen, const ui::UIRoot& root) {
+    const float w = std::max(root.width(), 1.0f), h = std::max(root.height(), 1.0f);
+    const float scale = std::min(w / kDesignWidth, h / kDesignHeight);
+    screen.SetScale(scale, scale);
+    screen.SetSize(w / scale, h / scale);
+}
+
 }  // namespace
 
 void EnsureServicesUi() {
@@ -92,19 +122,29 @@ std::shared_ptr<ui::UIComponent> ShowOnStage(const std::string& component) {
     auto screen =
         std::dynamic_pointer_cast<ui::UIComponent>(ui::UIPackage::CreateObject(kServicesUiPackage, component));
     if (!screen) return nullptr;
-    // Scaled so that the 1080x1920 design fits the stage, and sized so that it still covers it all.
+    for (const ScreenText& t : kTexts)
+        if (component == t.component)
+            if (auto* child = screen->GetChild(t.child)) child->SetText(ui::HostText(t.key));
     auto& root = ui::UIRoot::Instance();
-    const float w = std::max(root.width(), 1.0f), h = std::max(root.height(), 1.0f);
-    const float scale = std::min(w / kDesignWidth, h / kDesignHeight);
-    screen->SetScale(scale, scale);
-    screen->SetSize(w / scale, h / scale);
+    FitToStage(*screen, root);
+    // It covers the stage through every resize while it is shown.
+    std::weak_ptr<ui::UIComponent> alive = screen;
+    const int id = root.AddEventListener(ui::EventType::SizeChanged, [alive](ui::EventContext& ctx) {
+        if (auto s = alive.lock(); s && s->parent() == ctx.sender) FitToStage(*s, *ui::UIRoot::Current());
+    });
+    screen->userData = StageListener{root.weak_from_this(), id};
     root.AddChild(screen);
     return screen;
 }
 
 void RemoveFromStage(const std::shared_ptr<ui::UIComponent>& screen) {
     if (!screen) return;
-    if (auto* root = ui::UIRoot::Current(); root && screen->parent() == root) root->RemoveChild(screen.get());
+    auto* root = ui::UIRoot::Current();
+    if (!root) return;
+    if (const auto* l = std::any_cast<StageListener>(&screen->userData))
+        if (auto stage = l->stage.lock()) stage->RemoveEventListener(l->id);
+    screen->userData.reset();
+    if (screen->parent() == root) root->RemoveChild(screen.get());
 }
 
 }  // namespace platform::services

@@ -1,7 +1,10 @@
 // The UI-toolkit ad overlay: the built-in "AdOverlay" screen on top of the stage, counting down.
 #include "platform/services/desktop/UiAdOverlay.h"
 
+#include <fmt/format.h>
+
 #include "platform/services/desktop/ServicesUi.h"
+#include "platform/ui/HostTexts.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIRoot.h"
 
@@ -16,7 +19,8 @@ void UiAdOverlay::Begin(const std::string& adUnit, const std::string& sceneId, i
     screen_ = ShowOnStage("AdOverlay");
     if (!screen_) return;
     screen_->name = "RewardedAdOverlay";
-    if (auto* title = screen_->GetChild("title"); title && !sceneId.empty()) title->SetText("Rewarded ad: " + sceneId);
+    if (auto* title = screen_->GetChild("title"); title && !sceneId.empty())
+        title->SetText(fmt::format(fmt::runtime(ui::HostText("ad.titleScene")), sceneId));
     if (auto* skip = screen_->GetChild("skip"))
         skip->onClick([this](ui::EventContext&) {
             // The stand-in ends the ad (End() takes the screen away) and reports the close alone.

@@ -1,4 +1,7 @@
-#include "host/GameScene.h"
+// The game's scene and run.
+#include "host/GameApp.h"
+
+#include <cstdio>
 
 #include "assets/AssetManager.h"
 #include "camera/CameraManager.h"
@@ -7,8 +10,13 @@
 #include "bridges/AdNativePlugins.h"
 #include "bridges/GooglePlayGameServicePlugins.h"
 #include "bridges/NotificationCOM.h"
+#include "host/HostApp.h"
+#include "host/LuaManager.h"
 #include "host/Main.h"
+#include "host/Wiring.h"
 #include "launcher/LaunchManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/services/desktop/DesktopServices.h"
 #include "util/DataBaseManager.h"
 
 namespace Larkmoor {
@@ -63,6 +71,42 @@ platform::GameObjectPtr BuildGameScene(platform::Engine&) {
     // The launcher publishes itself as LaunchManager.instance for the scripts.
     entry->AddComponent<LaunchManager>();
     return entry;
+}
+
+int RunGame(const HostOptions& o) {
+    HostApp app(o);
+    WireAudioDevice(o.audio);
+    // The phone's services are the desktop stand-ins on the data folder; headless when the display is.
+    // On-screen choices wait for an answer when someone can give one: at the window or by input script.
+    platform::services::DesktopOptions services;
+    services.dataFolder = o.data;
+    services.headless = app.headless();
+    services.interactive = !app.headless() || app.scripted();
+    platform::services::InstallServices(platform::services::MakeDesktopServices(services));
+
+    Main::bootError_.clear();
+    BuildGameScene(app.engine());
+    // The first frame boots the scripts; a failed boot ends the run with a message.
+    bool bootFailed = false;
+    const long framesRun = app.Run([&](long frame) {
+        if (frame == 2 && !Main::bootError_.empty()) {
+            bootFailed = true;
+            app.engine().RequestQuit();
+            return;
+        }
+        if (frame == o.pauseAt) app.engine().SendPause(true);
+        if (frame == o.resumeAt) app.engine().SendPause(false);
+    });
+    if (!bootFailed && !Main::bootError_.empty()) bootFailed = true;
+    // The environment closes while the engine and the published classes still exist, so finalizers
+    // of script-held host objects run against live statics.
+    LuaManager::Shutdown();
+    platform::audio::SetCurrentDevice(nullptr);
+    if (bootFailed) {
+        std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError_.c_str());
+        return 1;
+    }
+    return app.ScreenshotStatus(framesRun);
 }
 
 }  // namespace Larkmoor
