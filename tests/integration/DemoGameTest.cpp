@@ -94,7 +94,8 @@ Board BoardOf(const std::string& log) {
 }
 
 bool Gold(Rgb c) { return c.r > 200 && c.g > 150 && c.g < 220 && c.b < 150; }
-bool Bone(Rgb c) { return c.r > 200 && c.g > 185 && c.b > 140; }
+// Bone, ivory, shell or the trilobite's stone: light and warm, unlike earth, holes and rock.
+bool Bone(Rgb c) { return c.r > 160 && c.g > 140 && c.b > 100 && c.r - c.b < 80 && c.r > c.b; }
 
 // Whether some pixel of the cell at window pixel (cx, cy), `size` pixels across, is bone.
 bool BoneIn(const platform::render::Image& img, int cx, int cy, int size) {
@@ -111,12 +112,13 @@ protected:
                                " --out " + Quote(tmp / "pk"));
         ASSERT_EQ(pack.status, 0) << pack.err;
     }
-    testsupport::ProcessResult Play(const std::string& input, const std::string& args) {
+    testsupport::ProcessResult Play(const std::string& input, const std::string& args,
+                                    const std::string& size = "1080x1920", const std::string& lang = "zh") {
         return RunCommand(
             "LARKMOOR_NOW='2026-12-23 21:00:00' LARKMOOR_PLAYER=tester LARKMOOR_ADS=delay:0.2,duration:1 " + cli +
-            " run --headless --audio off --size 1080x1920 --packaged " + Quote(tmp / "pk") + " --data " +
-            Quote(tmp / "data") + " --app-data " + Quote(kDemo / "app-data") + " --input-script " + Quote(input) + " " +
-            args);
+            " run --headless --audio off --size " + size + " --lang " + lang + " --packaged " + Quote(tmp / "pk") +
+            " --data " + Quote(tmp / "data") + " --app-data " + Quote(kDemo / "app-data") + " --input-script " +
+            Quote(input) + " " + args);
     }
     std::string Key() { return ReadFile(tmp / "data/demo-key"); }
 
@@ -156,6 +158,53 @@ TEST(DemoLevels, TheShippedLevelsAreTheEditorsExport) {
         shipped.erase(lua);
     }
     EXPECT_TRUE(shipped.empty()) << "a shipped level has no level file: " << *shipped.begin();
+}
+
+// The demo's texts on a stock Lua: every text has both languages with the same values in it, the
+// English plurals follow the number, and the language follows the host's.
+TEST(DemoTexts, BothLanguagesHaveEveryTextAndTheRightPlurals) {
+    TempDir dir;
+    WriteFile(dir / "check.lua", R"LUA(
+package.path = "./?.lua;" .. package.path
+local texts = require "game/texts"
+local out = {}
+local function say(...) out[#out + 1] = table.concat({...}, " ") end
+local zh, en = texts.tables.zh, texts.tables.en
+local function values(v)
+    if type(v) == "function" then return "f" end
+    local n = 0
+    for _ in v:gmatch("{%d}") do n = n + 1 end
+    return tostring(n)
+end
+for _, pair in ipairs({ { zh, en, "en" }, { en, zh, "zh" } }) do
+    for k, v in pairs(pair[1]) do
+        if pair[2][k] == nil then say("no " .. pair[3] .. " text " .. k)
+        elseif type(v) == "string" and type(pair[2][k]) == "string" and values(v) ~= values(pair[2][k]) then
+            say("values differ in " .. k)
+        end
+    end
+end
+texts.use("en")
+say(texts.t("digsLabel", 1), "|", texts.t("digsLabel", 2), "|", texts.t("piecesLeft", 1), "|", texts.t("piecesLeft", 3))
+say(texts.t("mineDigs", texts.t("a1"), 1), "|", texts.t("levelTitle", 2, texts.levelName(1002)))
+texts.use("zh")
+say(texts.t("digsLabel", 1), "|", texts.t("piecesLeft", 3), "|", texts.pieceName(99))
+Host = { Application = { language = "en" } }
+texts.fromHost()
+say(texts.language)
+Host = {}
+texts.fromHost()
+say(texts.language)
+print(table.concat(out, "\n"))
+)LUA");
+    auto r = RunCommand("cd " + Quote(kDemo / "scripts") + " && lua5.3 " + Quote(dir / "check.lua"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "dig left | digs left | 1 piece to find | 3 pieces to find\n"
+              "Potion! 1 more dig | Level 2 · Under the Dunes\n"
+              "剩余次数 | 还有 3 块化石 | 化石 99\n"
+              "en\n"
+              "zh\n");
 }
 
 // Every shipped level can be cleared within its digs by the game's own rules, and the levels get
@@ -263,99 +312,125 @@ print(table.concat(out, "\n"))
               "digs 0 left 1\n");
 }
 
-// The shipped input script on its own screen: the settings, the player's name, level 1 with a
-// refused tap on rock, the trilobite and its reveal, a shell, a drag, the settings from the HUD and
-// leaving the level after being asked. What the game logged, where its controls were, what the
-// screenshots show, and what it kept.
-TEST_F(DemoGameTest, ThePlayScriptPlaysASession) {
-    auto r = Play(
-        (kDemo / "input/play.txt").string(),
-        "--frames 500 --screenshot 25:" + Quote(tmp / "start.png") + " --screenshot 150:" + Quote(tmp / "level.png") +
-            " --screenshot 230:" + Quote(tmp / "reveal.png") + " --screenshot 295:" + Quote(tmp / "shell.png") +
-            " --screenshot 315:" + Quote(tmp / "pan.png") + " --screenshot 400:" + Quote(tmp / "leave.png"));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(InOrder(r.out, {"start screen: 9 levels, level 1 open",
-                                "settings screen: shown",
-                                "settings: sounds off",
-                                "settings: sounds on",
-                                "settings screen: closed",
-                                "start screen: Ada starts level 1",
-                                "sound: music Bgm_Sand",
-                                "level 1001: 沙丘初探, 14 rows, 3 fossils, 16 digs",
-                                "dig refused at 705 (5,7): rock",
-                                "dig at 303 (3,3): 15 digs left",
-                                "dig at 204 (4,2): 13 digs left",
-                                "fossil found: 三叶虫 (+100), score 200",
-                                "fossil whole: 三叶虫 (+100)",
-                                "reveal: the whole 三叶虫",
-                                "dig at 713 (13,7): 10 digs left",
-                                "fossil found: 菊石 (+50), score 250",
-                                "settings: music off",
-                                "settings: music on",
-                                "level 1001: leave asked",
-                                "level 1001: leave asked",
-                                "level 1001: left, score 250",
-                                "services: analytics level_quit_1001, score 250",
-                                "sound: music Bgm_Menu",
-                                "start screen: 9 levels"}));
-    EXPECT_EQ(r.out.find("tap"), std::string::npos);  // the drag digs nothing
-    EXPECT_TRUE(InsideTheFrame(Controls(r.out), 1080, 1920));
-
-    const auto start = platform::render::DecodePng(ReadFile(tmp / "start.png"), "start.png");
-    ASSERT_EQ(start.width, 1080);
-    for (const auto& c : Controls(r.out))
-        if (c.name == "start.start") {
-            EXPECT_TRUE(Gold(PixelAt(start, c.x + 12, c.y + c.h / 2))) << "the start button";
-        }
-
-    const Board board = BoardOf(r.out);
-    ASSERT_GT(board.cell, 40) << r.out;
-    const auto level = platform::render::DecodePng(ReadFile(tmp / "level.png"), "level.png");
-    for (const auto& c : Controls(r.out))
-        if (c.name == "hud.menu") {
-            EXPECT_TRUE(Gold(PixelAt(level, c.x + 12, c.y + c.h / 2))) << "the leave button";
-        }
-    // The rock refused the tap and is grey; the earth beside it brown; the cave sand.
-    auto at = [&](const platform::render::Image& img, int x, int y) {
-        auto [px, py] = board.Pixel(x, y);
-        return PixelAt(img, px + board.cell / 4, py + board.cell / 4);
+// The shipped input scripts, each in windows of its own shape: the settings, the player's name,
+// level 1 with a refused tap on rock, the trilobite and its reveal, a shell, a drag, the settings from
+// the HUD and leaving the level after being asked. What the game logged, that every control was
+// inside the window, where the board was, what the screenshots show, and what it kept.
+TEST_F(DemoGameTest, ThePlayScriptsPlayASessionOnEveryShape) {
+    struct Case {
+        const char* script;
+        int w, h;
     };
-    const Rgb rock = at(level, 5, 7), earth = at(level, 8, 7), sand = at(level, 2, 4);
-    EXPECT_LT(std::abs(rock.r - rock.b), 25);
-    EXPECT_GT(earth.r, earth.b + 40);
-    EXPECT_GT(sand.r, 200);
+    for (const Case& c : {Case{"play.txt", 1080, 1920}, Case{"play.txt", 720, 1280},
+                          Case{"play-landscape.txt", 1280, 720}, Case{"play-landscape.txt", 1920, 1080}}) {
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+        SCOPED_TRACE(size);
+        const bool wide = c.w > c.h;
+        fs::remove_all(tmp / "data");
+        auto shot = [&](const char* name) { return platform::render::DecodePng(ReadFile(tmp / name), name); };
+        auto r = Play(
+            (kDemo / "input" / c.script).string(),
+            "--frames 500 --screenshot 25:" + Quote(tmp / "start.png") +
+                " --screenshot 150:" + Quote(tmp / "level.png") + " --screenshot 230:" + Quote(tmp / "reveal.png") +
+                " --screenshot 295:" + Quote(tmp / "shell.png") + " --screenshot 315:" + Quote(tmp / "pan.png") +
+                " --screenshot 400:" + Quote(tmp / "leave.png"),
+            size);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(InOrder(r.out, {"screen: " + size + (wide ? ", landscape" : ", portrait"),
+                                    "start screen: 9 levels, level 1 open",
+                                    "settings screen: shown",
+                                    "settings: sounds off",
+                                    "settings: sounds on",
+                                    "settings screen: closed",
+                                    "start screen: Ada starts level 1",
+                                    "sound: music Bgm_Sand",
+                                    "level 1001: 沙丘初探, 14 rows, 3 fossils, 16 digs",
+                                    "dig refused at 705 (5,7): rock",
+                                    "dig at 303 (3,3): 15 digs left",
+                                    "dig at 204 (4,2): 13 digs left",
+                                    "fossil found: 三叶虫 (+100), score 200",
+                                    "fossil whole: 三叶虫 (+100)",
+                                    "reveal: the whole 三叶虫",
+                                    "dig at 713 (13,7): 10 digs left",
+                                    "fossil found: 菊石 (+50), score 250",
+                                    "settings: music off",
+                                    "settings: music on",
+                                    "level 1001: leave asked",
+                                    "level 1001: leave asked",
+                                    "level 1001: left, score 250",
+                                    "services: analytics level_quit_1001, score 250",
+                                    "sound: music Bgm_Menu",
+                                    "start screen: 9 levels"}));
+        EXPECT_EQ(r.out.find("tap"), std::string::npos);  // the drag digs nothing
+        const auto controls = Controls(r.out);
+        EXPECT_TRUE(InsideTheFrame(controls, c.w, c.h));
+        auto control = [&](const std::string& name) {
+            for (const auto& k : controls)
+                if (k.name == name) return k;
+            ADD_FAILURE() << "no " << name << " in\n" << r.out;
+            return Rect{};
+        };
+        auto gold = [&](const platform::render::Image& img, const Rect& k) {
+            return Gold(PixelAt(img, k.x + k.w / 12, k.y + k.h / 2));
+        };
+        const auto start = shot("start.png");
+        ASSERT_EQ(start.width, c.w);
+        EXPECT_TRUE(gold(start, control("start.start"))) << "the start button";
 
-    // The trilobite's cells dug: bone in them, in full colour, after the reveal.
-    const auto shell = platform::render::DecodePng(ReadFile(tmp / "shell.png"), "shell.png");
-    for (auto [x, y] : {std::pair{4, 3}, {4, 2}, {13, 7}}) {
-        auto [px, py] = board.Pixel(x, y);
-        EXPECT_TRUE(BoneIn(shell, px, py, static_cast<int>(board.cell))) << x << "," << y;
-    }
-    auto [hx, hy] = board.Pixel(3, 3);
-    EXPECT_LT(PixelAt(shell, hx, hy).r, 90) << "the hole dug to the trilobite";
-    // The reveal shows the whole trilobite in the middle of the screen.
-    const auto reveal = platform::render::DecodePng(ReadFile(tmp / "reveal.png"), "reveal.png");
-    EXPECT_TRUE(BoneIn(reveal, 540, 880, 200));
-    // The drag moved the board to the left: the hole is further left.
-    const auto pan = platform::render::DecodePng(ReadFile(tmp / "pan.png"), "pan.png");
-    int moved = -1;
-    for (int dx = 0; dx < 200 && moved < 0; ++dx)
-        if (PixelAt(pan, hx - dx, hy).r < 90) moved = dx;
-    EXPECT_GT(moved, 20);
-    // The leave dialog over the board, its buttons gold.
-    const auto leave = platform::render::DecodePng(ReadFile(tmp / "leave.png"), "leave.png");
-    for (const auto& c : Controls(r.out))
-        if (c.name == "dialog.okButton") {
-            EXPECT_TRUE(Gold(PixelAt(leave, c.x + 12, c.y + c.h / 2)));
+        // The board fills what the HUD leaves: down to the bottom edge, across the width in portrait
+        // (the pan shows the rest) and beside the HUD in landscape.
+        const Board board = BoardOf(r.out);
+        ASSERT_GT(board.cell, 30) << r.out;
+        const Rect menu = control("hud.menu");
+        EXPECT_NEAR(board.y0 + board.cell / 2, c.h, 2);
+        if (wide) {
+            EXPECT_GT(board.x0 - board.cell / 2, menu.x + menu.w) << "the HUD beside the board";
+            EXPECT_GT(14 * board.cell, 0.9 * c.h);
+        } else {
+            EXPECT_LE(board.x0 - board.cell / 2, 0);
+            EXPECT_GE(board.x0 + 14.5 * board.cell, c.w);
+            EXPECT_LT(menu.y + menu.h, board.y0 - 13.5 * board.cell) << "the HUD above the board";
         }
+        const auto level = shot("level.png");
+        EXPECT_TRUE(gold(level, control("hud.menu"))) << "the leave button";
+        auto at = [&](const platform::render::Image& img, int x, int y) {
+            auto [px, py] = board.Pixel(x, y);
+            return PixelAt(img, px + board.cell / 4, py + board.cell / 4);
+        };
+        // The rock refused the tap and is grey; the earth beside it brown; the cave sand.
+        const Rgb rock = at(level, 5, 7), earth = at(level, 8, 7), sand = at(level, 2, 4);
+        EXPECT_LT(std::abs(rock.r - rock.b), 25);
+        EXPECT_GT(earth.r, earth.b + 40);
+        EXPECT_GT(sand.r, 200);
+        // The trilobite's cells and the shell's: bone, in full colour, after the reveal.
+        const auto shell = shot("shell.png");
+        for (auto [x, y] : {std::pair{4, 3}, {4, 2}, {13, 7}}) {
+            auto [px, py] = board.Pixel(x, y);
+            EXPECT_TRUE(BoneIn(shell, px, py, static_cast<int>(board.cell))) << x << "," << y;
+        }
+        auto [hx, hy] = board.Pixel(3, 3);
+        EXPECT_LT(PixelAt(shell, hx, hy).r, 90) << "the hole dug to the trilobite";
+        // The reveal shows the whole trilobite in the middle of the screen.
+        EXPECT_TRUE(BoneIn(shot("reveal.png"), c.w / 2, c.h / 2 - c.h / 24, c.h / 8));
+        // The drag moved a board wider than the screen to the left; a board in full view stays.
+        const auto pan = shot("pan.png");
+        int moved = -1;
+        for (int dx = 0; dx < board.cell * 2 && moved < 0; ++dx)
+            if (PixelAt(pan, hx - dx, hy).r < 90) moved = dx;
+        if (wide)
+            EXPECT_EQ(moved, 0);
+        else
+            EXPECT_GT(moved, board.cell / 6);
+        EXPECT_TRUE(gold(shot("leave.png"), control("dialog.okButton"))) << "the leave dialog's button";
 
-    // The name and the settings are kept.
-    auto saved =
-        platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/progress.sav"), Key()), "save");
-    EXPECT_EQ(saved["name"], "Ada");
-    auto settings = platform::ParseJson(ReadFile(tmp / "data/settings.json"), "settings.json");
-    EXPECT_EQ(settings["music"], true);
-    EXPECT_EQ(settings["sounds"], true);
+        // The name and the settings are kept.
+        auto saved =
+            platform::ParseJson(DataBaseManager::DecryptString(ReadFile(tmp / "data/progress.sav"), Key()), "save");
+        EXPECT_EQ(saved["name"], "Ada");
+        auto settings = platform::ParseJson(ReadFile(tmp / "data/settings.json"), "settings.json");
+        EXPECT_EQ(settings["music"], true);
+        EXPECT_EQ(settings["sounds"], true);
+    }
 }
 
 // Level 1 played to its end: digs wasted until none are left, a rewarded ad for more, the last shell
@@ -458,7 +533,8 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
     EXPECT_TRUE(InOrder(damaged.out, {"progress: a new player", "start screen: 9 levels, level 1 open"}));
 }
 
-// Leaving the game (the pause event) schedules the reminder an hour ahead; the saves run before it.
+// Leaving the game (the pause event) schedules the reminder an hour ahead, in the player's language;
+// the saves run before it.
 TEST_F(DemoGameTest, PausingSchedulesTheReminder) {
     WriteFile(tmp / "none.txt", "");
     auto r = Play((tmp / "none.txt").string(), "--frames 40 --pause-at 20 --resume-at 30");
@@ -467,4 +543,12 @@ TEST_F(DemoGameTest, PausingSchedulesTheReminder) {
     auto list = RunCommand(cli + " notifications list --data " + Quote(tmp / "data"));
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_TRUE(InOrder(list.out, {"2026-12-23 22:00:00\t10000\tfossil_notice\t你的化石在等你"})) << list.out;
+
+    // In English the reminder is English too.
+    r = Play((tmp / "none.txt").string(), "--frames 40 --pause-at 20", "1080x1920", "en");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(InOrder(r.out, {"language en", "paused"}));
+    list = RunCommand(cli + " notifications list --data " + Quote(tmp / "data"));
+    EXPECT_TRUE(InOrder(list.out, {"2026-12-23 22:00:00\t10000\tfossil_notice\tYour dig is ready\tCome back to see"}))
+        << list.out;
 }

@@ -167,7 +167,7 @@ TEST_F(RunDemoTest, UpdatesLogsInDigsAndStopsTheServers) {
 // server agrees.
 TEST_F(RunDemoTest, TheDemoPlaysAgainstItsServers) {
     auto r = Launch("", (kSource / "examples/demo/scripts").string(),
-                    "--frames 300 --input " + (kSource / "examples/demo/input/play.txt").string());
+                    "--frames 300 --input " + (kSource / "examples/demo/input/play.txt").string() + " -- --lang zh");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ExpectInOrder(r.out, {
                              "make run: running the demo headless, input from ",

@@ -32,8 +32,8 @@ protected:
         ASSERT_EQ(pack.status, 0) << pack.err;
     }
     testsupport::ProcessResult Run(const std::string& env, const std::string& args) {
-        return RunCommand(env + " " + cli + " run --headless --packaged " + (tmp / "pk").string() + " --data " +
-                          data() + " --app-data " LARKMOOR_SOURCE_DIR "/examples/demo/app-data " + args);
+        return RunCommand(env + " " + cli + " run --headless --lang zh --packaged " + (tmp / "pk").string() +
+                          " --data " + data() + " --app-data " LARKMOOR_SOURCE_DIR "/examples/demo/app-data " + args);
     }
     std::string data() const { return (tmp / "data").string(); }
     static bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }

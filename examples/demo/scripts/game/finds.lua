@@ -44,7 +44,7 @@ showNext = function()
     pane:GetChild("bonus").text = texts.t("wholeBonus", config.score.wholeFossil)
     pane:GetChild("tap").text = texts.t("tapToGoOn")
     reveal:Show()
-    screens.fill(pane)
+    screens.cover(pane)
     pane:GetTransition("pop"):Play()
     sound.whole()
     print(string.format("reveal: the whole %s", texts.fossilName(fossil)))
@@ -70,15 +70,15 @@ end
 function M.revealing() return reveal ~= nil and reveal.isShowing end
 
 local function placeWin()
-    local s = screens.shape
-    if s.wide then
+    local x, y, w, h = screens.safeRect()
+    if screens.shape.wide then
         -- Over the HUD beside the board.
-        local fit = math.min(540 / 800, 0.96 * s.h / 760)
-        screens.place(win, 10, (s.h - 760 * fit) / 2, fit)
+        local fit = math.min(540 / 800, 0.96 * h / 760)
+        screens.place(win, x + 10, y + (h - 760 * fit) / 2, fit)
     else
         -- Over the HUD and the sky, above the ground.
-        local fit = math.min(1, 0.96 * s.w / 800)
-        screens.place(win, (s.w - 800 * fit) / 2, 24, fit)
+        local fit = math.min(1, 0.96 * w / 800)
+        screens.place(win, x + (w - 800 * fit) / 2, y + 24, fit)
     end
 end
 
@@ -134,7 +134,7 @@ function M.close()
 end
 
 screens.onShape(function()
-    if M.revealing() then screens.fill(reveal.contentPane) end
+    if M.revealing() then screens.cover(reveal.contentPane) end
     if M.winShowing() then placeWin() end
 end)
 

@@ -62,15 +62,17 @@ function M.hide()
     if M.showing() then view:RemoveFromParent() end
 end
 
--- The rectangle of the screen the board has (left, top, width, height in screen pixels).
+-- The rectangle of the screen the board has (left, top, width, height in screen pixels): what the
+-- HUD leaves of the safe area.
 function M.boardArea()
-    local s = screens.shape
-    if s.wide then
-        local left = math.floor(kSide * s.scale)
-        return left, 0, s.width - left, s.height
+    local x, y, w, h = screens.safeRect()
+    if screens.shape.wide then
+        x, w = x + kSide, w - kSide
+    else
+        y, h = y + kTop, h - kTop
     end
-    local top = math.floor(kTop * s.scale)
-    return 0, top, s.width, s.height - top
+    local k = screens.shape.pixels
+    return math.floor(x * k), math.floor(y * k), math.floor(w * k), math.floor(h * k)
 end
 
 -- `fossils`: the level's fossils in order, each { fossil = id, whole = bool }.

@@ -1,8 +1,8 @@
 -- What all screens share: the UI package "StartScreen", the shape of the screen (portrait or
--- landscape, and how many screen pixels a design unit is), and the windows over everything else:
--- the dialog, and placing a panel. Screens are laid out in design units, 1080 by 1920 for portrait
--- and 1920 by 1080 for landscape, grown on the longer side to the screen's shape; `shape.scale` is
--- the factor each view applies itself while the host's stage is in screen pixels.
+-- landscape, the stage's design units and the safe area), and the windows over everything else: the
+-- dialog, and placing a panel. Screens are laid out in design units, 1080 by 1920 for portrait and
+-- 1920 by 1080 for landscape; the stage's content scale ("expand") grows them on the longer side to
+-- the screen's shape, so anchored controls follow the edges.
 local sound = require "game/sound"
 local texts = require "game/texts"
 
@@ -12,8 +12,10 @@ local UI = Host.UI
 local stage
 local listeners = {}
 
--- The screen now: pixels, orientation, design units.
-M.shape = { width = 0, height = 0, wide = false, scale = 1, w = 1080, h = 1920 }
+-- The screen now: `width`, `height` in pixels, `wide` (landscape), `w`, `h` the stage in design
+-- units, `pixels` screen pixels per design unit, `safe` the safe area's insets in design units.
+M.shape = { width = 0, height = 0, wide = false, w = 1080, h = 1920, pixels = 1,
+            safe = { left = 0, top = 0, right = 0, bottom = 0 } }
 
 function M.load()
     local bundle = Host.AssetManager.Instance:LoadAssetAssetBundle("startscreen.uiab")
@@ -34,39 +36,52 @@ function M.update()
     local s = M.shape
     if w == s.width and h == s.height then return false end
     s.width, s.height, s.wide = w, h, w > h
-    local dw, dh = s.wide and 1920 or 1080, s.wide and 1080 or 1920
-    s.scale = math.min(w / dw, h / dh)
-    s.w, s.h = w / s.scale, h / s.scale
-    print(string.format("screen: %dx%d, %s, %dx%d design units", w, h, s.wide and "landscape" or "portrait",
-        math.floor(s.w + 0.5), math.floor(s.h + 0.5)))
+    stage:SetContentScale(s.wide and 1920 or 1080, s.wide and 1080 or 1920, "expand")
+    s.w, s.h, s.pixels = stage.width, stage.height, stage.contentScaleFactor
+    local safe = stage.safeArea
+    s.safe = { left = safe.left, top = safe.top, right = safe.right, bottom = safe.bottom }
+    print(string.format("screen: %dx%d, %s, %dx%d design units, safe area %d,%d,%d,%d", w, h,
+        s.wide and "landscape" or "portrait", math.floor(s.w + 0.5), math.floor(s.h + 0.5), s.safe.left, s.safe.top,
+        s.safe.right, s.safe.bottom))
     for _, f in ipairs(listeners) do f(s) end
     return true
 end
 
--- A view that covers the whole screen, in design units. Such views go to the bottom of the stage
--- (AddChildAt(view, 0)), so that one built again never covers a window.
+-- The part of the stage clear of the safe area's insets: left, top, width, height in design units.
+function M.safeRect()
+    local s = M.shape
+    return s.safe.left, s.safe.top, s.w - s.safe.left - s.safe.right, s.h - s.safe.top - s.safe.bottom
+end
+
+-- A view that covers the screen clear of the safe area, in design units. Such views go to the bottom
+-- of the stage (AddChildAt(view, 0)), so that one built again never covers a window.
 function M.fill(view)
-    view:SetScale(M.shape.scale, M.shape.scale)
-    view:SetSize(M.shape.w, M.shape.h)
-    view:SetPosition(0, 0)
+    local x, y, w, h = M.safeRect()
+    view:SetPosition(x, y)
+    view:SetSize(w, h)
     return view
 end
 
--- Puts `view` at (x, y) design units from the top left, at the screen's scale, shrunk further by
--- `fit` (default 1).
+-- A view over the whole stage, insets and all (a dimmed backdrop).
+function M.cover(view)
+    view:SetPosition(0, 0)
+    view:SetSize(M.shape.w, M.shape.h)
+    return view
+end
+
+-- Puts `view` at (x, y) design units, shrunk by `fit` (default 1).
 function M.place(view, x, y, fit)
-    local k = M.shape.scale * (fit or 1)
-    view:SetScale(k, k)
-    view:SetPosition(math.floor(x * M.shape.scale), math.floor(y * M.shape.scale))
+    view:SetScale(fit or 1, fit or 1)
+    view:SetPosition(math.floor(x), math.floor(y))
 end
 
--- Puts `view` (w x h design units) in the middle of the screen, shrunk to fit when it is larger.
+-- Puts `view` (w x h design units) in the middle of the safe area, shrunk to fit when it is larger.
 function M.centre(view, w, h)
-    local fit = math.min(1, 0.94 * M.shape.w / w, 0.94 * M.shape.h / h)
-    M.place(view, (M.shape.w - w * fit) / 2, (M.shape.h - h * fit) / 2, fit)
+    local x, y, sw, sh = M.safeRect()
+    local fit = math.min(1, 0.94 * sw / w, 0.94 * sh / h)
+    M.place(view, x + (sw - w * fit) / 2, y + (sh - h * fit) / 2, fit)
 end
 
--- A window over the screens with a component of the package as its content.
 -- Logs where the controls `names` of `view` are on the screen (left, top, width, height in screen
 -- pixels), so that a run shows they are all inside it: "controls hud: menu 810,22 240x72; ...".
 function M.report(screen, view, names)
@@ -74,10 +89,11 @@ function M.report(screen, view, names)
     for _, name in ipairs(names) do
         local obj = view:GetChild(name)
         if obj.visible then
+            local k = M.shape.pixels
             local a = obj:LocalToGlobal(0, 0)
             local b = obj:LocalToGlobal(obj.width, obj.height)
-            parts[#parts + 1] = string.format("%s %d,%d %dx%d", name, math.floor(a[1] + 0.5), math.floor(a[2] + 0.5),
-                math.floor(b[1] - a[1] + 0.5), math.floor(b[2] - a[2] + 0.5))
+            parts[#parts + 1] = string.format("%s %d,%d %dx%d", name, math.floor(a[1] * k + 0.5),
+                math.floor(a[2] * k + 0.5), math.floor((b[1] - a[1]) * k + 0.5), math.floor((b[2] - a[2]) * k + 0.5))
         end
     end
     print(string.format("controls %s: %s", screen, table.concat(parts, "; ")))

@@ -11,6 +11,7 @@ local M = {}
 
 local UI = Host.UI
 local view, viewWide  -- the component built, and for which shape
+local backdrop        -- the screen's colour under the safe area's insets
 local onStart, onSettings
 local netText = ""
 M.chosen = 1
@@ -100,20 +101,31 @@ end
 
 function M.showing() return view ~= nil and view.parent ~= nil end
 
+-- On the stage under everything: the backdrop over the whole stage, the screen clear of the insets.
+local function addToStage()
+    if backdrop == nil then backdrop = UI.UIGraph() end
+    backdrop:DrawRect(screens.shape.w, screens.shape.h, 0, "#18202b", "#18202b")
+    screens.stage():AddChildAt(view, 0)
+    screens.stage():AddChildAt(backdrop, 0)
+end
+
 -- Shows the start screen; `start(index)` runs when the player starts a level, `settings()` on the
 -- settings button.
 function M.show(start, settings)
     onStart, onSettings = start, settings
     if view == nil or viewWide ~= screens.shape.wide then build() end
     M.chosen = math.min(progress.data.level, #config.levels)
-    screens.stage():AddChildAt(view, 0)
+    addToStage()
     refresh()
     print(string.format("start screen: %d levels, level %d open, total score %d", #config.levels,
         progress.data.level, progress.data.score))
 end
 
 function M.hide()
-    if M.showing() then view:RemoveFromParent() end
+    if M.showing() then
+        view:RemoveFromParent()
+        backdrop:RemoveFromParent()
+    end
 end
 
 -- Builds the screen again (another shape, another language), keeping it on the stage if it was.
@@ -121,7 +133,7 @@ local function rebuild()
     local shown = M.showing()
     build()
     if shown then
-        screens.stage():AddChildAt(view, 0)
+        addToStage()
         refresh()
     end
 end
@@ -142,7 +154,10 @@ screens.onShape(function(shape)
         rebuild()
     else
         screens.fill(view)
-        if M.showing() then screens.report("start", view, { "settings", "playerName", "levels", "start" }) end
+        if M.showing() then
+            backdrop:DrawRect(shape.w, shape.h, 0, "#18202b", "#18202b")
+            screens.report("start", view, { "settings", "playerName", "levels", "start" })
+        end
     end
 end)
 
