@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "TestSupport.h"
 #include "platform/json/Json.h"
@@ -67,12 +68,25 @@ std::vector<Rect> Controls(const std::string& log) {
     return out;
 }
 
-::testing::AssertionResult InsideTheFrame(const std::vector<Rect>& controls, int width, int height) {
-    if (controls.empty()) return ::testing::AssertionFailure() << "no controls logged";
-    for (const auto& c : controls)
-        if (c.x < 0 || c.y < 0 || c.x + c.w > width || c.y + c.h > height || c.w <= 0 || c.h <= 0)
-            return ::testing::AssertionFailure() << c.name << " at " << c.x << "," << c.y << " " << c.w << "x" << c.h
-                                                 << " leaves the " << width << "x" << height << " frame";
+// Every control the log names lies inside the screen of the "screen: WxH" line before it.
+::testing::AssertionResult InsideTheFrame(const std::string& log) {
+    std::regex screen("screen: (\\d+)x(\\d+),");
+    int width = 0, height = 0, seen = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, screen) && line.rfind("screen: ", 0) == 0) {
+            width = std::stoi(m[1]), height = std::stoi(m[2]);
+            continue;
+        }
+        for (const auto& c : Controls(line)) {
+            ++seen;
+            if (c.x < 0 || c.y < 0 || c.x + c.w > width || c.y + c.h > height || c.w <= 0 || c.h <= 0)
+                return ::testing::AssertionFailure() << c.name << " at " << c.x << "," << c.y << " " << c.w << "x"
+                                                     << c.h << " leaves the " << width << "x" << height << " frame";
+        }
+    }
+    if (seen == 0) return ::testing::AssertionFailure() << "no controls logged";
     return ::testing::AssertionSuccess();
 }
 
@@ -363,7 +377,7 @@ TEST_F(DemoGameTest, ThePlayScriptsPlayASessionOnEveryShape) {
                                     "start screen: 9 levels"}));
         EXPECT_EQ(r.out.find("tap"), std::string::npos);  // the drag digs nothing
         const auto controls = Controls(r.out);
-        EXPECT_TRUE(InsideTheFrame(controls, c.w, c.h));
+        EXPECT_TRUE(InsideTheFrame(r.out));
         auto control = [&](const std::string& name) {
             for (const auto& k : controls)
                 if (k.name == name) return k;
@@ -433,6 +447,37 @@ TEST_F(DemoGameTest, ThePlayScriptsPlayASessionOnEveryShape) {
     }
 }
 
+// A window resized while a level is played, from portrait to landscape and smaller: the screens are
+// laid out again at once (the HUD beside the board, the board filling the rest, every control inside),
+// and the cells tapped in the new layout are dug.
+TEST_F(DemoGameTest, AWindowResizedWhileALevelIsPlayed) {
+    WriteFile(tmp / "resize.txt",
+              "size 1080 1920\n30 down 0 540 1422\n32 up 0 540 1422\n"        // the start button
+              "60 down 0 126 1713\n62 up 0 126 1713\n"                        // cell (3,3)
+              "80 resize 1920 1080\n100 down 0 952 900\n102 up 0 952 900\n"   // cell (4,3)
+              "120 resize 960 540\n140 down 0 476 486\n142 up 0 476 486\n");  // cell (4,2)
+    auto r = Play((tmp / "resize.txt").string(), "--frames 170 --screenshot 110:" + Quote(tmp / "wide.png") +
+                                                     " --screenshot 135:" + Quote(tmp / "small.png"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out, {"screen: 1080x1920, portrait", "board: 1080x1920, cells of 82.8 px", "dig at 303 (3,3): 15 digs left",
+                "screen: 1920x1080, landscape", "controls hud: menu 30,970 240x72",
+                "board: 1920x1080, cells of 72.0 px, cell (1,1) at (736.0, 1044.0)", "dig at 304 (4,3): 14 digs left",
+                "screen: 960x540, landscape", "board: 960x540, cells of 36.0 px, cell (1,1) at (368.0, 522.0)",
+                "dig at 204 (4,2): 13 digs left", "reveal: the whole 三叶虫"}));
+    EXPECT_TRUE(InsideTheFrame(r.out));
+    // Each screenshot is the window's new size, the board's bottom row at its bottom and the HUD's
+    // panel at its left.
+    for (auto [name, w, h] : {std::tuple{"wide.png", 1920, 1080}, {"small.png", 960, 540}}) {
+        const auto img = platform::render::DecodePng(ReadFile(tmp / name), name);
+        ASSERT_EQ(img.width, w);
+        ASSERT_EQ(img.height, h);
+        const Rgb earth = PixelAt(img, w * 3 / 4, h - 4), panel = PixelAt(img, 4, h / 2);
+        EXPECT_GT(earth.r, earth.b + 30) << name << ": earth at the bottom";
+        EXPECT_LT(panel.r, 60) << name << ": the HUD's dark panel";
+    }
+}
+
 // Level 1 played to its end: digs wasted until none are left, a rewarded ad for more, the last shell
 // dug out, its reveal and the win panel. The data folder then holds the progress (under the cipher,
 // never showing the key), the cloud save, the analytics events and the reminder; the next run starts
@@ -474,7 +519,7 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
          "services: analytics level_clear_1001, score 440", "services: cloud save written",
          "level 1001: cleared, score 440, best 440, total 440", "win screen: level 1001, score 440"}));
     EXPECT_TRUE(InOrder(r.err, {"ads: 1 s left"})) << r.err;
-    EXPECT_TRUE(InsideTheFrame(Controls(r.out), 1080, 1920));
+    EXPECT_TRUE(InsideTheFrame(r.out));
     // Every dig and find played a dust puff from the pool (warmed with 6), and each went back to it.
     EXPECT_TRUE(InOrder(r.out, {"effects: 20 dust puffs played from the pool, 20 back in it"}));
 
