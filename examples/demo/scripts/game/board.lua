@@ -117,16 +117,32 @@ local function buildScenery(s)
     deep.transform.localPosition = Host.Vector3(0, (top - 100) / 2, 2)
     deepR.color = Host.Color(theme.deep[1], theme.deep[2], theme.deep[3], 1)
     -- The surface strip across the whole width.
-    for x = -30, config.columns + 31 do
+    for x = -16, config.columns + 17 do
         local px, py = M.cellPosition(x, s.rows)
         local strip = sprite(root, "surface", theme.surface, config.cell, config.cell / 4, kOrderMark + 1)
         strip.transform.localPosition = Host.Vector3(px, py + config.cell * 0.5 + config.cell / 8 - 0.02, -0.05)
     end
+    -- Clouds at heights in the sky band the layout leaves (fractions of it).
     clouds = {}
-    for i, c in ipairs({ { -3.2, 1.4, 1.0 }, { 1.5, 2.8, 0.8 }, { 5.5, 2.0, 1.2 }, { -7.5, 3.4, 0.9 } }) do
+    for i, c in ipairs({ { -3.2, 0.3, 1.0 }, { 1.5, 0.75, 0.8 }, { 5.5, 0.5, 1.2 }, { -7.5, 0.9, 0.9 } }) do
         local g = sprite(root, "cloud " .. i, "cloud", 2.4 * c[3], 1.35 * c[3], -18)
-        g.transform.localPosition = Host.Vector3(c[1], top + c[2], 1.5)
-        clouds[i] = { g = g, speed = 0.12 + 0.05 * i }
+        g.transform.localPosition = Host.Vector3(c[1], top, 1.5)
+        clouds[i] = { g = g, speed = 0.12 + 0.05 * i, at = c[2], size = 1.35 * c[3] }
+    end
+end
+
+-- The clouds in the sky between the board and the HUD; none where that band is too thin for them.
+local function placeClouds(skyCells)
+    local top = state.rows * config.cell
+    local band = skyCells * config.cell
+    for _, c in ipairs(clouds) do
+        local shown = band > c.size * 1.2
+        c.g:SetActive(shown)
+        if shown then
+            local p = c.g.transform.localPosition
+            local y = top + c.size / 2 + c.at * (band - c.size)
+            c.g.transform.localPosition = Host.Vector3(p.x, y, p.z)
+        end
     end
 end
 
@@ -150,6 +166,7 @@ local function layout()
     panLimit = math.max(0, (config.columns * px - w) / 2) * worldPerPixel
     panBase = cm.deltaX
     root.transform.localPosition = Host.Vector3(place.x, place.y, 0)
+    placeClouds(h / px - state.rows)
     -- Where cell (1, 1) is on screen, for input scripts and tests.
     print(string.format("board: %dx%d, cells of %.1f px, cell (1,1) at (%.1f, %.1f), pan %.0f px", sw, sh, px,
         left + w / 2 - 7 * px, top + h - px / 2, panLimit / worldPerPixel))
