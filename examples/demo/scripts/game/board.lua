@@ -9,7 +9,7 @@ local M = {}
 
 local am = Host.AssetManager.Instance
 local textures = {}
-local root, cells, overlays, hints, pieces
+local root, cells, overlays, hints, pieces, scenery
 local state, onTap
 local theme
 local area = { 0, 0, 1080, 1920 }  -- the screen rectangle the board has (left, top, width, height)
@@ -17,8 +17,11 @@ local place = { x = 0, y = 0, scale = 1, pixels = 1 }  -- where the board is: wo
 local panBase, panPixels, panLimit = 0, 0, 0
 local clouds = {}
 
--- Sorting orders: open ground and holes, then the pieces, then the earth that covers them.
-local kOrderHole, kOrderPiece, kOrderEarth, kOrderMark = 0, 3, 5, 6
+-- Sorting orders: open ground and holes, then the pieces, then the earth and rock that cover them,
+-- then the marks on the earth. One picture an order where they do not overlap, so that each is drawn
+-- in one batch.
+local kOrderOpen, kOrderHole, kOrderPiece, kOrderRock, kOrderEarth = 0, 1, 3, 4, 5
+local kOrderChips, kOrderItem, kOrderSurface = 6, 7, 8
 -- Never wider than this much of the space the HUD leaves: the pan shows the rest.
 local kMaxOverflow = 1.15
 
@@ -72,11 +75,11 @@ function M.refresh(key)
     local sr = g:GetComponent("SpriteRenderer")
     if c.rock then
         sr.texture = texture(theme.rock)
-        sr.sortingOrder = kOrderEarth
+        sr.sortingOrder = kOrderRock
         tint(sr, 1)
     elseif c.dug or c.open then
         sr.texture = texture(c.dug and "dug" or theme.open)
-        sr.sortingOrder = kOrderHole
+        sr.sortingOrder = c.dug and kOrderHole or kOrderOpen
         tint(sr, 1)
     else
         sr.texture = texture(theme.earth)
@@ -109,17 +112,20 @@ end
 
 local function buildScenery(s)
     local top = s.rows * config.cell
-    -- Sky above, the ground beside and below: wide and deep enough for any screen.
-    local sky, skyR = sprite(root, "Sky", nil, 200, 100, -20)
-    sky.transform.localPosition = Host.Vector3(0, top + 50, 2)
+    -- The sky above the board and the ground beside it, sized by the layout to the part of the
+    -- board's space the cells leave: every pixel of the scene is drawn once.
+    local _, skyR = sprite(root, "Sky", nil, 1, 1, -20)
     skyR.color = Host.Color(theme.sky[1], theme.sky[2], theme.sky[3], 1)
-    local deep, deepR = sprite(root, "Deep", nil, 200, top + 100, -19)
-    deep.transform.localPosition = Host.Vector3(0, (top - 100) / 2, 2)
-    deepR.color = Host.Color(theme.deep[1], theme.deep[2], theme.deep[3], 1)
+    scenery = { sky = skyR }
+    for i = 1, 2 do
+        local _, r = sprite(root, "Deep", nil, 1, 1, -19)
+        r.color = Host.Color(theme.deep[1], theme.deep[2], theme.deep[3], 1)
+        scenery[i] = r
+    end
     -- The surface strip across the whole width.
     for x = -16, config.columns + 17 do
         local px, py = M.cellPosition(x, s.rows)
-        local strip = sprite(root, "surface", theme.surface, config.cell, config.cell / 4, kOrderMark + 1)
+        local strip = sprite(root, "surface", theme.surface, config.cell, config.cell / 4, kOrderSurface)
         strip.transform.localPosition = Host.Vector3(px, py + config.cell * 0.5 + config.cell / 8 - 0.02, -0.05)
     end
     -- Clouds at heights in the sky band the layout leaves (fractions of it).
@@ -128,6 +134,22 @@ local function buildScenery(s)
         local g = sprite(root, "cloud " .. i, "cloud", 2.4 * c[3], 1.35 * c[3], -18)
         g.transform.localPosition = Host.Vector3(c[1], top, 1.5)
         clouds[i] = { g = g, speed = 0.12 + 0.05 * i, at = c[2], size = 1.35 * c[3] }
+    end
+end
+
+-- The sky over the board's space above the cells, the ground on each side of them; `wide` and
+-- `skyCells` are the space's width and the sky's height in cells.
+local function placeScenery(wide, skyCells)
+    local top = state.rows * config.cell
+    local sky = scenery.sky
+    sky.size = Host.Vector2(wide * config.cell, skyCells * config.cell)
+    sky.transform.localPosition = Host.Vector3(0, top + skyCells * config.cell / 2, 2)
+    local side = math.max(0, (wide - config.columns) / 2) * config.cell
+    for i, r in ipairs({ scenery[1], scenery[2] }) do
+        r.enabled = side > 0
+        r.size = Host.Vector2(side, top)
+        local x = (config.columns * config.cell + side) / 2
+        r.transform.localPosition = Host.Vector3(i == 1 and -x or x, top / 2, 2)
     end
 end
 
@@ -166,6 +188,7 @@ local function layout()
     panLimit = math.max(0, (config.columns * px - w) / 2) * worldPerPixel
     panBase = cm.deltaX
     root.transform.localPosition = Host.Vector3(place.x, place.y, 0)
+    placeScenery(w / px, h / px - state.rows)
     placeClouds(h / px - state.rows)
     -- Where cell (1, 1) is on screen, for input scripts and tests.
     print(string.format("board: %dx%d, cells of %.1f px, cell (1,1) at (%.1f, %.1f), pan %.0f px", sw, sh, px,
@@ -188,6 +211,8 @@ function M.build(container, s, tapHandler, a)
     root = Host.GameObject("Board")
     root.transform:SetParent(container.transform, false)
     buildScenery(s)
+    -- The sky, the ground and the board cover the whole screen: clearing it first would be wasted.
+    cm.MainCamera.clearFlags = Host.CameraClearFlags.Depth
 
     local template = am:LoadAssetGameObject("cell.prefabab")
     local zone = Host.LayerMask.NameToLayer("BaseItemCollider")
@@ -206,7 +231,7 @@ function M.build(container, s, tapHandler, a)
             if c.mine or c.bomb then
                 local reward = c.mine and c.mine.reward and config.rewards[c.mine.reward]
                 local pic = c.bomb and "bomb" or (reward and reward.picture or "ore")
-                local o = sprite(root, "item " .. key, pic, 0.7, 0.7, kOrderMark)
+                local o = sprite(root, "item " .. key, pic, 0.7, 0.7, kOrderItem)
                 o.transform.localPosition = Host.Vector3(px, py, -0.2)
                 overlays[key] = o
             end
@@ -216,7 +241,7 @@ function M.build(container, s, tapHandler, a)
         pieces[i] = buildPiece(f)
         for _, key in ipairs(f.keys) do
             local px, py = M.cellPosition(rules.split(key))
-            local h = sprite(root, "chips " .. key, "chips", config.cell, config.cell, kOrderMark)
+            local h = sprite(root, "chips " .. key, "chips", config.cell, config.cell, kOrderChips)
             h.transform.localPosition = Host.Vector3(px, py, -0.15)
             hints[key] = h
         end
@@ -273,8 +298,11 @@ function M.update()
 end
 
 function M.clear()
-    if root ~= nil and not Host.Utils.IsNull(root) then Host.GameObject.Destroy(root) end
-    root, cells, overlays, hints, pieces, clouds = nil, {}, {}, {}, {}, {}
+    if root ~= nil and not Host.Utils.IsNull(root) then
+        Host.GameObject.Destroy(root)
+        Host.CameraManager.instance.MainCamera.clearFlags = Host.CameraClearFlags.SolidColor
+    end
+    root, cells, overlays, hints, pieces, clouds, scenery = nil, {}, {}, {}, {}, {}, nil
 end
 
 return M
