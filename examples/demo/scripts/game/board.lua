@@ -13,7 +13,7 @@ local root, cells, overlays, hints, pieces, scenery
 local state, onTap
 local theme
 local area = { 0, 0, 1080, 1920 }  -- the screen rectangle the board has (left, top, width, height)
-local place = { x = 0, y = 0, scale = 1, pixels = 1 }  -- where the board is: world origin, scale, cell pixels
+local place = { x = 0, y = 0, scale = 1 }  -- where the board is: world origin and scale
 local panBase, panPixels, panLimit = 0, 0, 0
 local clouds = {}
 
@@ -179,7 +179,6 @@ local function layout()
     local left, top, w, h = area[1], area[2], area[3], area[4]
     local sky = w > h and 1.0 or 1.2
     local px = math.min(h / (state.rows + sky), kMaxOverflow * w / config.columns)
-    place.pixels = px
     place.scale = px * worldPerPixel / config.cell
     place.x = (left + w / 2 - sw / 2) * worldPerPixel
     place.y = (sh / 2 - (top + h)) * worldPerPixel

@@ -128,7 +128,7 @@ function M.hide()
     end
 end
 
--- Builds the screen again (another shape, another language), keeping it on the stage if it was.
+-- Builds the screen again for another shape, keeping it on the stage if it was.
 local function rebuild()
     local shown = M.showing()
     build()
@@ -136,11 +136,6 @@ local function rebuild()
         addToStage()
         refresh()
     end
-end
-
--- The language changed, or progress arrived from the cloud: every text again.
-function M.refresh()
-    if view then rebuild() end
 end
 
 function M.setNet(text)
