@@ -29,6 +29,13 @@ const fs::path kDemo = fs::path(LARKMOOR_SOURCE_DIR) / "examples/demo";
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
+// Runs `script` on a stock Lua in the demo's scripts folder, with its modules on the path.
+testsupport::ProcessResult StockLua(const std::string& script) {
+    TempDir dir;
+    WriteFile(dir / "check.lua", "package.path = './?.lua;' .. package.path\n" + script);
+    return RunCommand("cd " + Quote(kDemo / "scripts") + " && lua5.3 " + Quote(dir / "check.lua"));
+}
+
 // Lines of `text` that match, in order: each expected line must come after the one before.
 ::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines) {
     size_t at = 0;
@@ -177,9 +184,7 @@ TEST(DemoLevels, TheShippedLevelsAreTheEditorsExport) {
 // The demo's texts on a stock Lua: every text has both languages with the same values in it, the
 // English plurals follow the number, and the language follows the host's.
 TEST(DemoTexts, BothLanguagesHaveEveryTextAndTheRightPlurals) {
-    TempDir dir;
-    WriteFile(dir / "check.lua", R"LUA(
-package.path = "./?.lua;" .. package.path
+    auto r = StockLua(R"LUA(
 local texts = require "game/texts"
 local out = {}
 local function say(...) out[#out + 1] = table.concat({...}, " ") end
@@ -211,7 +216,6 @@ texts.fromHost()
 say(texts.language)
 print(table.concat(out, "\n"))
 )LUA");
-    auto r = RunCommand("cd " + Quote(kDemo / "scripts") + " && lua5.3 " + Quote(dir / "check.lua"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "dig left | digs left | 1 piece to find | 3 pieces to find\n"
@@ -246,9 +250,7 @@ TEST(DemoLevels, EveryLevelCanBeClearedAndTheyGetHarder) {
 // The rules on a stock Lua, on small levels written here: which cells can be dug and why not, bombs,
 // mines, when a piece is revealed, the end of a level and running out of digs.
 TEST(DemoRules, DigsFollowTheRules) {
-    TempDir dir;
-    WriteFile(dir / "check.lua", R"LUA(
-package.path = ARGS .. "/?.lua;" .. package.path
+    auto r = StockLua(R"LUA(
 local rules = require "game/rules"
 local function level(t)
     t.mapId, t.bgName, t.bgHeight = 9, "bg_sand", t.bgHeight or 3
@@ -298,7 +300,6 @@ dig(s, 102) dig(s, 103) dig(s, 104)
 say("digs", s.digs, "left", rules.remaining(s))
 print(table.concat(out, "\n"))
 )LUA");
-    auto r = RunCommand("cd " + Quote(kDemo / "scripts") + " && lua5.3 -e 'ARGS=\".\"' " + Quote(dir / "check.lua"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "205 no unreachable\n"
