@@ -13,8 +13,6 @@
 #include <regex>
 #include <thread>
 
-#include <fmt/format.h>
-
 #include "RawClient.h"
 #include "TestSupport.h"
 #include "net/Crypt.h"
@@ -114,10 +112,10 @@ protected:
         port = server->Start();
     }
     static std::string Next(const char* from, int ms) {
-        return fmt::format("the next from {0} waits {1} ms", from, ms);
+        return std::string("the next from ") + from + " waits " + std::to_string(ms) + " ms";
     }
     static std::string Held(const char* from, int ms) {
-        return fmt::format("check held {0} ms after wrong credentials from {1}", ms, from);
+        return "check held " + std::to_string(ms) + " ms after wrong credentials from " + from;
     }
     // The delay lines of the log, in order.
     std::vector<std::string> Delays() {
