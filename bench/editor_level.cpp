@@ -121,7 +121,7 @@ void BM_PaintDragFrame(benchmark::State& state) {
     scene.Open();
     int step = 0;
     bool walk = true;
-    scene.load->BeginStroke("paint");
+    scene.load->BeginStroke("画格子");
     for (auto _ : state) {
         for (int i = 0; i < 4; ++i, ++step) {
             const int key = MapEditorUtils::GetTileKey(1 + step % 15, 1 + (step / 15) % 200);

@@ -185,8 +185,8 @@ void MapEditorLoad::SetOneTile(int key, bool isWalk) {
     tile.isWalk = isWalk;
     tile.UpdateWalkable(isWalk && greenBlock ? &*greenBlock : nullptr);
     if (!building_)
-        history_.Push("paint", {[this, key, isWalk] { SetOneTile(key, !isWalk); },
-                                [this, key, isWalk] { SetOneTile(key, isWalk); }});
+        history_.Push("画格子", {[this, key, isWalk] { SetOneTile(key, !isWalk); },
+                                 [this, key, isWalk] { SetOneTile(key, isWalk); }});
 }
 
 void MapEditorLoad::LoadMapItem() {

@@ -135,6 +135,12 @@ void UI_MapEdMainView::OnConstruct() {
         if (mapEdLoad) mapEdLoad->mapItemNode->SetActive(m_btnMark2->selected());
     });
 
+    // Keys go to the scene area unless a text field takes them: after every touch, whatever it
+    // touched (a button, a drop-down entry, the panel's background), the focus comes back to it.
+    auto& root = UIRoot::Instance();
+    focusRoot_ = root.weak_from_this();
+    focusListener_ = root.AddEventListener(EventType::TouchEnd, [this](EventContext&) { FocusScene(); });
+
     m_modView->SetMapEdLoad(mapEdLoad);
     m_modF->SetMapEdLoad(mapEdLoad, this);
     m_modView->SetVisible(false);
@@ -303,13 +309,13 @@ void UI_MapEdMainView::OnTouchBegin(EventContext& ev) {
     switch (opState) {
         case OpState::Draw:
             ev.CaptureTouch();
-            mapEdLoad->BeginStroke("paint");
+            mapEdLoad->BeginStroke("画格子");
             Paint();
             break;
         case OpState::Add:
             if (CtrlHeld()) {
                 ev.CaptureTouch();
-                mapEdLoad->BeginStroke("delete items");
+                mapEdLoad->BeginStroke("删除物件");
                 if (mapEdLoad->IsTileHasObj(key)) mapEdLoad->DeleteMapItem(key);
             } else if (opAddType != OpAddType::TouchAdd) {
                 if (key >= 1 && mapEdLoad->IsTileHasObj(key)) {
@@ -383,19 +389,36 @@ void UI_MapEdMainView::OnTouchEnd(EventContext& ev) {
     mapEdLoad->EndStroke();
 }
 
+void UI_MapEdMainView::FocusScene() {
+    UIRoot* root = UIRoot::Current();
+    if (!root) return;
+    if (auto* input = dynamic_cast<UIInput*>(root->focus()); input && input->editable) return;
+    root->SetFocus(m_bg);
+}
+
+void UI_MapEdMainView::Dispose() {
+    if (auto root = focusRoot_.lock()) root->RemoveEventListener(focusListener_);
+    focusRoot_.reset();
+    UIComponent::Dispose();
+}
+
 void UI_MapEdMainView::OnKeyDown(EventContext& ev) {
+    // A modal offer (restore or discard) is answered first: S must not save over it.
+    if (UIRoot* root = UIRoot::Current(); root && root->hasModalWindow()) return;
     const int code = ev.input.keyCode;
     if (ev.input.ctrl && mapEdLoad) {
         if (code == kKeyZ && !ev.input.shift) {
+            const std::string step = mapEdLoad->history().undoName();
             if (mapEdLoad->Undo())
-                AfterUndo();
+                AfterUndo("撤销：" + step);
             else
                 ShowMessage("没有可以撤销的操作");
             return;
         }
         if (code == kKeyY || (code == kKeyZ && ev.input.shift)) {
+            const std::string step = mapEdLoad->history().redoName();
             if (mapEdLoad->Redo())
-                AfterUndo();
+                AfterUndo("重做：" + step);
             else
                 ShowMessage("没有可以重做的操作");
             return;
@@ -430,11 +453,11 @@ void UI_MapEdMainView::CenterLevel() {
     mapEdLoad->mapRoot->transform().localPosition.x = world.x;
 }
 
-void UI_MapEdMainView::AfterUndo() {
+void UI_MapEdMainView::AfterUndo(const std::string& message) {
     // The panels may show what the step took back.
     SetAddType(opAddType == OpAddType::SelectOne ? OpAddType::None : opAddType);
     SetFossilType(opFossilType == OpFossilType::SelectOne ? OpFossilType::None : opFossilType);
-    ShowMessage("撤销/重做：" + mapEdLoad->history().undoName());
+    ShowMessage(message);
 }
 
 // ---- Level commands ----

@@ -22,6 +22,7 @@ namespace MapEditor {
 class UI_MapEdMainView : public platform::ui::UIComponent {
 public:
     void OnConstruct() override;
+    void Dispose() override;
 
     // The handlers, reachable for the editor's own tests and scripts.
     void OnModeChanged();
@@ -39,6 +40,8 @@ public:
     void ShowMessage(const std::string& text);
     // When the level has a recovery file: a modal offer to restore or discard it.
     void OfferRecovery(const std::string& id);
+    // Gives the scene area the keyboard focus, unless a text field has it.
+    void FocusScene();
     // The window's caption: the open level and "*" while it has unsaved changes.
     std::string Caption() const;
 
@@ -101,11 +104,14 @@ private:
     void MoveCamera();
     bool CtrlHeld() const;
     bool HasLevel();
-    void AfterUndo();
+    // After an undo or redo: panels that may show what it took back are closed; `message` says which step.
+    void AfterUndo(const std::string& message);
     void OpenAndRemember(const std::string& id);
     void RenderItemCell(int index, platform::ui::UIObject* cell);
     void RenderFossilCell(int index, platform::ui::UIObject* cell);
     std::string defaultHint_;
+    std::weak_ptr<platform::ui::UIObject> focusRoot_;  // the stage whose touches return the focus
+    int focusListener_ = 0;
     std::shared_ptr<platform::ui::UIWindow> recoveryWindow_;  // the restore offer while it is shown
 };
 
