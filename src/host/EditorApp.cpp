@@ -1,11 +1,14 @@
 // The editor's scene and run loop.
 #include "host/EditorApp.h"
 
+#include <cstdio>
+
 #include "assets/AssetManager.h"
 #include "config/CommonConfigs.h"
 #include "host/HostApp.h"
 #include "level_editor/EditorUiHost.h"
 #include "level_editor/MapEditorCFGMgr.h"
+#include "level_editor/MapEditorFiles.h"
 #include "level_editor/MapEditorLoad.h"
 #include "level_editor/UI_MapEdMainView.h"
 #include "level_editor/UI_MapEditorPanels.h"
@@ -45,6 +48,11 @@ platform::GameObjectPtr BuildEditorScene(platform::Engine& engine) {
 }
 
 int RunEditor(const HostOptions& o) {
+    // A folder the editor cannot work on is said before any window opens.
+    if (const std::string problem = MapEditor::EditorDataFolderProblem(o.appData); !problem.empty()) {
+        std::fprintf(stderr, "larkmoor edit: %s\n", problem.c_str());
+        return 1;
+    }
     HostApp app(o, "Larkmoor 关卡编辑器");
     BuildEditorScene(app.engine());
     std::string caption;

@@ -1,3 +1,4 @@
+// The editor's files: level files, Lua exports, the editor state file, and the save that writes them.
 #include "level_editor/MapEditorFiles.h"
 
 #include <algorithm>
@@ -221,5 +222,34 @@ std::string EditorStateText(const std::string& mapId) {
 void WriteEditorState(const std::string& mapId) { WriteWholeFile(GetEditorStatePath(), EditorStateText(mapId)); }
 
 MapEditorData ReadEditorState(const std::string& path) { return ParseMapEditorData(ReadWholeFile(path), path); }
+
+std::string EditorDataFolderProblem(const std::string& appData) {
+    namespace fsys = std::filesystem;
+    if (appData.empty()) return "--app-data is empty: give the editor's data folder";
+    std::error_code ec;
+    if (!fsys::is_directory(appData, ec)) return fmt::format("the data folder {} is not a folder", appData);
+    struct Need {
+        const char* path;
+        const char* what;
+        bool folder;
+    };
+    static constexpr Need kNeeds[] = {{"MapEditor/Config/editorCFG.json", "the editor's configuration", false},
+                                      {"MapEditor/Config", "the level folder", true},
+                                      {"Res/GUI_MapEd/MapEditor/package.json", "the editor's UI package", false}};
+    std::string missing;
+    for (const Need& n : kNeeds) {
+        const fsys::path p = fsys::path(appData) / n.path;
+        if (n.folder ? fsys::is_directory(p, ec) : fsys::is_regular_file(p, ec)) continue;
+        missing += fmt::format("{}{} ({})", missing.empty() ? "" : ", ", n.path, n.what);
+    }
+    if (!missing.empty()) return fmt::format("the data folder {} lacks {}", appData, missing);
+    const std::string config = (fsys::path(appData) / kNeeds[0].path).string();
+    try {
+        ParseEditorCFG(ReadWholeFile(config), config);
+    } catch (const std::exception& e) {
+        return fmt::format("the data folder {}: {}", appData, e.what());
+    }
+    return {};
+}
 
 }  // namespace MapEditor

@@ -55,6 +55,11 @@ void SaveLuaConfig(const std::string& openMapId, const MapEdJSONData& mapData, c
 // An id that is not IsLevelId is refused before any path is built. Returns what the grid dropped.
 GridCells ExportLevel(const std::string& mapId);
 
+// What keeps the editor from starting on the data folder `appData`, as one line naming the folder
+// and what it lacks (the configuration, the level folder, the UI package) or what is wrong with the
+// configuration; empty when nothing does.
+std::string EditorDataFolderProblem(const std::string& appData);
+
 // Editor state file: data folder + "MapEditor/Config/editor.json".
 std::string GetEditorStatePath();
 // The state file's exact text for a level id: { "mapId" : "<id>"}.

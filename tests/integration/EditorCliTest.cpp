@@ -161,3 +161,37 @@ TEST(EditorCli, ItemListCellsShowTheirModels) {
     EXPECT_NEAR((y0 + y1) / 2.0, 547.5, 1.0);
     EXPECT_EQ(px((x0 + x1) / 2, (y0 + y1) / 2), fill);
 }
+
+// A data folder the editor cannot work on is one line naming the folder and what it lacks, before any
+// window opens, and the exit status 1.
+TEST(EditorCli, AWrongDataFolderIsOneClearErrorAndStatusOne) {
+    TempDir data;
+    EditorFiles(data);
+    const auto config = data / "MapEditor/Config/editorCFG.json";
+    TempDir empty, noPackage, damaged;
+    std::filesystem::create_directories(noPackage / "MapEditor/Config");
+    std::filesystem::copy(config, noPackage / "MapEditor/Config/editorCFG.json");
+    std::filesystem::create_directories(damaged / "MapEditor/Config");
+    std::filesystem::copy(data / "Res", damaged / "Res", std::filesystem::copy_options::recursive);
+    testsupport::WriteFile(damaged / "MapEditor/Config/editorCFG.json", "{\"SceneObjectConfig\": [");
+    struct Case {
+        std::string folder;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"", {"--app-data is empty"}},
+        {(data / "nowhere").string(), {(data / "nowhere").string(), "is not a folder"}},
+        {empty.path().string(),
+         {empty.path().string(), "MapEditor/Config/editorCFG.json (the editor's configuration)",
+          "MapEditor/Config (the level folder)", "Res/GUI_MapEd/MapEditor/package.json (the editor's UI package)"}},
+        {noPackage.path().string(), {noPackage.path().string(), "lacks Res/GUI_MapEd/MapEditor/package.json"}},
+        {damaged.path().string(), {damaged.path().string(), "editorCFG.json"}},
+    };
+    for (const Case& c : cases) {
+        auto r = RunCommand(CliPath() + " edit --headless --frames 2 --app-data " + Quote(c.folder));
+        EXPECT_EQ(r.status, 1) << c.folder;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("larkmoor edit: ", 0), 0u) << r.err;
+        for (const auto& s : c.said) EXPECT_NE(r.err.find(s), std::string::npos) << s << " not in " << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(noPackage / "MapEditor/Config/editor.json"));
+}
