@@ -23,6 +23,7 @@ larkmoor_layer(platform/json      SEES platform/fs)
 larkmoor_layer(platform/math)
 larkmoor_layer(platform/xml       SEES platform/fs)
 larkmoor_layer(platform/net)
+larkmoor_layer(platform/process)
 larkmoor_layer(platform/render    SEES platform/fs platform/dl)
 larkmoor_layer(platform/audio     SEES platform/fs platform/dl)
 larkmoor_layer(platform/engine    SEES platform/fs platform/render platform/audio)
@@ -46,7 +47,7 @@ larkmoor_layer(launcher     SEES util platform/http platform/crypto platform/jso
 larkmoor_layer(audio        SEES assets platform/audio)
 larkmoor_layer(camera       SEES util platform/render platform/ui)
 larkmoor_layer(bridges      SEES util platform/services platform/http)
-larkmoor_layer(level_editor SEES assets platform/ui)
+larkmoor_layer(level_editor SEES assets platform/ui platform/process)
 larkmoor_layer(host         SEES assets net launcher audio camera bridges level_editor platform/ui)
 # The packer and the development servers: desktop programs over the subsystems, never the script
 # host itself.
