@@ -114,6 +114,7 @@ void MapEditorLoad::LoadRecord(MapEdJSONData record, const std::string& id) {
     for (auto& f : mapData.fossilList) fossils.push_back(std::make_shared<FossilData>(f));
     ++levelGeneration_;
     RebuildFromRecord();
+    if (onLevelBuilt) onLevelBuilt();
 }
 
 void MapEditorLoad::RebuildFromRecord() {
@@ -256,14 +257,20 @@ void MapEditorLoad::ShowItem(const MapEdJSONItemData& record, uint64_t token) {
             inst->transform().localPosition = MapEditorUtils::GetObjPos(record.x, record.y, w, h);
             if (auto old = mapItemDic.find(key); old != mapItemDic.end()) Destroy(old->second);
             mapItemDic[key] = inst;
-            LoadModelAsync(tilePath, [this, key, token, w, h, type,
+            // The mark lies over the item's model, so that showing marks shows on opaque models too.
+            const auto itemSprite = SpriteOf(inst);
+            const int markOrder = itemSprite ? itemSprite->sortingOrder + 1 : 0;
+            LoadModelAsync(tilePath, [this, key, token, w, h, type, markOrder,
                                       pos = inst->transform().localPosition](GameObjectPtr markModel) {
                 auto t2 = itemTokens_.find(key);
                 if (!markModel || t2 == itemTokens_.end() || t2->second != token) return;
                 auto mark = Utils::CreateInstance(markModel, mapTileNode2, true);
                 mark->transform().localPosition = pos;
                 mark->transform().localScale = {static_cast<float>(w), static_cast<float>(h), 1.0f};
-                if (auto sprite = SpriteOf(mark)) sprite->color = MarkTint(type, 0.5f);
+                if (auto sprite = SpriteOf(mark)) {
+                    sprite->color = MarkTint(type, 0.5f);
+                    sprite->sortingOrder = std::max(sprite->sortingOrder, markOrder);
+                }
                 if (auto old = mapItemMarkDic.find(key); old != mapItemMarkDic.end()) Destroy(old->second);
                 mapItemMarkDic[key] = mark;
             });

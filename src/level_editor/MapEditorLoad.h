@@ -121,6 +121,9 @@ public:
 
     // Sees every message the component logs (refusals, warnings), for the view's message area.
     std::function<void(platform::LogLevel, const std::string&)> onMessage;
+    // Called when a level (or a state of it) has been built in the scene: opened, restored, its rows
+    // changed.
+    std::function<void()> onLevelBuilt;
 
     // Scene and tables (names as the editor's documentation gives them).
     platform::GameObjectPtr mapRoot;
