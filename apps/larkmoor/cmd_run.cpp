@@ -76,6 +76,10 @@ void RegisterRunCommand(CLI::App& app) {
     cmd->add_option("--http-stall-seconds", *stall,
                     "Fail a download that averages under 1 KiB/s for N seconds (default 30)")
         ->check(CLI::PositiveNumber);
+    auto connections = std::make_shared<long>(0);
+    cmd->add_option("--download-connections", *connections,
+                    "Downloads an update runs at once, each on a kept-alive connection (default 8)")
+        ->check(CLI::Range(1, 64));
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
     AddOnOffOption(cmd, "--audio", *audio, "Sound on the audio device (default on; off or no device: silent)");
@@ -90,8 +94,9 @@ void RegisterRunCommand(CLI::App& app) {
                 return MapEditor::IsLevelId(v) ? std::string() : "a level id is 1 to 18 decimal digits";
             },
             "ID"));
-    cmd->callback([o, useLocal, abEncrypt, stall, audio, scripts, res] {
+    cmd->callback([o, useLocal, abEncrypt, stall, connections, audio, scripts, res] {
         if (*stall > 0) o->httpStallSeconds = *stall;
+        if (*connections > 0) o->downloadConnections = *connections;
         o->useLocal = ParseOnOff(*useLocal);
         o->abEncrypt = ParseOnOff(*abEncrypt);
         o->audio = ParseOnOff(*audio).value_or(true);

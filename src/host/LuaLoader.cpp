@@ -1,3 +1,4 @@
+// A loader function as the Lua environment's custom module loader.
 #include "host/LuaLoader.h"
 
 LuaLoader::operator platform::lua::State::ModuleLoader() const {

@@ -1,4 +1,4 @@
-// larkmoor level export: levels re-saved and their Lua exports written, each failure reported.
+// `larkmoor level export`: re-saves level files and writes their Lua exports.
 #include "level_editor/LevelExport.h"
 
 #include <exception>

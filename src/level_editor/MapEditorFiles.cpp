@@ -1,4 +1,4 @@
-// The editor's files: level files, Lua exports, the editor state file, and the save that writes them.
+// The editor's files: level file, Lua export and editor state, read and saved.
 #include "level_editor/MapEditorFiles.h"
 
 #include <algorithm>
