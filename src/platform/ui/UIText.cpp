@@ -69,6 +69,10 @@ struct OpenFont {
 // by path the demo's texts cost about 4.5 MB less for about 2 ms more at start.
 struct FontCache {
     std::map<FontKey, OpenFont> fonts;
+    // Widths of short lines by face and size (a face is sized anew for each size it is asked at):
+    // editors and lists lay out the same few texts (levels, row numbers, names) hundreds of times,
+    // and a shaped measure costs microseconds each.
+    std::map<std::tuple<TTF_Font*, int, std::string>, int> widths;
     ~FontCache() {
         for (auto& [k, f] : fonts)
             if (f.font) TTF_CloseFont(f.font);
@@ -149,13 +153,23 @@ void TextEngine::CloseFonts() {
     for (auto& [k, f] : OpenFonts())
         if (f.font) TTF_CloseFont(f.font);
     OpenFonts().clear();
+    Fonts().widths.clear();  // a face's address may be reused by the next one opened
 }
 
 int TextEngine::MeasureLine(const TextFormat& fmt, const std::string& utf8, int fontSize) {
     TTF_Font* f = FontFor(fmt, fontSize);
     if (!f || utf8.empty()) return 0;
+    constexpr size_t kLongestRemembered = 64, kMostRemembered = 8192;
+    auto& widths = Fonts().widths;
+    const bool remember = utf8.size() <= kLongestRemembered;
+    if (remember)
+        if (auto it = widths.find(std::tuple{f, fontSize, utf8}); it != widths.end()) return it->second;
     int w = 0, h = 0;
     if (TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) return 0;
+    if (remember) {
+        if (widths.size() >= kMostRemembered) widths.clear();
+        widths.emplace(std::tuple{f, fontSize, utf8}, w);
+    }
     return w;
 }
 
