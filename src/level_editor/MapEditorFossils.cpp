@@ -19,7 +19,7 @@ using namespace nodes;
 GameObjectPtr MapEditorLoad::BuildFossilObj(const SubFossilCFG& cfg) {
     auto node = MakeChild(mapFossilNode, "fossil");
     std::weak_ptr<GameObject> weak = node;
-    LoadModelAsync(PathUtils::GetPrefabPath(cfg.Model, PathType::Fossil), [weak](GameObjectPtr model) {
+    models_.Load(PathUtils::GetPrefabPath(cfg.Model, PathType::Fossil), [weak](GameObjectPtr model) {
         auto parent = weak.lock();
         if (!model || !parent || parent->destroyed()) return;
         auto inst = Utils::CreateInstance(model, parent, true);
