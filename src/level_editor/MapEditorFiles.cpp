@@ -205,7 +205,7 @@ GridCells ExportLevel(const std::string& mapId) {
 
 std::string CopyLuaExport(const std::string& mapId, const std::string& folder) {
     if (!IsLevelId(mapId)) throw EditorFileError(fmt::format("level id \"{}\" is not decimal digits", mapId));
-    const std::string target = (std::filesystem::path(folder) / fmt::format("map_{0}.lua", mapId)).string();
+    std::string target = (std::filesystem::path(folder) / fmt::format("map_{0}.lua", mapId)).string();
     const std::string text = ReadWholeFile(MapEditorUtils::GetMapLuaPath(mapId));
     try {
         platform::fs::WriteAtomic(target, text, true);

@@ -29,8 +29,6 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid));
 }
 
-ChildProcess::~ChildProcess() = default;
-
 bool ChildProcess::Reap(bool block) {
     if (status_) return true;
     int raw = 0;

@@ -16,7 +16,7 @@ public:
     // this process. Throws std::runtime_error naming the program and the reason when it cannot start.
     static std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments);
     // A child still running is left running (it is the user's to close); its end is no longer seen.
-    ~ChildProcess();
+    ~ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
