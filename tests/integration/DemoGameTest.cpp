@@ -309,7 +309,7 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
     EXPECT_GT(frameColour.g, 220);
 
     // The next run has level 2 open and shows the totals; the shipped input script still picks level 1
-    // from the list. A damaged save is a new player, not a crash.
+    // from the list. A damaged save is a new player, not a crash, and is kept aside, not overwritten.
     auto again = Play((kDemo / "input/play.txt").string(), "--frames 130");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(
@@ -320,7 +320,17 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
     fs::remove_all(tmp / "data/saved-games");
     auto damaged = Play((tmp / "level.txt").string(), "--frames 30");
     ASSERT_EQ(damaged.status, 0) << damaged.err;
-    EXPECT_TRUE(InOrder(damaged.out, {"progress: a new player", "start screen: 3 levels, level 1 open"}));
+    const std::string kept = "progress: progress.sav cannot be read (damaged, or saved under another key); kept as ";
+    EXPECT_TRUE(InOrder(damaged.out, {kept, ", and a new player starts", "start screen: 3 levels, level 1 open"}))
+        << damaged.out;
+    EXPECT_EQ(damaged.out.find(kept), damaged.out.rfind(kept));
+    std::vector<fs::path> aside;
+    for (auto& e : fs::directory_iterator(tmp / "data"))
+        if (e.path().filename().string().rfind("progress.sav.unreadable-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(damaged.out.find(kept + aside[0].filename().string()), std::string::npos) << damaged.out;
+    EXPECT_EQ(ReadFile(aside[0]), "not a save");
+    EXPECT_NE(ReadFile(tmp / "data/progress.sav"), "not a save");  // the new player's save
 }
 
 // Leaving the game (the pause event) schedules the reminder an hour ahead; the saves run before it.

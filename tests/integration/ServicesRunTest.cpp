@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "platform/json/Json.h"
 #include "platform/render/ImageFile.h"
+#include "platform/services/desktop/DesktopNotifications.h"
 #include "util/DataBaseManager.h"
 
 using testsupport::ReadFile;
@@ -73,6 +74,26 @@ TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
     EXPECT_TRUE(Has(again.out, "progress: restored, level 1 open, score 0")) << again.out;
     auto schedule = platform::ParseJson(ReadFile(tmp / "data/notifications.json"), "notifications.json");
     EXPECT_EQ(schedule["notifications"].size(), 3u);
+}
+
+// Whatever a schedule file holds, the listing is one line per notification with five fields: a tab,
+// a line break or an escape sequence in a stored text is printed escaped.
+TEST_F(ServicesRunTest, TheListingEscapesControlCharactersOfStoredTexts) {
+    namespace services = platform::services;
+    services::NotificationSchedule schedule;
+    services::NotificationRecord n;
+    n.id = 7;
+    n.channel = "fossil\x07notice";
+    n.title = "Fossils\tare\nforged\t1\x1b[2J\\";
+    n.text = std::string("化石\r") + '\0' + "end";
+    n.fireTime = services::ParseLocalDateTime("2026-12-24 20:00:00");
+    schedule.notifications.push_back(n);
+    services::WriteNotificationSchedule(data() + "/notifications.json", schedule);
+    auto list = RunCommand(cli + " notifications list --data " + data());
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "2026-12-24 20:00:00\t7\tfossil\\x07notice\tFossils\\x09are\\x0aforged\\x091\\x1b[2J\\x5c\t"
+              "化石\\x0d\\x00end\n");
 }
 
 TEST_F(ServicesRunTest, AdQaSwitchesAndBadSettingsAreHonoured) {

@@ -2,8 +2,9 @@
 // and a null device that records every call (null/).
 //
 // Clips are decoded with libsndfile. A short clip is decoded once into a buffer shared by every
-// source that plays it; a clip longer than kStreamAbove seconds keeps its encoded bytes and is
-// decoded while it plays, a few buffers ahead, off the main thread.
+// source that plays it; a clip longer than kStreamAbove seconds, or whose length its header does not
+// say, keeps its encoded bytes and is decoded while it plays, a few buffers ahead, off the main
+// thread.
 //
 // Main thread only, except where a back end says otherwise.
 #pragma once
@@ -30,10 +31,14 @@ public:
 struct ClipInfo {
     int channels = 0;
     int sampleRate = 0;
-    int64_t frames = 0;
+    int64_t frames = 0;  // 0: not known
     bool streamed = false;
     double length() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0; }
 };
+
+// Whether a clip is streamed rather than decoded into memory, as its header describes it: a clip of
+// unknown length may be of any length.
+inline bool StreamsClip(const ClipInfo& header) { return header.frames <= 0 || header.length() > kStreamAbove; }
 
 // Sound data ready for sources. Created by the device; shared by every source that plays it.
 class Clip {

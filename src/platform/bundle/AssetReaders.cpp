@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/bundle/Assets.h"
+#include "platform/render/ImageFile.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/engine/Renderers.h"
 #include "platform/json/Json.h"
@@ -84,8 +85,6 @@ bool SpriteAtlasManager::RequestAtlas(const std::string& atlasName, const Receiv
 }
 
 namespace {
-// Larger images are refused before decoding: a few header bytes must not make us allocate gigabytes.
-constexpr uint32_t kMaxTextureSide = 8192;
 // Templates nest; a bound keeps a hostile file from exhausting the stack or the scene.
 constexpr int kMaxTemplateDepth = 64;
 constexpr size_t kMaxTemplateNodes = 20000;
@@ -127,20 +126,11 @@ std::shared_ptr<Texture2D> TextureRef(const std::string& ref, const std::string&
     return tex;
 }
 
-uint32_t BigEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 }  // namespace
 
 std::shared_ptr<Texture2D> ReadTexture(std::string_view png, const std::string& name, const std::string& source) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    // Signature, then the IHDR chunk: length, "IHDR", width, height.
-    if (png.size() < 33 || std::memcmp(png.data(), kSignature, 8) != 0 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
-        Bad(source, "not a PNG image");
-    auto* raw = reinterpret_cast<const unsigned char*>(png.data());
-    uint32_t w = BigEndian32(raw + 16), h = BigEndian32(raw + 20);
-    if (w == 0 || h == 0 || w > kMaxTextureSide || h > kMaxTextureSide)
-        Bad(source, "image size " + std::to_string(w) + "x" + std::to_string(h) + " is not supported");
+    // Larger images are refused before decoding: a few header bytes must not make us allocate gigabytes.
+    if (std::string why = render::CheckPngHeader(png); !why.empty()) Bad(source, why);
 
     SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
     if (!rw) Bad(source, std::string("cannot read the image: ") + SDL_GetError());

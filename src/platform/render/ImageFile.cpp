@@ -11,7 +11,25 @@
 
 namespace platform::render {
 
+std::string CheckPngHeader(std::string_view png) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    // Signature, then the IHDR chunk: length, "IHDR", width, height.
+    if (png.size() < 33 || std::memcmp(png.data(), kSignature, 8) != 0 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+        return "not a PNG image";
+    auto be32 = [&](size_t at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(png.data()) + at;
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0) return "image size " + std::to_string(w) + "x" + std::to_string(h) + " is empty";
+    if (w > kMaxImageSide || h > kMaxImageSide)
+        return "image size " + std::to_string(w) + "x" + std::to_string(h) + " is over the image limit of " +
+               std::to_string(kMaxImageSide) + " pixels a side";
+    return {};
+}
+
 Image DecodePng(std::string_view bytes, const std::string& source) {
+    if (std::string why = CheckPngHeader(bytes); !why.empty()) throw std::runtime_error(source + ": " + why);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) throw std::runtime_error(source + ": cannot read the image: " + SDL_GetError());
     SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, "PNG");

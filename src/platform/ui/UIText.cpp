@@ -206,17 +206,30 @@ TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, in
         if (cps.empty()) {
             out.lines.push_back("");
             known.push_back(0);
+            continue;
+        }
+        if (!wrap || limit <= 0 || singleLine) {
+            out.lines.push_back(para);
+            known.push_back(-1);
+            continue;
         }
         while (at < cps.size()) {
-            std::string rest = Join(cps, at, cps.size());
-            const int w = MeasureLine(fmt, rest, fontSize);
-            if (!wrap || limit <= 0 || w <= limit || singleLine) {
-                out.lines.push_back(rest);
+            // A window of the rest, doubled until it no longer fits or holds all of it: measuring the
+            // whole rest for every line made a long paragraph cost its length squared.
+            size_t end = at;
+            int w = 0;
+            for (size_t window = 4;; window *= 2) {
+                end = std::min(cps.size(), at + window);
+                w = MeasureLine(fmt, Join(cps, at, end), fontSize);
+                if (w > limit || end == cps.size()) break;
+            }
+            if (w <= limit) {
+                out.lines.push_back(Join(cps, at, end));
                 known.push_back(w);
                 break;
             }
             // The longest prefix that fits, backed off to a break opportunity.
-            size_t lo = at + 1, hi = cps.size(), fit = at + 1;
+            size_t lo = at + 1, hi = end, fit = at + 1;
             while (lo <= hi) {
                 const size_t mid = (lo + hi) / 2;
                 if (MeasureLine(fmt, Join(cps, at, mid), fontSize) <= limit) {
@@ -247,9 +260,18 @@ TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, in
         static const std::string dots = "\xE2\x80\xA6";  // …
         for (auto& line : out.lines) {
             if (MeasureLine(fmt, line, fontSize) <= limit) continue;
+            // The longest prefix that fits with the dots (searched: a long line cut one character at
+            // a time cost its length squared).
             auto cps = SplitCodePoints(line);
-            while (!cps.empty() && MeasureLine(fmt, Join(cps, 0, cps.size()) + dots, fontSize) > limit) cps.pop_back();
-            line = Join(cps, 0, cps.size()) + dots;
+            size_t lo = 0, hi = cps.size();
+            while (lo < hi) {
+                const size_t mid = (lo + hi + 1) / 2;
+                if (MeasureLine(fmt, Join(cps, 0, mid) + dots, fontSize) <= limit)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            line = Join(cps, 0, lo) + dots;
             known[static_cast<size_t>(&line - out.lines.data())] = -1;
         }
     }
@@ -263,46 +285,100 @@ TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, in
     return out;
 }
 
+namespace {
+
+// The part of a line, `x0` from the surface's left edge, that can show on a surface `width` wide:
+// whole code points, from the last that starts before the edge to the first that ends past the other;
+// x0 moves to where that part starts.
+std::string VisiblePart(const TextFormat& fmt, int fontSize, const std::string& line, int lineWidth, int& x0,
+                        int width) {
+    if (x0 >= 0 && x0 + lineWidth <= width) return line;
+    const auto cps = SplitCodePoints(line);
+    auto prefix = [&](size_t n) { return TextEngine::MeasureLine(fmt, Join(cps, 0, n), fontSize); };
+    // first: the most code points that end at or before the left edge
+    size_t lo = 0, hi = cps.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (x0 + prefix(mid) <= 0)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const size_t first = lo;
+    // end: the fewest code points that reach the right edge
+    lo = first, hi = cps.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (x0 + prefix(mid) >= width)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const size_t end = std::min(cps.size(), lo + 1);
+    x0 += first > 0 ? prefix(first) : 0;
+    return Join(cps, first, end);
+}
+
+}  // namespace
+
 std::shared_ptr<render::Image> TextEngine::Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth,
-                                                     float scale) {
+                                                     int boxHeight, float scale) {
     auto img = std::make_shared<render::Image>();
     // At another scale the lines are measured again at the scaled size: glyph widths do not scale
-    // exactly, and the image must hold what the font draws.
+    // exactly, and the image must hold what the font draws. Only the lines drawn are measured, unless
+    // the text has no box and its width is the widest line's.
     const bool scaled = scale != 1;
     const int fontSize = scaled ? std::max(1, static_cast<int>(std::lround(layout.fontSize * scale))) : layout.fontSize;
     std::vector<int> widths = layout.lineWidths;
     int width = layout.width, lineHeight = layout.lineHeight, spacing = fmt.lineSpacing;
+    const int n = static_cast<int>(layout.lines.size());
     if (scaled) {
-        width = 0;
-        for (size_t i = 0; i < layout.lines.size(); ++i) {
-            widths[i] = MeasureLine(fmt, layout.lines[i], fontSize);
-            width = std::max(width, widths[i]);
-        }
         lineHeight = LineHeight(fmt, fontSize);
         spacing = static_cast<int>(std::lround(fmt.lineSpacing * scale));
         boxWidth = static_cast<int>(std::lround(boxWidth * scale));
+        boxHeight = static_cast<int>(std::lround(boxHeight * scale));
+        if (boxWidth <= 0) {
+            width = 0;
+            for (size_t i = 0; i < layout.lines.size(); ++i)
+                width = std::max(width, widths[i] = MeasureLine(fmt, layout.lines[i], fontSize));
+        }
     }
-    const int n = static_cast<int>(layout.lines.size());
-    img->width = std::max(width, boxWidth);
-    img->height = scaled ? n * lineHeight + std::max(0, n - 1) * spacing : layout.height;
+    const int height = scaled ? n * lineHeight + std::max(0, n - 1) * spacing : layout.height;
+    // The surface is the box (what lies outside it does not show), else the text itself.
+    int top = 0;  // where the first line lies on the surface
+    img->width = boxWidth > 0 ? boxWidth : width;
+    img->height = height;
+    if (boxHeight > 0 && height > boxHeight) {
+        img->height = boxHeight;
+        if (fmt.valign == VertAlignType::Middle)
+            top = static_cast<int>(std::floor((boxHeight - height) / 2.0));
+        else if (fmt.valign == VertAlignType::Bottom)
+            top = boxHeight - height;
+    }
+    img->width = std::min(img->width, kMaxSurfaceSide);
+    img->height = std::min({img->height, kMaxSurfaceSide, kMaxSurfacePixels / std::max(1, img->width)});
     if (img->width <= 0 || img->height <= 0) return img;
     img->rgba.assign(static_cast<size_t>(img->width) * img->height * 4, 0);
     TTF_Font* f = FontFor(fmt, fontSize);
     if (!f) return img;
     const SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < layout.lines.size(); ++i) {
-        if (layout.lines[i].empty()) continue;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, layout.lines[i].c_str(), white);
+        const int y0 = top + static_cast<int>(i) * (lineHeight + spacing);
+        if (y0 >= img->height) break;
+        if (layout.lines[i].empty() || y0 + lineHeight <= 0) continue;
+        if (scaled && boxWidth > 0) widths[i] = MeasureLine(fmt, layout.lines[i], fontSize);
+        int x0 = 0;
+        if (fmt.align == AlignType::Center) x0 = (img->width - widths[i]) / 2;
+        if (fmt.align == AlignType::Right) x0 = img->width - widths[i];
+        const std::string shown = VisiblePart(fmt, fontSize, layout.lines[i], widths[i], x0, img->width);
+        if (shown.empty()) continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, shown.c_str(), white);
         if (!s) continue;
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(s);
         if (!rgba) continue;
-        int x0 = 0;
-        if (fmt.align == AlignType::Center) x0 = (img->width - widths[i]) / 2;
-        if (fmt.align == AlignType::Right) x0 = img->width - widths[i];
-        const int y0 = static_cast<int>(i) * (lineHeight + spacing);
         SDL_LockSurface(rgba);
-        for (int y = 0; y < rgba->h && y0 + y < img->height; ++y) {
+        for (int y = std::max(0, -y0); y < rgba->h && y0 + y < img->height; ++y) {
             const auto* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
             for (int x = 0; x < rgba->w; ++x) {
                 const int dx = x0 + x;
@@ -417,15 +493,19 @@ void UIText::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     const float wanted = dc.pixelScale > 0 ? dc.pixelScale : 1;
     if (imageDirty_ || !image_ || wanted != imageWanted_) {
         const int box = autoSize_ == AutoSizeType::Both ? 0 : static_cast<int>(size_.x);
+        const bool fixedHeight = autoSize_ == AutoSizeType::None || autoSize_ == AutoSizeType::Shrink;
+        const int boxHeight = fixedHeight ? static_cast<int>(size_.y) : 0;
         float scale = wanted;
         if (scale > 1) {
-            const float side = static_cast<float>(std::max({1, layout_.width, box, layout_.height}));
-            scale = std::min({scale, std::max(1.0f, TextEngine::kMaxScaledSide / side),
+            // The side of what is rasterised: the box, or the text where it has none.
+            const int shownHeight = boxHeight > 0 ? std::min(layout_.height, boxHeight) : layout_.height;
+            const float side = static_cast<float>(std::max({1, box > 0 ? box : layout_.width, shownHeight}));
+            scale = std::min({scale, std::max(1.0f, TextEngine::kMaxSurfaceSide / side),
                               std::max(1.0f, static_cast<float>(TextEngine::kMaxFontSize) /
                                                  static_cast<float>(std::max(1, layout_.fontSize)))});
         }
         if (!image_) image_ = std::make_shared<UiImage>();
-        image_->pixels = TextEngine::Rasterise(DisplayFormat(), layout_, box, scale);
+        image_->pixels = TextEngine::Rasterise(DisplayFormat(), layout_, box, boxHeight, scale);
         ++image_->version;
         imageScale_ = scale;
         imageWanted_ = wanted;

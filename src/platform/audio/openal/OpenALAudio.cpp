@@ -362,21 +362,24 @@ std::string OpenALDevice::deviceName() const {
 }
 
 ClipPtr OpenALDevice::LoadClip(std::shared_ptr<const std::string> encoded, const std::string& name) {
-    ClipInfo info = ProbeClip(*encoded, name);
-    if (info.length() > kStreamAbove) {
+    const ClipInfo header = ProbeClip(*encoded, name);
+    ClipInfo info = header;
+    std::optional<std::vector<int16_t>> pcm;
+    if (!StreamsClip(header)) pcm = DecodeClip(*encoded, name, info);
+    if (!pcm) {
         // The probe has read the headers; the stream thread opens its own decoder when it plays.
+        info = header;
         info.streamed = true;
         info.channels = info.channels == 1 ? 1 : 2;
         auto clip = std::make_shared<OpenALClip>(shared_, name, info);
         clip->encoded = std::move(encoded);
         return clip;
     }
-    std::vector<int16_t> pcm = DecodeClip(*encoded, name, info);
     auto clip = std::make_shared<OpenALClip>(shared_, name, info);
     alGetError();
     alGenBuffers(1, &clip->buffer);
-    alBufferData(clip->buffer, FormatOf(info.channels), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
-                 info.sampleRate);
+    alBufferData(clip->buffer, FormatOf(info.channels), pcm->data(),
+                 static_cast<ALsizei>(pcm->size() * sizeof(int16_t)), info.sampleRate);
     if (alGetError() != AL_NO_ERROR) throw DecodeError(name + ": OpenAL refused the decoded samples");
     return clip;
 }
