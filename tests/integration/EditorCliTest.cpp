@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "EditorSession.h"
+#include "MemoryBound.h"
 #include "TestSupport.h"
 #include "platform/render/ImageFile.h"
 
@@ -216,7 +217,8 @@ TEST(EditorCli, AWrongDataFolderIsOneClearErrorAndStatusOne) {
         {damaged.path().string(), {damaged.path().string(), "editorCFG.json"}},
     };
     for (const Case& c : cases) {
-        auto r = RunCommand(CliPath() + " edit --headless --frames 2 --app-data " + Quote(c.folder));
+        auto r = RunCommand(testsupport::MemoryLimitedCommand(512) + CliPath() +
+                            " edit --headless --frames 2 --app-data " + Quote(c.folder));
         EXPECT_EQ(r.status, 1) << c.folder;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.err.rfind("larkmoor edit: ", 0), 0u) << r.err;
