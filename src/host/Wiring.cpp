@@ -2,7 +2,7 @@
 //   platform::ui::UIButton::clickNotification  each button click, to the scripts' "MainClick"
 //                                              (LuaManager::Click), before the button's own logic
 //   platform::ui::UIButton::playSound          a button's own click sound, to AudioManager::PlaySound
-//   platform::audio::SetDeviceOpener           the device the first sound opens (OpenAL or null)
+//   platform::audio::SetDeviceOpener           the device the first sound opens (the output or null)
 // Utils.CleanMemory is no slot: the host does it (CleanMemory.cpp) and hands it to the Utils binding.
 #include "host/Wiring.h"
 
@@ -12,7 +12,6 @@
 #include "audio/AudioManager.h"
 #include "host/LuaManager.h"
 #include "platform/audio/null/NullAudio.h"
-#include "platform/audio/openal/OpenALAudio.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/ui/UIButton.h"
 
@@ -45,7 +44,7 @@ void WireAudioDevice(bool wanted) {
     }
     platform::audio::SetDeviceOpener([toNull]() -> std::shared_ptr<platform::audio::Device> {
         std::string why;
-        if (auto device = platform::audio::OpenALDevice::Open(&why)) return device;
+        if (auto device = platform::audio::OpenOutputDevice(&why)) return device;
         return toNull(why);
     });
 }

@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Physics.h"
+#include "platform/render/Keys.h"
 #include "platform/ui/HostTexts.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
@@ -25,7 +26,7 @@ using platform::EngineLog;
 namespace {
 
 constexpr int kTab = 9, kSpace = 32, kKeyS = 115, kKeyY = 121, kKeyZ = 122;
-constexpr int kF5 = (1 << 30) | 62;  // key codes are SDL's: a function key is its scan code with bit 30
+const int kF5 = platform::render::KeyFromName("F5");
 
 // A stage point in the cameras' screen space.
 glm::vec2 StageToScreen(glm::vec2 stage) { return UIRoot::Instance().StageToScreen(stage); }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "BackEnds.h"
 #include "EditorSession.h"
 #include "TestSupport.h"
 #include "level_editor/MapEditorFiles.h"
@@ -204,6 +205,7 @@ TEST_P(EditorDesigner, EditsAShippedLevelByClicksAndPlaysIt) {
 // With 显示标记 on, each item's mark is drawn over its model: turning it off changes what its cells
 // show, opaque models included.
 TEST(EditorMarks, TheMarksToggleShowsOnItemModels) {
+    LARKMOOR_NEEDS_PIXELS();
     const EditorScreen screen{1600, 1000};
     Workspace ws;
     const ShippedLevel level(ws.appData());

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BackEnds.h"
 #include "TestSupport.h"
 #include "platform/json/Json.h"
 #include "platform/render/ImageFile.h"
@@ -201,8 +202,9 @@ function Main()
 end
 )");
     const std::string during = (tmp / "during.png").string(), after = (tmp / "after.png").string();
-    auto r = Run("LARKMOOR_ADS=delay:0.2,duration:2",
-                 "--size 270x480 --frames 220 --screenshot 80:" + during + " --screenshot 215:" + after);
+    auto r = Run("LARKMOOR_ADS=delay:0.2,duration:2", "--size 270x480 --frames 220" +
+                                                          testsupport::ScreenshotOption(80, during) +
+                                                          testsupport::ScreenshotOption(215, after));
     ASSERT_EQ(r.status, 0) << r.err;
     // Shown before frame 40, rewarded two seconds (120 frames) later, so frame 80 is inside the ad
     // and frame 215 after it.
@@ -215,6 +217,7 @@ end
     EXPECT_GT(rewardAt, 80);
     EXPECT_LT(rewardAt, 215);
 
+    LARKMOOR_NEEDS_PIXELS();
     auto green = [](int r, int g, int b) { return r < 30 && g > 100 && b < 30; };
     auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
     auto inAd = platform::render::DecodePng(ReadFile(during), during);
@@ -246,21 +249,23 @@ end
               "40 down 0 270 737\n41 up 0 270 737\n");
     const std::string shot = (tmp / "picker.png").string();
     auto r = Run("LARKMOOR_PLAYER=tester", "--size 540x960 --frames 50 --input-script " + (tmp / "input.txt").string() +
-                                               " --screenshot 15:" + shot);
+                                               testsupport::ScreenshotOption(15, shot));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto picked = r.err.find("game services: picked beta");
     const auto closed = r.err.find("game services: picker closed, nothing picked");
     ASSERT_NE(picked, std::string::npos) << r.err;
     ASSERT_NE(closed, std::string::npos) << r.err;
     EXPECT_LT(picked, closed);
-    auto img = platform::render::DecodePng(ReadFile(shot), shot);
-    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
-    EXPECT_GT(CountPixels(img, 80, 320, 270, 370, white), 20) << "the second row's name is not drawn";
 
     // Headless without an input script nobody can answer: the first saved game is taken.
     auto first = Run("LARKMOOR_PLAYER=tester", "--frames 15");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.err.find("game services: picked alpha"), std::string::npos) << first.err;
+
+    LARKMOOR_NEEDS_PIXELS();
+    auto img = platform::render::DecodePng(ReadFile(shot), shot);
+    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    EXPECT_GT(CountPixels(img, 80, 320, 270, 370, white), 20) << "the second row's name is not drawn";
 }
 
 }  // namespace

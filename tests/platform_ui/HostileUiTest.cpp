@@ -3,11 +3,12 @@
 // error or a bounded picture, under a memory ceiling.
 #include <gtest/gtest.h>
 
+#include "BackEnds.h"
 #include "MemoryBound.h"
 #include "UiFixture.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/render/null/NullRenderer.h"
-#include "platform/render/sdl/SdlDisplay.h"
+#include "platform/render/Display.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiPreview.h"
@@ -63,6 +64,7 @@ TEST_F(HostileUi, OneBuildMakesAtMostTheBuildLimitOfObjects) {
 // Lines far wider and far more than a 400 x 400 box shows: the surface is the box, and what is drawn
 // on it is the part of the text the box holds.
 TEST_F(HostileUi, TextsRasteriseWhatTheirBoxShows) {
+    LARKMOOR_NEEDS_FONTS();
     testsupport::MemoryCeiling ceiling(256);
     TextFormat fmt;
     fmt.size = 512;
@@ -99,6 +101,7 @@ TEST_F(HostileUi, TextsRasteriseWhatTheirBoxShows) {
 
 // A text that fits its box is drawn as before: at its own height, aligned in the box.
 TEST_F(HostileUi, ATextThatFitsItsBoxIsNotCut) {
+    LARKMOOR_NEEDS_FONTS();
     TextFormat fmt;
     fmt.size = 24;
     fmt.align = AlignType::Center;
@@ -194,10 +197,11 @@ TEST_F(HostileUi, ADrawTheRendererRefusesIsSkippedAndSaidOnce) {
 // Nine-slice insets the picture cannot hold (made here, since a package with them is refused as it
 // is added) draw the picture stretched, not geometry the renderer refuses.
 TEST_F(HostileUi, InsetsLargerThanThePictureDrawItStretched) {
+    LARKMOOR_NEEDS_PIXELS();
     platform::render::DisplayOptions o;
     o.headless = true;
     o.width = o.height = 32;
-    auto display = platform::render::OpenSdlDisplay(o);
+    auto display = platform::render::OpenDisplay(o);
     auto& renderer = display->renderer();
     auto target = renderer.CreateTarget(32, 32);
     renderer.SetTarget(target);

@@ -1,10 +1,10 @@
 // The audio seam: a device with one listener, clips and sources. Back ends: OpenAL Soft (openal/)
-// and a null device that records every call (null/).
+// and a null device that records every call (null/); the null build has only the latter (none/).
 //
-// Clips are decoded with libsndfile. A short clip is decoded once into a buffer shared by every
-// source that plays it; a clip longer than kStreamAbove seconds, or whose length its header does not
-// say, keeps its encoded bytes and is decoded while it plays, a few buffers ahead, off the main
-// thread.
+// Clips are decoded with libsndfile (sndfile/); the null build cannot decode them. A short clip is
+// decoded once into a buffer shared by every source that plays it; a clip longer than kStreamAbove
+// seconds, or whose length its header does not say, keeps its encoded bytes and is decoded while it
+// plays, a few buffers ahead, off the main thread.
 //
 // Main thread only, except where a back end says otherwise.
 #pragma once
@@ -106,5 +106,9 @@ void SetCurrentDevice(std::shared_ptr<Device> device);
 // Opens the device when something first needs it, so a run that plays no sound never starts the
 // audio library or its output. Replaces the current device and any earlier opener.
 void SetDeviceOpener(std::function<std::shared_ptr<Device>()> opener);
+
+// The default output of this build's back end (OpenAL Soft's); null, with the reason in `why`, when
+// none opens or the build has none.
+std::shared_ptr<Device> OpenOutputDevice(std::string* why);
 
 }  // namespace platform::audio

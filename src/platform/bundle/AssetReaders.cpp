@@ -1,6 +1,5 @@
-// Readers of the asset types: PNG through SDL2_image, the JSON kinds through the JSON facade.
-#include <SDL.h>
-#include <SDL_image.h>
+// Readers of the asset types: PNG through the render layer's codec, the JSON kinds through the JSON
+// facade.
 
 #include <cmath>
 #include <cstring>
@@ -12,9 +11,9 @@
 #include <stdexcept>
 
 #include "platform/bundle/Assets.h"
-#include "platform/render/ImageFile.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/engine/Renderers.h"
+#include "platform/render/ImageFile.h"
 #include "platform/json/Json.h"
 #include "platform/json/Record.h"
 
@@ -132,36 +131,17 @@ std::shared_ptr<Texture2D> ReadTexture(std::string_view png, const std::string& 
     // Larger images are refused before decoding: a few header bytes must not make us allocate gigabytes.
     if (std::string why = render::CheckPngHeader(png); !why.empty()) Bad(source, why);
 
-    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
-    if (!rw) Bad(source, std::string("cannot read the image: ") + SDL_GetError());
-    SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, "PNG");
-    if (!decoded) Bad(source, std::string("cannot decode the image: ") + IMG_GetError());
-    // Decoders mostly give RGBA already; convert only when they do not.
-    SDL_Surface* rgba = decoded;
-    if (decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(decoded);
-        if (!rgba) Bad(source, std::string("cannot convert the image: ") + SDL_GetError());
+    render::Image image;
+    try {
+        image = render::DecodePng(png, source);
+    } catch (const std::runtime_error& e) {
+        throw BundleError(e.what());
     }
-
     auto tex = std::make_shared<Texture2D>();
     tex->name = name;
-    tex->width = rgba->w;
-    tex->height = rgba->h;
-    const size_t row = static_cast<size_t>(rgba->w) * 4;
-    tex->pixels.resize(row * static_cast<size_t>(rgba->h));
-    SDL_LockSurface(rgba);
-    if (static_cast<size_t>(rgba->pitch) == row) {
-        std::memcpy(tex->pixels.data(), rgba->pixels, tex->pixels.size());
-    } else {
-        for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(
-                tex->pixels.data() + row * static_cast<size_t>(y),
-                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
-                row);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    tex->width = image.width;
+    tex->height = image.height;
+    tex->pixels = std::move(image.rgba);
     return tex;
 }
 

@@ -1,4 +1,4 @@
-// PNG encoding and decoding of CPU images (SDL2_image).
+// PNG encoding and decoding of CPU images (libpng, opened on first use).
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,8 @@ inline constexpr uint32_t kMaxImageSide = 8192;
 // 0 or over kMaxImageSide (named in the reason).
 std::string CheckPngHeader(std::string_view bytes);
 
-// Throws std::runtime_error naming `source` when the bytes are not a PNG it can decode, or one larger
-// than kMaxImageSide a side.
+// Any PNG (palette, grey, 16-bit, interlaced) as 8-bit RGBA. Throws std::runtime_error naming
+// `source` when the bytes are not a PNG it can decode, or one larger than kMaxImageSide a side.
 Image DecodePng(std::string_view bytes, const std::string& source);
 // Encodes to PNG bytes; throws std::runtime_error on failure.
 std::string EncodePng(const Image& image);

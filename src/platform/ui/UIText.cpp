@@ -1,8 +1,6 @@
-// Text layout and rasterising through SDL2_ttf, text fields, and the editing of text inputs.
+// Text layout and rasterising through the render layer's fonts, text fields, and the editing of text
+// inputs.
 #include "platform/ui/UIText.h"
-
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +11,8 @@
 #include <tuple>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/render/Font.h"
+#include "platform/render/Keys.h"
 #include "platform/ui/FontRegistry.h"
 #include "platform/ui/UIGraph.h"
 
@@ -57,35 +57,28 @@ struct FontKey {
     bool operator<(const FontKey& o) const { return std::tie(path, face) < std::tie(o.path, o.face); }
 };
 struct OpenFont {
-    TTF_Font* font = nullptr;
+    std::unique_ptr<render::Font> font;
     int size = 0;
 };
 
-// Open fonts, closed (and SDL_ttf shut down) when the process ends.
+// Open fonts, closed when the process ends.
 //
 // A face is opened by path, so FreeType reads the parts of the file it needs into its own buffers.
 // Mapping the file instead looked cheaper (no read calls) but costs far more memory: from a mapping
 // FreeType and HarfBuzz touch megabytes of a CJK collection's pages, all of which then stay resident;
 // by path the demo's texts cost about 4.5 MB less for about 2 ms more at start.
-struct FontCache {
-    std::map<FontKey, OpenFont> fonts;
-    // Widths of short lines by face and size (a face is sized anew for each size it is asked at):
-    // editors and lists lay out the same few texts (levels, row numbers, names) hundreds of times,
-    // and a shaped measure costs microseconds each.
-    std::map<std::tuple<TTF_Font*, int, std::string>, int> widths;
-    ~FontCache() {
-        for (auto& [k, f] : fonts)
-            if (f.font) TTF_CloseFont(f.font);
-        if (TTF_WasInit()) TTF_Quit();
-    }
-};
-
-FontCache& Fonts() {
-    static FontCache cache;
-    return cache;
+std::map<FontKey, OpenFont>& OpenFonts() {
+    static std::map<FontKey, OpenFont> fonts;
+    return fonts;
 }
 
-std::map<FontKey, OpenFont>& OpenFonts() { return Fonts().fonts; }
+// Widths of short lines by face and size (a face is sized anew for each size it is asked at):
+// editors and lists lay out the same few texts (levels, row numbers, names) hundreds of times, and a
+// shaped measure costs microseconds each.
+std::map<std::tuple<const render::Font*, int, std::string>, int>& LineWidths() {
+    static std::map<std::tuple<const render::Font*, int, std::string>, int> widths;
+    return widths;
+}
 
 std::optional<FontFile> ResolveFontNow(const std::string& name) {
     if (!name.empty())
@@ -110,9 +103,8 @@ std::optional<FontFile> ResolveFont(const std::string& name) {
     return it->second;
 }
 
-TTF_Font* FontFor(const TextFormat& fmt, int size) {
-    auto& fonts = OpenFonts();  // made before SDL_ttf starts, so it closes after everything else
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+render::Font* FontFor(const TextFormat& fmt, int size) {
+    auto& fonts = OpenFonts();
     auto file = ResolveFont(fmt.font);
     if (!file) {
         static bool warned = false;
@@ -124,20 +116,21 @@ TTF_Font* FontFor(const TextFormat& fmt, int size) {
     FontKey key{file->path, file->faceIndex};
     auto it = fonts.find(key);
     if (it == fonts.end()) {
-        TTF_Font* f = TTF_OpenFontIndex(file->path.c_str(), size, file->faceIndex);
-        if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + TTF_GetError());
-        it = fonts.emplace(key, OpenFont{f, size}).first;
+        std::string why;
+        auto f = render::OpenFont(file->path, file->faceIndex, size, &why);
+        if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + why);
+        it = fonts.emplace(key, OpenFont{std::move(f), size}).first;
     }
     OpenFont& open = it->second;
     if (open.font && open.size != size) {
-        if (TTF_SetFontSize(open.font, size) != 0) {
-            EngineLog::Warning("cannot size font " + file->path + " to " + std::to_string(size) + ": " +
-                               TTF_GetError());
+        std::string why;
+        if (!open.font->SetSize(size, &why)) {
+            EngineLog::Warning("cannot size font " + file->path + " to " + std::to_string(size) + ": " + why);
             return nullptr;
         }
         open.size = size;
     }
-    return open.font;
+    return open.font.get();
 }
 
 bool IsBreakable(const std::string& cp) {
@@ -150,32 +143,27 @@ bool IsBreakable(const std::string& cp) {
 bool TextEngine::HasFont(const TextFormat& fmt) { return FontFor(fmt, fmt.size) != nullptr; }
 
 void TextEngine::CloseFonts() {
-    for (auto& [k, f] : OpenFonts())
-        if (f.font) TTF_CloseFont(f.font);
     OpenFonts().clear();
-    Fonts().widths.clear();  // a face's address may be reused by the next one opened
+    LineWidths().clear();  // a face's address may be reused by the next one opened
 }
 
 int TextEngine::MeasureLine(const TextFormat& fmt, const std::string& utf8, int fontSize) {
-    TTF_Font* f = FontFor(fmt, fontSize);
+    render::Font* f = FontFor(fmt, fontSize);
     if (!f || utf8.empty()) return 0;
     constexpr size_t kLongestRemembered = 64, kMostRemembered = 8192;
-    auto& widths = Fonts().widths;
-    const bool remember = utf8.size() <= kLongestRemembered;
-    if (remember)
-        if (auto it = widths.find(std::tuple{f, fontSize, utf8}); it != widths.end()) return it->second;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) return 0;
-    if (remember) {
-        if (widths.size() >= kMostRemembered) widths.clear();
-        widths.emplace(std::tuple{f, fontSize, utf8}, w);
-    }
+    if (utf8.size() > kLongestRemembered) return f->Measure(utf8);
+    auto& widths = LineWidths();
+    std::tuple<const render::Font*, int, std::string> key{f, fontSize, utf8};
+    if (auto it = widths.find(key); it != widths.end()) return it->second;
+    const int w = f->Measure(utf8);
+    if (widths.size() >= kMostRemembered) widths.clear();
+    widths.emplace(std::move(key), w);
     return w;
 }
 
 int TextEngine::LineHeight(const TextFormat& fmt, int fontSize) {
-    TTF_Font* f = FontFor(fmt, fontSize);
-    return f ? TTF_FontHeight(f) : fontSize;
+    render::Font* f = FontFor(fmt, fontSize);
+    return f ? f->LineHeight() : fontSize;
 }
 
 TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, int fontSize, float maxWidth, bool wrap,
@@ -359,9 +347,8 @@ std::shared_ptr<render::Image> TextEngine::Rasterise(const TextFormat& fmt, cons
     img->height = std::min({img->height, kMaxSurfaceSide, kMaxSurfacePixels / std::max(1, img->width)});
     if (img->width <= 0 || img->height <= 0) return img;
     img->rgba.assign(static_cast<size_t>(img->width) * img->height * 4, 0);
-    TTF_Font* f = FontFor(fmt, fontSize);
+    render::Font* f = FontFor(fmt, fontSize);
     if (!f) return img;
-    const SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         const int y0 = top + static_cast<int>(i) * (lineHeight + spacing);
         if (y0 >= img->height) break;
@@ -372,27 +359,20 @@ std::shared_ptr<render::Image> TextEngine::Rasterise(const TextFormat& fmt, cons
         if (fmt.align == AlignType::Right) x0 = img->width - widths[i];
         const std::string shown = VisiblePart(fmt, fontSize, layout.lines[i], widths[i], x0, img->width);
         if (shown.empty()) continue;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, shown.c_str(), white);
-        if (!s) continue;
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        if (!rgba) continue;
-        SDL_LockSurface(rgba);
-        for (int y = std::max(0, -y0); y < rgba->h && y0 + y < img->height; ++y) {
-            const auto* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-            for (int x = 0; x < rgba->w; ++x) {
+        const render::Coverage line = f->Draw(shown);
+        for (int y = std::max(0, -y0); y < line.height && y0 + y < img->height; ++y) {
+            const uint8_t* src = line.alpha.data() + static_cast<size_t>(y) * line.width;
+            for (int x = 0; x < line.width; ++x) {
                 const int dx = x0 + x;
                 if (dx < 0 || dx >= img->width) continue;
                 uint8_t* d = &img->rgba[(static_cast<size_t>(y0 + y) * img->width + dx) * 4];
-                const uint8_t a = src[x * 4 + 3];
+                const uint8_t a = src[x];
                 if (a > d[3]) {
                     d[0] = d[1] = d[2] = 255;
                     d[3] = a;
                 }
             }
         }
-        SDL_UnlockSurface(rgba);
-        SDL_FreeSurface(rgba);
     }
     return img;
 }
@@ -703,7 +683,7 @@ void UIInput::PlaceCaret(glm::vec2 local, bool extend) {
 bool UIInput::OnKey(int keyCode, bool shift) {
     if (!editable) return false;
     // While the input method composes, editing keys are its own.
-    if (!composition_.empty()) return keyCode != SDLK_TAB && keyCode != SDLK_ESCAPE;
+    if (!composition_.empty()) return keyCode != render::key::Tab && keyCode != render::key::Escape;
     const int n = CodePointCount(text_);
     auto move = [&](int to) {
         to = std::clamp(to, 0, n);
@@ -716,20 +696,20 @@ bool UIInput::OnKey(int keyCode, bool shift) {
         blink_ = 0;
     };
     switch (keyCode) {
-        case SDLK_BACKSPACE:
+        case render::key::Backspace:
             if (selStart_ == selEnd_ && caret_ > 0) selStart_ = caret_ - 1, selEnd_ = caret_;
             ReplaceSelection("");
             return true;
-        case SDLK_DELETE:
+        case render::key::Delete:
             if (selStart_ == selEnd_ && caret_ < n) selStart_ = caret_, selEnd_ = caret_ + 1;
             ReplaceSelection("");
             return true;
-        case SDLK_LEFT: move(caret_ - 1); return true;
-        case SDLK_RIGHT: move(caret_ + 1); return true;
-        case SDLK_HOME: move(0); return true;
-        case SDLK_END: move(n); return true;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
+        case render::key::Left: move(caret_ - 1); return true;
+        case render::key::Right: move(caret_ + 1); return true;
+        case render::key::Home: move(0); return true;
+        case render::key::End: move(n); return true;
+        case render::key::Return:
+        case render::key::KeypadEnter:
             if (singleLine_) {
                 DispatchEvent(EventType::Submit);
             } else {

@@ -1,6 +1,7 @@
 // Texts and text inputs. Texts are UTF-8 (Chinese included), set in a font of the font registry at a
 // size, coloured, aligned, sized by their content when asked, and cut with an ellipsis when they do not
-// fit. Rasterising goes through SDL2_ttf into an image that is only remade when the text changes.
+// fit. Rasterising goes through the render layer's fonts (platform/render/Font.h) into an image that
+// is only remade when the text changes.
 #pragma once
 
 #include <memory>
@@ -31,7 +32,7 @@ struct TextLayout {
     int fontSize = 0;           // the size used (smaller than asked when shrunk)
 };
 
-// Measuring and rasterising texts with SDL2_ttf.
+// Measuring and rasterising texts with the render layer's fonts.
 class TextEngine {
 public:
     // Width of one line in pixels; 0 without a usable font.

@@ -406,4 +406,6 @@ void OpenALDevice::SetGroupVolume(const std::string& group, float volume) {
     }
 }
 
+std::shared_ptr<Device> OpenOutputDevice(std::string* why) { return OpenALDevice::Open(why); }
+
 }  // namespace platform::audio
