@@ -215,8 +215,8 @@ TEST(EditorMarks, TheMarksToggleShowsOnItemModels) {
     s.Click(screen.Ui(60, 158)).Wait(2);  // 显示标记 off
     const long hidden = s.frame();
     auto r = ws.Edit(screen, s, hidden + 1,
-                     fmt::format(" --screenshot {}:{} --screenshot {}:{}", shown, Quote(ws.dir / "shown.png"), hidden,
-                                 Quote(ws.dir / "hidden.png")));
+                     testsupport::ScreenshotOption(shown, Quote(ws.dir / "shown.png")) +
+                         testsupport::ScreenshotOption(hidden, Quote(ws.dir / "hidden.png")));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto on = platform::render::DecodePng(ReadFile(ws.dir / "shown.png"), "shown.png");
     const auto off = platform::render::DecodePng(ReadFile(ws.dir / "hidden.png"), "hidden.png");

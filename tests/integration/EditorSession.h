@@ -2,9 +2,8 @@
 // window of a given size, and the script's lines frame by frame.
 #pragma once
 
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <glm/vec2.hpp>
 #include <string>
@@ -41,7 +40,7 @@ struct EditorScreen {
         const float cell = rows > 1 ? below.y - top.y : 30;
         return {top.x, std::max(8.0f * Scale(), top.y - 1.5f * cell)};
     }
-    std::string Size() const { return fmt::format("{}x{}", width, height); }
+    std::string Size() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
 
 // Input-script lines; each call adds its events at the current frame and moves on.
@@ -99,8 +98,12 @@ private:
         frame_ += frames;
         return *this;
     }
-    void Pointer(const char* what, glm::vec2 p) { Line(fmt::format("{} 0 {:.1f} {:.1f}", what, p.x, p.y)); }
-    void Line(const std::string& event) { text_ += fmt::format("{} {}\n", frame_, event); }
+    void Pointer(const char* what, glm::vec2 p) {
+        char at[64];
+        std::snprintf(at, sizeof at, " 0 %.1f %.1f", p.x, p.y);
+        Line(what + std::string(at));
+    }
+    void Line(const std::string& event) { text_ += std::to_string(frame_) + " " + event + "\n"; }
     long frame_ = 3;
     std::string text_;
 };
