@@ -202,6 +202,21 @@ TEST_P(EditorDesigner, EditsAShippedLevelByClicksAndPlaysIt) {
     EXPECT_TRUE(InOrder(r.err, {"试玩 map_" + level.id + "：游戏已启动", "试玩结束：map_" + level.id}));
 }
 
+// A level the game does not list yet, made in the editor and played at once: the game takes its
+// export and names it by its id.
+TEST(EditorPlay, ANewLevelPlaysInTheGameAtOnce) {
+    const EditorScreen screen{1600, 1000};
+    Workspace ws;
+    Session s;
+    s.Wait(2).Click(screen.Ui(192, 230)).Type("1010|bg_sand|8").Click(screen.Ui(444, 230));
+    s.Click(screen.Ui(264 + 120, 374 + 20)).Wait(10);  // 试玩
+    auto r = ws.Edit(screen, s, s.frame());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(ws.gameScripts() / "Config/MapConfig/map_1010.lua"));
+    EXPECT_TRUE(InOrder(r.out, {"--level 1010: playing it at once", "level 1010: ", ", 8 rows, 0 fossils"})) << r.err;
+    EXPECT_TRUE(InOrder(r.err, {"试玩 map_1010：游戏已启动", "试玩结束：map_1010"}));
+}
+
 // With 显示标记 on, each item's mark is drawn over its model: turning it off changes what its cells
 // show, opaque models included.
 TEST(EditorMarks, TheMarksToggleShowsOnItemModels) {

@@ -12,7 +12,7 @@ do
         if level.id == id then startLevel = i end
     end
     if id and not startLevel then
-        levels[#levels + 1] = { id = id, name = "试玩 " .. id, digs = 30 }
+        levels[#levels + 1] = { id = id, digs = 30 }
         startLevel = #levels
     end
 end
