@@ -64,8 +64,8 @@ void BM_RequireFromBundles(benchmark::State& st) {
         LuaManager::ResetForTests();
         LuaManager::Env = std::make_unique<platform::lua::State>();
         LuaManager::UpdateLuaBundles();
-        LuaManager::Env->AddLoader([](std::string& path, std::string& bytes) {
-            auto found = LuaManager::CustomLoader(path);
+        LuaManager::Env->AddLoader([](std::string& path, std::string& bytes, std::string& chunkName) {
+            auto found = LuaManager::CustomLoader(path, &chunkName);
             if (found) bytes = std::move(*found);
             return found.has_value();
         });

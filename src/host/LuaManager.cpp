@@ -142,7 +142,7 @@ void LuaManager::BundleKeyInto(std::string& key, std::string_view p) { ScriptBun
 
 std::string LuaManager::AssetNameFor(std::string_view p) { return ScriptAssetName(p); }
 
-std::optional<std::string> LuaManager::CustomLoader(std::string& filePath) {
+std::optional<std::string> LuaManager::CustomLoader(std::string& filePath, std::string* sourcePath) {
     // The key buffer is reused across calls, so a require allocates nothing for the name.
     static thread_local std::string key = [] {
         std::string s;
@@ -161,6 +161,7 @@ std::optional<std::string> LuaManager::CustomLoader(std::string& filePath) {
         lastMiss = "no asset '" + assetName + "' in script bundle '" + key + "'";
         return std::nullopt;
     }
+    if (sourcePath) *sourcePath = it->second->EntrySource(assetName);
     filePath = assetName;
     return bytes;
 }
@@ -184,8 +185,8 @@ void LuaManager::Initialize() {
     InitLuaBundles();
 
     LuaLoader loader(&LuaManager::CustomLoader);
-    Env->AddLoader([loader](std::string& path, std::string& bytes) {
-        if (auto found = loader.load(path)) {
+    Env->AddLoader([loader](std::string& path, std::string& bytes, std::string& chunkName) {
+        if (auto found = loader.load(path, &chunkName)) {
             bytes = std::move(*found);
             return true;
         }

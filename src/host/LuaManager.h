@@ -48,8 +48,10 @@ public:
     // The byte offset of a bundle's data in its file, by the bundle offset rule and this manifest.
     static int GetOffset(const platform::BundleManifest& manifest, const std::string& assetBundleName);
 
-    // The module loader: module path in, module bytes out (the path becomes the asset name).
-    static std::optional<std::string> CustomLoader(std::string& filePath);
+    // The module loader: module path in, module bytes out (the path becomes the asset name). The
+    // source file the packer recorded ("game/rules.lua") goes to `sourcePath` when asked for: it
+    // names the chunk in messages and tracebacks, so errors point at the file the author wrote.
+    static std::optional<std::string> CustomLoader(std::string& filePath, std::string* sourcePath = nullptr);
 
     // The bundle key a module path is looked up under (l_<dirs>_<name>, lower-cased).
     static std::string BundleKeyFor(const std::string& modulePath);

@@ -25,6 +25,7 @@ size_t Packer::PackScripts(const std::string& scriptsDir, const std::string& out
     struct Module {
         std::string source;  // file path, for messages and reading
         std::string modulePath;
+        std::string relative;  // the path under the scripts folder: the chunk's name in Lua messages
     };
     // Keyed by bundle name, so the manifest's order does not depend on directory listing order.
     std::map<std::string, Module> modules;
@@ -33,7 +34,7 @@ size_t Packer::PackScripts(const std::string& scriptsDir, const std::string& out
         if (fs::path(rel).extension() != ".lua") continue;
         std::string modulePath = rel.substr(0, rel.size() - 4);
         std::string bundle = ScriptBundleName(modulePath);
-        auto [at, added] = modules.emplace(bundle, Module{(root / rel).string(), modulePath});
+        auto [at, added] = modules.emplace(bundle, Module{(root / rel).string(), modulePath, rel});
         if (!added)
             throw std::runtime_error("modules " + at->second.modulePath + " and " + modulePath +
                                      " would share the bundle " + bundle);
@@ -41,7 +42,9 @@ size_t Packer::PackScripts(const std::string& scriptsDir, const std::string& out
 
     platform::BundleManifest manifest;
     for (const auto& [bundle, mod] : modules) {
-        std::string archive = platform::WriteArchive({{ScriptAssetName(mod.modulePath), ReadWholeFile(mod.source)}});
+        platform::ArchiveEntry entry{ScriptAssetName(mod.modulePath), ReadWholeFile(mod.source)};
+        entry.comment = mod.relative;
+        std::string archive = platform::WriteArchive({entry});
         platform::BundleFile file = platform::MakeBundleFile(std::move(archive), abEncrypt);
         std::string fileName = bundle + ".sc";
         WriteFileReplacing((fs::path(outScriptDir) / fileName).string(), file.bytes);

@@ -72,9 +72,9 @@ TEST_F(LuaManagerTest, ErrorsInTheMainModuleAndInMainStopTheBootWithChunkLineAnd
         const char* main;
         const char* expected;
     } cases[] = {
-        {"local x = 1\nerror('broken module')", "main.bytes:2: broken module"},
-        {"function GetContainer() end\nfunction Main()\n  local t = nil\n  return t.field\nend", "main.bytes:4:"},
-        {"this is not lua", "main.bytes:1:"},
+        {"local x = 1\nerror('broken module')", "main.lua:2: broken module"},
+        {"function GetContainer() end\nfunction Main()\n  local t = nil\n  return t.field\nend", "main.lua:4:"},
+        {"this is not lua", "main.lua:1:"},
     };
     for (auto& c : cases) {
         SetUp();
@@ -97,7 +97,7 @@ TEST_F(LuaManagerTest, AnErrorInAHookIsLoggedAndTheHostKeepsRunning) {
     engine->Step(1.0 / 60);
     engine->Step(1.0 / 60);
     EXPECT_EQ(Eval("n"), "3");
-    EXPECT_NE(log.find("main.bytes:3: bad frame"), std::string::npos) << log;
+    EXPECT_NE(log.find("main.lua:3: bad frame"), std::string::npos) << log;
     EXPECT_NE(log.find("stack traceback"), std::string::npos);
 }
 

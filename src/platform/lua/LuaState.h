@@ -51,9 +51,11 @@ public:
     void DoString(std::string_view code, const std::string& chunkName, const LuaRef* env = nullptr);
 
     // Installs a searcher in package.searchers (second place, after preload) that asks `loader` for a
-    // module's bytes. On success the loader may rename the module path (the chunk's name in error
-    // messages); when it finds nothing it may leave a line saying what it looked for in `bytes`.
-    using ModuleLoader = std::function<bool(std::string& modulePath, std::string& bytes)>;
+    // module's bytes. On success the loader may rename the module path (handed to the chunk as its
+    // second argument) and name the chunk for error messages and tracebacks (`chunkName`, for
+    // example its source file; left empty, the module path names it); when it finds nothing it may
+    // leave a line saying what it looked for in `bytes`.
+    using ModuleLoader = std::function<bool(std::string& modulePath, std::string& bytes, std::string& chunkName)>;
     void AddLoader(ModuleLoader loader);
 
     // Registers a native module for `require`.
