@@ -77,6 +77,8 @@ void RegisterRunCommand(CLI::App& app) {
         ->check(CLI::PositiveNumber);
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
+    cmd->add_flag("--strict", o->strict,
+                  "Any script error (a hook, a callback, a task) makes the exit status 3 when the run ends");
     AddOnOffOption(cmd, "--audio", *audio, "Sound on the audio device (default on; off or no device: silent)");
     auto* scriptsOpt =
         cmd->add_option("--scripts", *scripts,

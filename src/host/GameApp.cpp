@@ -13,9 +13,11 @@
 #include "host/HostApp.h"
 #include "host/LuaManager.h"
 #include "host/Main.h"
+#include "host/ScriptErrors.h"
 #include "host/Wiring.h"
 #include "launcher/LaunchManager.h"
 #include "platform/audio/Audio.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/services/desktop/DesktopServices.h"
 #include "util/DataBaseManager.h"
 
@@ -76,6 +78,7 @@ platform::GameObjectPtr BuildGameScene(platform::Engine&) {
 int RunGame(const HostOptions& o) {
     HostApp app(o);
     WireAudioDevice(o.audio);
+    WireScriptErrors();
     // The phone's services are the desktop stand-ins on the data folder; headless when the display is.
     // On-screen choices wait for an answer when someone can give one: at the window or by input script.
     platform::services::DesktopOptions services;
@@ -85,28 +88,32 @@ int RunGame(const HostOptions& o) {
     platform::services::InstallServices(platform::services::MakeDesktopServices(services));
 
     Main::bootError_.clear();
+    ScriptErrors::Reset();
     BuildGameScene(app.engine());
-    // The first frame boots the scripts; a failed boot ends the run with a message.
-    bool bootFailed = false;
+    // The first frame boots the scripts; a failed boot ends the run (the failure is logged once, when
+    // it happens).
     const long framesRun = app.Run([&](long frame) {
         if (frame == 2 && !Main::bootError_.empty()) {
-            bootFailed = true;
             app.engine().RequestQuit();
             return;
         }
         if (frame == o.pauseAt) app.engine().SendPause(true);
         if (frame == o.resumeAt) app.engine().SendPause(false);
     });
-    if (!bootFailed && !Main::bootError_.empty()) bootFailed = true;
+    const bool bootFailed = !Main::bootError_.empty();
     // The environment closes while the engine and the published classes still exist, so finalizers
     // of script-held host objects run against live statics.
     LuaManager::Shutdown();
     platform::audio::SetCurrentDevice(nullptr);
-    if (bootFailed) {
-        std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError_.c_str());
-        return 1;
+    platform::EngineLog::SetUncaughtObserver(nullptr);
+    if (bootFailed) return 1;
+    const int screenshots = app.ScreenshotStatus(framesRun);
+    if (o.strict && ScriptErrors::count() > 0) {
+        std::fprintf(stderr, "larkmoor: %ld script error%s (--strict)\n", ScriptErrors::count(),
+                     ScriptErrors::count() == 1 ? "" : "s");
+        return 3;
     }
-    return app.ScreenshotStatus(framesRun);
+    return screenshots;
 }
 
 }  // namespace Larkmoor

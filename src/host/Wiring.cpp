@@ -3,6 +3,7 @@
 //                                              (LuaManager::Click), before the button's own logic
 //   platform::ui::UIButton::playSound          a button's own click sound, to AudioManager::PlaySound
 //   platform::audio::SetDeviceOpener           the device the first sound opens (OpenAL or null)
+//   platform::EngineLog::SetUncaughtObserver   exceptions that end in the engine, to ScriptErrors
 // Utils.CleanMemory is no slot: the host does it (CleanMemory.cpp) and hands it to the Utils binding.
 #include "host/Wiring.h"
 
@@ -11,6 +12,7 @@
 
 #include "audio/AudioManager.h"
 #include "host/LuaManager.h"
+#include "host/ScriptErrors.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/audio/openal/OpenALAudio.h"
 #include "platform/engine/EngineLog.h"
@@ -48,6 +50,10 @@ void WireAudioDevice(bool wanted) {
         if (auto device = platform::audio::OpenALDevice::Open(&why)) return device;
         return toNull(why);
     });
+}
+
+void WireScriptErrors() {
+    platform::EngineLog::SetUncaughtObserver([](const std::exception& e) { ScriptErrors::Uncaught(e); });
 }
 
 }  // namespace Larkmoor

@@ -35,7 +35,7 @@ void MainThreadDispatcher::Drain() {
         try {
             fn();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         } catch (...) {
             EngineLog::Error("a queued main-thread call ended by an unknown exception");
         }

@@ -17,7 +17,7 @@ void LogTaskError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        EngineLog::Error(e.what());
+        EngineLog::Uncaught(e);
     } catch (...) {
         EngineLog::Error("task ended by an unknown exception");
     }
@@ -136,7 +136,7 @@ void Engine::Step(double dt) {
         try {
             c->Start();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
     for (auto& c : frameComponents_) {
@@ -144,7 +144,7 @@ void Engine::Step(double dt) {
         try {
             c->Update();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 
@@ -156,7 +156,7 @@ void Engine::Step(double dt) {
         try {
             c->LateUpdate();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
     frameComponents_.clear();
@@ -186,7 +186,7 @@ void Engine::NotifyScreenChange() {
         try {
             listener.second();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 }
@@ -237,7 +237,7 @@ void Engine::SendPause(bool pauseStatus) {
         try {
             c->OnApplicationPause(pauseStatus);
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 }
@@ -253,7 +253,7 @@ void Engine::SendQuit() {
         try {
             c->OnApplicationQuit();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The engine log: every line goes to standard error unchanged, from any thread.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string_view>
 
@@ -14,6 +15,13 @@ public:
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
     static void Write(LogLevel level, std::string_view message);
+
+    // An exception that reached the engine (a component's call, a task, a queued call) and ends
+    // there: written as an error line, then handed to the observer (main thread).
+    static void Uncaught(const std::exception& error);
+    using UncaughtObserver = std::function<void(const std::exception&)>;
+    // The host's: script errors are counted and shown. Pass nothing to remove.
+    static void SetUncaughtObserver(UncaughtObserver observer);
 
     // Tests and tools may watch the log; the sink sees every line as written. Pass nothing to remove.
     using Sink = std::function<void(LogLevel, std::string_view)>;
