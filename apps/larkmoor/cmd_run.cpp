@@ -100,6 +100,7 @@ void RegisterRunCommand(CLI::App& app) {
                 return;
             }
             o->packaged = dev->dir();
+            o->development = true;
         }
         g_exitStatus = Larkmoor::RunGame(*o);
     });

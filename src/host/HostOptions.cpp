@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "config/CommonConfigs.h"
+#include "host/LuaManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/http/Http.h"
@@ -55,6 +56,7 @@ void ApplyHostOptions(const HostOptions& o) {
         else if (!c.empty())
             throw std::invalid_argument("unknown log channel '" + c + "' (use i, d, w, e)");
     }
+    LuaManager::developmentMode_ = o.development;
     CommonConfigs::Initialize();
 }
 

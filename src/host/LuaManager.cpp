@@ -172,6 +172,7 @@ void LuaManager::Initialize() {
     if (isInitialzed || envCreated_) return;
     envCreated_ = true;
     Env = std::make_unique<lua::State>();
+    Env->WarnOnMissingMembers(developmentMode_);
     lua_State* L = Env->L();
     PublishScriptSurface(*Env);
 

@@ -64,6 +64,9 @@ public:
     // The two globals of the boot: ANDROID_BUILD (true) and HostEntry, the entry component.
     static void PublishGlobals(platform::lua::State& state);
 
+    // Development runs (--scripts): a read of a member that a host class lacks logs a warning.
+    static inline bool developmentMode_ = false;
+
     // Back to the state before Initialize, for tests and tools that boot more than once per process.
     static void ResetForTests();
 

@@ -94,7 +94,11 @@ std::string ScriptReferenceMarkdown() {
         "`larkmoor docs scripting`; do not edit by hand, run `make docs` after changing a binding.\n\n"
         "Types: `integer`, `number`, `bool`, `string`, `bytes` (a Lua string of raw bytes), `{T}` (a sequence),\n"
         "`{string: T}` (a table by name), `T?` (T or nil), `function(...) -> R` (a script function the host\n"
-        "calls), host classes by their name under `Host`. `obj` is an instance.\n\n";
+        "calls), host classes by their name under `Host`. `obj` is an instance. A member of type `{T}` is a\n"
+        "copy: change it by assigning a whole table. One of type `view {T}` is the host's own list or map:\n"
+        "reads, writes, `#`, `pairs`, `ipairs` and the table library (`table.insert`, `table.remove`) reach\n"
+        "the host at once (`rawget`, `next` and `setmetatable` do not work on it); assigning a table replaces\n"
+        "it. A member of a `function` type takes a function or nil, and nothing else.\n\n";
 
     md += "## Globals\n\n";
     for (auto& [name, what] : kGlobals) md += std::string("- `") + name + "` — " + what + "\n";

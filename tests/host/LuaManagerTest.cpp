@@ -195,6 +195,42 @@ TEST_F(LuaManagerTest, DamagedBundlesAreSkippedAndTheModuleIsReportedMissing) {
     }
 }
 
+// What a script writes into the host's tables reaches the host; what it cannot call is refused where
+// it is assigned; a misspelt member warns in a development run, and only there.
+TEST_F(LuaManagerTest, ScriptEditsOfHostMembersReachTheHostOrFailAtOnce) {
+    Pack({{"main", "function GetContainer() end\nfunction Main() end"}, {"extra", "return 1"}});
+    for (const bool development : {false, true}) {
+        SCOPED_TRACE(development ? "development" : "packed");
+        LuaManager::ResetForTests();
+        LuaManager::initBundles = {"l_main"};
+        LuaManager::developmentMode_ = development;
+        log.clear();
+        Boot();
+        ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
+        LuaManager::Env->DoString(R"(
+            table.insert(Host.LuaManager.initBundles, "l_extra")
+            Host.LuaManager.zipMap["l_main"] = nil
+            ok, err = pcall(function() Host.LuaManager.luaClick = 5 end)
+            launcher = Host.Larkmoor.LaunchManager.Instance
+        )",
+                                  "probe");
+        EXPECT_EQ(LuaManager::initBundles, (std::vector<std::string>{"l_main", "l_extra"}));
+        EXPECT_FALSE(LuaManager::zipMap.count("l_main"));
+        EXPECT_TRUE(LuaManager::zipMap.count("l_extra"));
+        EXPECT_EQ(Eval("ok"), "false");
+        EXPECT_NE(Eval("err").find("LuaManager.luaClick: a function or nil expected, got number"), std::string::npos)
+            << Eval("err");
+        EXPECT_FALSE(LuaManager::luaClick.valid());
+        EXPECT_EQ(Eval("launcher"), "nil");
+        const bool warned = log.find(
+                                "Host.Larkmoor.LaunchManager has no member \"Instance\" (did you mean "
+                                "instance?)") != std::string::npos;
+        EXPECT_EQ(warned, development) << log;
+        engine.reset();
+    }
+    LuaManager::developmentMode_ = false;
+}
+
 TEST_F(LuaManagerTest, NoScriptManifestFailsTheBoot) {
     Boot();
     EXPECT_FALSE(LuaManager::isInitialzed);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::lua {
@@ -25,6 +26,9 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
     std::vector<int> pendingUnrefs;       // registry refs to free at the next tick
     std::atomic<bool> hasPending{false};  // lets the per-frame tick skip the lock when idle
     bool alive() const { return L != nullptr; }
+    // Development runs: a read of a member a host class lacks logs one warning per class and name.
+    bool warnMissingMembers = false;
+    std::unordered_set<std::string> warnedMembers;
 };
 
 class LuaRef;
@@ -60,6 +64,10 @@ public:
 
     // Registers a native module for `require`.
     void Preload(const char* name, lua_CFunction open);
+
+    // Development runs: the first read of a member that a host class does not have logs a warning
+    // naming the class, the member and the closest name it has (scripts may probe: nothing raises).
+    void WarnOnMissingMembers(bool on) { core_->warnMissingMembers = on; }
 
     // Everything published into this state (the binding and Preload fill it).
     Catalogue& catalogue() { return catalogue_; }
