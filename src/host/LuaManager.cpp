@@ -8,8 +8,8 @@
 #include "config/CommonConfigs.h"
 #include "host/LuaLoader.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/lua/Binding.h"
-#include "util/Log.h"
 
 using platform::AssetBundle;
 using platform::BundleManifest;
@@ -103,11 +103,19 @@ int LuaManager::GetOffset(const BundleManifest& manifest, const std::string& ass
 }
 
 namespace {
-// A script bundle that does not load is left out; the module it holds is then reported missing.
-platform::AssetBundlePtr LoadScriptBundle(const std::string& path, int offset) {
+// A script bundle that does not load is left out; the module it holds is then reported missing. One
+// warning says so whatever the Log switches: an update whose scripts never run must not look applied.
+platform::AssetBundlePtr LoadScriptBundle(const std::string& file, const std::string& path, int offset) {
     std::string error;
     auto bundle = AssetBundle::LoadFromFile(path, static_cast<uint64_t>(offset), &error);
-    if (!bundle) GM::Log::w("script bundle skipped: " + error);
+    if (bundle) return bundle;
+    std::string why = "script bundle " + file + " skipped: " + error;
+    const bool downloaded = path.rfind(platform::Application::persistentDataPath + "/", 0) == 0;
+    if (downloaded && CommonConfigs::isUseLocal && CommonConfigs::isABEncrypt && offset > 0)
+        why +=
+            " (in local mode a downloaded script bundle is read at the offset of the packaged manifest's hash: "
+            "pack updates with --ab-encrypt off)";
+    platform::EngineLog::Warning(why);
     return bundle;
 }
 }  // namespace
@@ -121,7 +129,7 @@ void LuaManager::InitLuaBundles() {
     BundleManifest manifest = LoadManifest(false);
     for (const std::string& name : initBundles) {
         std::string file = name + ".sc";
-        if (auto bundle = LoadScriptBundle(ScriptFilePath(file), GetOffset(manifest, file)))
+        if (auto bundle = LoadScriptBundle(file, ScriptFilePath(file), GetOffset(manifest, file)))
             zipMap[name] = std::move(bundle);
     }
 }
@@ -131,7 +139,7 @@ void LuaManager::UpdateLuaBundles() {
     zipMap.clear();
     BundleManifest manifest = LoadManifest(CommonConfigs::isUseLocal);
     for (const std::string& file : manifest.GetAllAssetBundles()) {
-        if (auto bundle = LoadScriptBundle(ScriptFilePath(file), GetOffset(manifest, file)))
+        if (auto bundle = LoadScriptBundle(file, ScriptFilePath(file), GetOffset(manifest, file)))
             zipMap[file.size() > 3 ? file.substr(0, file.size() - 3) : file] = std::move(bundle);
     }
 }

@@ -65,6 +65,13 @@ PackReport Packer::Pack(const PackOptions& options) {
     if (!options.resDir.empty())
         report.resBundles = PackResources(options.resDir, (fs::path(options.outDir) / options.platformName).string(),
                                           options.platformName, options.abEncrypt);
+    // In local mode (the host's default) a downloaded script bundle is read at the offset the packaged
+    // manifest's hash gives, so an update packed with lead-ins is skipped by such a game.
+    if (report.scriptBundles > 0 && options.abEncrypt && options.patchVersion.value_or(0) > 1)
+        report.warnings.push_back("the script bundles of patch " + std::to_string(*options.patchVersion) +
+                                  " start after lead-ins: a game in local mode (the default) reads a downloaded script "
+                                  "bundle at the offset of its packaged manifest, finds no archive there and skips "
+                                  "it; pack updates for such a game with --ab-encrypt off");
     tools::FinishPackedFolder(
         options.outDir, {options.resVersion.value_or(0), options.patchVersion.value_or(0), 1, options.packageJson});
     return report;

@@ -151,6 +151,14 @@ TEST_F(LuaManagerTest, TheWritableCopyWinsAndLocalModeKeepsThePackagedManifest) 
     ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Eval("ok"), "false");
     EXPECT_FALSE(LuaManager::zipMap.count("l_who"));
+    // The rule stays (stored bundles rely on it), but it is said once per bundle, Log switches off:
+    // the bundle, its file and the offset tried.
+    const std::string warning = "script bundle l_who.sc skipped: bundle " + (tmp / "data/Script/l_who.sc").string() +
+                                " at offset " + std::to_string(packaged.GetOffset("l_who.sc", true)) + ": ";
+    const size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("(in local mode a downloaded script bundle is read at the offset", at), std::string::npos);
+    EXPECT_EQ(log.find("skipped", at + warning.size()), std::string::npos) << log;
 
     // Out of local mode the writable manifest is used, and the writable copy loads at its own offset.
     TearDown();
