@@ -33,6 +33,9 @@ public:
         o.abEncrypt = abEncrypt;
         try {
             Packer::Pack(o);
+            // The launcher's first run copies package.json; the author's folders have none to give,
+            // and the host reads nothing in it.
+            WriteFileReplacing((fs::path(dir_) / "package.json").string(), "{}\n");
         } catch (...) {
             Remove();
             throw;

@@ -47,9 +47,11 @@ void ApplyHostOptions(const HostOptions& o) {
     for (std::string c; std::getline(channels, c, ',');) {
         if (c == "i")
             GM::Log::isLogInfo = true;
-        else if (c == "d")
+        else if (c == "d") {
             GM::Log::isLogDebug = true;
-        else if (c == "w")
+            // The libraries' own diagnostics come with the debug channel.
+            platform::EngineLog::SetDebug(true);
+        } else if (c == "w")
             GM::Log::isLogWarning = true;
         else if (c == "e")
             GM::Log::isLogError = true;

@@ -3,6 +3,7 @@
 //                                              (LuaManager::Click), before the button's own logic
 //   platform::ui::UIButton::playSound          a button's own click sound, to AudioManager::PlaySound
 //   platform::audio::SetDeviceOpener           the device the first sound opens (OpenAL or null)
+//   platform::audio::CaptureSoundLibraryLog    ALSA's own lines, to the debug log
 //   platform::EngineLog::SetUncaughtObserver   exceptions that end in the engine, to ScriptErrors
 // Utils.CleanMemory is no slot: the host does it (CleanMemory.cpp) and hands it to the Utils binding.
 #include "host/Wiring.h"
@@ -15,6 +16,7 @@
 #include "host/ScriptErrors.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/audio/openal/OpenALAudio.h"
+#include "platform/audio/openal/SoundLibraryLog.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/ui/UIButton.h"
 
@@ -46,6 +48,10 @@ void WireAudioDevice(bool wanted) {
         return;
     }
     platform::audio::SetDeviceOpener([toNull]() -> std::shared_ptr<platform::audio::Device> {
+        // What OpenAL Soft and ALSA say of themselves (nine ALSA lines without a sound card) goes
+        // to the debug level; the host's one line says what matters.
+        platform::audio::CaptureSoundLibraryLog([](std::string_view line) { platform::EngineLog::Debug(line); },
+                                                platform::EngineLog::debug());
         std::string why;
         if (auto device = platform::audio::OpenALDevice::Open(&why)) return device;
         return toNull(why);

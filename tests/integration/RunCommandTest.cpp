@@ -152,6 +152,15 @@ TEST(RunCommandDevMode, PacksTheFoldersAtStartAndBootsFromThem) {
     EXPECT_EQ(r.out.substr(0, 10), "belemnite\n") << r.err;
     for (auto& entry : std::filesystem::directory_iterator(tmp / "data"))
         EXPECT_EQ(entry.path().filename().string().find(".dev-packaged"), std::string::npos) << entry.path();
+    // The launcher's first run finds the package.json it copies: no line about a file nobody wrote.
+    WriteFile(tmp / "src/main.lua", std::string(kMain) +
+                                        "\nHost.Larkmoor.LaunchManager.instance:CheckExtractResource("
+                                        "function(s) if s == '200' then print('extracted') end end)");
+    r = RunCommand(cli + " run --headless --frames 30 --scripts " + (tmp / "src").string() + " --data " +
+                   (tmp / "launch").string() + " --app-data " + (tmp / "app").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("extracted\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << r.err;
 
     r = RunCommand(cli + " run --headless --frames 1 --scripts " + (tmp / "none").string() + " --data " +
                    (tmp / "data").string());
@@ -344,6 +353,27 @@ TEST_F(RunCommandTest, AudioOffOrNoDeviceIsOneLineAndTheRunGoesOn) {
     EXPECT_EQ(Lines(none.err, "sound goes to the null device"), 1) << none.err;
     auto bad = PackAndRun(kSoundMain, "--frames 1 --audio maybe");
     EXPECT_NE(bad.status, 0);
+}
+
+// The sound libraries' own diagnostics stay off standard error unless the debug lines are asked for;
+// the host's one line about the silent device stays. ALSA is given a device that is not there, so it
+// complains whatever sound card the machine has.
+TEST_F(RunCommandTest, TheSoundLibrariesOwnLinesComeOnlyWithTheDebugChannel) {
+    WriteFile(tmp / "alsoft.conf", "[general]\ndrivers = alsa\n[alsa]\ndevice = nosuchpcm\n");
+    WriteFile(tmp / "src/main.lua", kSoundMain);
+    ASSERT_EQ(RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string() + " " +
+                         TapBank(tmp))
+                  .status,
+              0);
+    for (const bool debug : {false, true}) {
+        auto r = RunCommand("ALSOFT_CONF=" + (tmp / "alsoft.conf").string() + " " + cli +
+                            " run --headless --fps 60 --frames 20 --packaged " + (tmp / "out").string() + " --data " +
+                            (tmp / "data").string() + (debug ? " --log d" : ""));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Lines(r.err, "sound goes to the null device"), 1) << r.err;
+        EXPECT_EQ(Lines(r.err, "ALSA lib pcm.c:") > 0, debug) << r.err;
+        EXPECT_EQ(Lines(r.err, "AL lib: (EE)") > 0, debug) << r.err;
+    }
 }
 
 TEST_F(RunCommandTest, AudioIsOnWhenTheDeviceOpens) {

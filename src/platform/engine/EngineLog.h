@@ -1,19 +1,27 @@
 // The engine log: every line goes to standard error unchanged, from any thread.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <string_view>
 
 namespace platform {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Debug };
 
 class EngineLog {
 public:
     static void Info(std::string_view message) { Write(LogLevel::Info, message); }
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
+    // What the libraries under the seams say about themselves (the sound library's diagnostics):
+    // written only while debug lines are on (`--log d`), otherwise dropped.
+    static void Debug(std::string_view message) {
+        if (debug_) Write(LogLevel::Debug, message);
+    }
+    static void SetDebug(bool on) { debug_ = on; }
+    static bool debug() { return debug_; }
     static void Write(LogLevel level, std::string_view message);
 
     // An exception that reached the engine (a component's call, a task, a queued call) and ends
@@ -28,6 +36,9 @@ public:
     static void SetSink(Sink sink);
     // Whether lines still go to standard error while a sink is set (default: yes).
     static void SetEcho(bool echo);
+
+private:
+    static inline std::atomic<bool> debug_{false};
 };
 
 }  // namespace platform
