@@ -50,8 +50,10 @@ fuzz: deps
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The cheap text habits first (scripts/check-habits: opening lines; commit subjects since main), then
 # clang-tidy with the checks of .clang-tidy over the sources of the dev build's compile_commands.json.
 lint: deps
+	scripts/check-habits $(if $(shell git rev-parse -q --verify main 2>/dev/null),--commits main)
 	cmake --preset dev >/dev/null
 	scripts/lint build/dev $(JOBS)
 
@@ -62,9 +64,12 @@ levels: build
 	$(CLI_DEV) level export --app-data examples/demo/app-data $(DEMO_LEVELS)
 	cp examples/demo/app-data/lua/Config/MapConfig/map_*.lua examples/demo/scripts/Config/MapConfig/
 
-# The script reference, printed from the binding tables; a test fails while the committed file differs.
+# The references printed from the code: the script reference from the binding tables, the member
+# tables of the UI package reference from the package readers' tables (its prose kept); a test fails
+# while a committed file differs.
 docs: build
 	$(CLI_DEV) docs scripting --out docs/scripting.md
+	$(CLI_DEV) docs ui-packages docs/ui-packages.md --out docs/ui-packages.md
 
 clean:
 	rm -rf build

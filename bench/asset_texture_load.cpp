@@ -12,7 +12,7 @@
 #include "platform/bundle/Archive.h"
 #include "platform/bundle/BundleManifest.h"
 #include "platform/engine/Application.h"
-#include "tools/Packer.h"
+#include "platform/fs/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +26,7 @@ std::string NoisePng(const fs::path& path, int side) {
         for (int x = 0; x < side * 4; ++x) px[y * s->pitch + x] = static_cast<uint8_t>(rng());
     IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
-    return ReadWholeFile(path.string());
+    return platform::fs::ReadAll(path.string(), platform::fs::kMaxResourceBytes);
 }
 
 struct Setup {
@@ -46,13 +46,13 @@ struct Setup {
         auto add = [&](const std::string& name, const std::string& entry, const std::string& data,
                        std::vector<std::string> deps) {
             auto f = platform::MakeBundleFile(platform::WriteArchive({{entry, data, false}}), true);
-            WriteFileReplacing(CommonConfigs::StreamingAssetABRootPath + "/" + name, f.bytes);
+            platform::fs::WriteAtomic(CommonConfigs::StreamingAssetABRootPath + "/" + name, f.bytes);
             m.Add({name, f.hash, std::move(deps)});
         };
         add("dep1.pngab", "dep1.png", NoisePng(root / "d1.png", 8), {});
         add("dep2.pngab", "dep2.png", NoisePng(root / "d2.png", 8), {});
         add("big.pngab", "big.png", bytes, {"dep1.pngab", "dep2.pngab"});
-        WriteFileReplacing(CommonConfigs::StreamingAssetManifestPath, m.ToArchive());
+        platform::fs::WriteAtomic(CommonConfigs::StreamingAssetManifestPath, m.ToArchive());
         AssetBundleLoader::manifest.reset();
         loader = std::make_shared<AssetBundleLoader>();
     }

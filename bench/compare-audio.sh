@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Audio manager limits, all on OpenAL Soft's null output:
-#  - PlaySound of a loaded bank on the listener object costs at most 1.0 times LÖVE 11.4's
-#    source:clone():play() of a static source of the same clip (a 0.1 s 44.1 kHz mono tone);
+#  - PlaySound of a loaded bank on the listener object, whose instance is there already (a replay),
+#    costs at most 1.0 times each of LÖVE 11.4's ways to play a static source of the same clip
+#    (a 0.1 s 44.1 kHz mono tone) again: stop()+play() and seek(0)+play() of the one source, the
+#    same replay, and clone():play(), which makes a new voice; all three are printed;
 #  - a frame with 32 moving positional sounds takes at most 3 % of one core at 60 frames a second
 #    (main-thread CPU time: the host's part, without OpenAL's mixer thread);
 #  - PlayMusic of a 3-minute Ogg Vorbis bank played for the first time returns within 2 ms.
+# The host's PlaySound and LÖVE's three run in turn, five rounds, and the ratios are of medians.
 # Usage: bench/compare-audio.sh path/to/larkmoor
 set -euo pipefail
 cli=${1:-build/release/larkmoor}
 bin="$(dirname "$cli")/bench/bench_audio_manager"
 export ALSOFT_DRIVERS=null
 json=$("$bin" --benchmark_repetitions=5 --benchmark_format=json \
-       --benchmark_filter='PlaySoundOnListener|FrameWith32MovingSounds|PlayMusicThreeMinuteOggFirstTime' 2>/dev/null)
+       --benchmark_filter='FrameWith32MovingSounds|PlayMusicThreeMinuteOggFirstTime' 2>/dev/null)
 
-love_ns=""
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rounds=""
 if command -v love >/dev/null; then
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
   python3 - "$work/tap.wav" <<'PY'
 import math, struct, sys, wave
 w = wave.open(sys.argv[1], "wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(44100)
@@ -31,44 +34,75 @@ function love.conf(t)
   end
 end
 LUA
-  # Clones are played in batches below LÖVE's source limit and released between batches, outside the timing.
+  # Nanoseconds per play of each way, each timed for a second: clone():play(), stop()+play(),
+  # seek(0)+play(). Clones are played in batches below LÖVE's source limit and released between
+  # batches, outside the timing.
   cat >"$work/main.lua" <<'LUA'
+local now = love.timer.getTime
 function love.load()
   local src = love.audio.newSource("tap.wav", "static")
-  local n, batch, total = 0, 50, 0
-  local stop = love.timer.getTime() + 3
-  while love.timer.getTime() < stop do
-    local c = {}
-    local t0 = love.timer.getTime()
-    for i = 1, batch do
-      local s = src:clone()
-      s:play()
-      c[i] = s
+  local function clonePlay()
+    local n, batch, total, stop = 0, 50, 0, now() + 1
+    while now() < stop do
+      local c = {}
+      local t0 = now()
+      for i = 1, batch do
+        local s = src:clone()
+        s:play()
+        c[i] = s
+      end
+      total = total + (now() - t0)
+      n = n + batch
+      for i = 1, batch do c[i]:stop(); c[i]:release() end
     end
-    total = total + (love.timer.getTime() - t0)
-    n = n + batch
-    for i = 1, batch do c[i]:stop(); c[i]:release() end
+    return total / n
   end
-  print(string.format("%.1f", total / n * 1e9))
+  local function replay(again)
+    src:play()
+    local n, t0, stop = 0, now(), now() + 1
+    while now() < stop do
+      for _ = 1, 100 do again() end
+      n = n + 100
+    end
+    local per = (now() - t0) / n
+    src:stop()
+    return per
+  end
+  local c = clonePlay()
+  local s = replay(function() src:stop(); src:play() end)
+  local k = replay(function() src:seek(0); src:play() end)
+  print(string.format("%.1f %.1f %.1f", c * 1e9, s * 1e9, k * 1e9))
   love.event.quit()
 end
 LUA
-  love_ns=$(cd "$work" && love . 2>/dev/null | tail -1)
+  for _ in 1 2 3 4 5; do
+    ours=$("$bin" --benchmark_filter='PlaySoundOnListener$' --benchmark_format=json 2>/dev/null |
+           python3 -c 'import json, sys; print(next(b["real_time"] for b in json.load(sys.stdin)["benchmarks"]))')
+    theirs=$(cd "$work" && love . 2>/dev/null | tail -1)
+    rounds="$rounds$ours $theirs;"
+  done
+else
+  rounds=$("$bin" --benchmark_filter='PlaySoundOnListener$' --benchmark_format=json 2>/dev/null |
+           python3 -c 'import json, sys; print(next(b["real_time"] for b in json.load(sys.stdin)["benchmarks"]))')
 fi
 
-BENCH_DIR=$(cd "$(dirname "$0")" && pwd) python3 - "$json" "$love_ns" <<'PY'
-import json, os, sys
+BENCH_DIR=$(cd "$(dirname "$0")" && pwd) python3 - "$json" "$rounds" <<'PY'
+import json, os, statistics, sys
 sys.path.insert(0, os.environ["BENCH_DIR"])
 import figures
 runs = json.loads(sys.argv[1])["benchmarks"]
 def median(name, key="real_time"):
     return next(b[key] for b in runs if b.get("run_name") == name and b.get("aggregate_name") == "median")
-play = median("BM_PlaySoundOnListener")
-if sys.argv[2]:
-    love = float(sys.argv[2])
-    ratio = play / love
-    print(f"PlaySound on the listener {play:.0f} ns, LÖVE clone():play() {love:.0f} ns")
-    figures.figure("play_sound_vs_love_clone_play", ratio, "x", "<=", 1.0)
+rows = [[float(v) for v in r.split()] for r in sys.argv[2].split(";") if r.strip()]
+play = statistics.median(r[0] for r in rows)
+if rows and len(rows[0]) == 4:
+    print(f"load average {os.getloadavg()[0]:.1f}; medians of {len(rows)} rounds, host and LÖVE in turn")
+    print(f"PlaySound of the instance there already: {play:.0f} ns")
+    for i, (way, name) in enumerate((("clone():play()", "clone_play"), ("stop()+play()", "stop_play"),
+                                    ("seek(0)+play()", "seek_play")), start=1):
+        love = statistics.median(r[i] for r in rows)
+        print(f"  LÖVE {way}: {love:.0f} ns, ratio {play / love:.2f}")
+        figures.figure(f"play_sound_vs_love_{name}", play / love, "x", "<=", 1.0)
 else:
     print(f"PlaySound on the listener {play:.0f} ns; LÖVE is not installed (apt-get install love), no comparison")
 frame_ns = median("BM_FrameWith32MovingSounds", "cpu_time")

@@ -2,7 +2,8 @@
 # The host as a whole process:
 #   - the cost per frame of a headless run of an empty main module (1,000,000 frames less 1 frame),
 #   - the wall time of a one-frame run that boots 30 script bundles, alone and against LÖVE booting
-#     the same 30 modules for one frame (no window, no audio; `apt-get install love`),
+#     the same 30 modules for one frame with the modules a headless host loads (event, timer,
+#     filesystem; `apt-get install love`),
 #   - `larkmoor --help`, the floor every command pays (loading the executable and its libraries).
 # Usage: bench/compare-host-process.sh path/to/larkmoor
 set -euo pipefail
@@ -26,11 +27,14 @@ for i in $(seq 1 29); do
 done
 printf 'end\n' >>"$work/thirty/main.lua"
 printf 'end\nfunction love.update() love.event.quit() end\n' >>"$work/love/main.lua"
+# As a headless host loads: event, timer and filesystem (always there), nothing else.
 cat >"$work/love/conf.lua" <<'LUA'
 function love.conf(t)
   t.window = false
-  t.modules.audio = false
-  t.modules.sound = false
+  for _, m in ipairs({"audio", "data", "font", "graphics", "image", "joystick", "keyboard", "math", "mouse",
+                      "physics", "sound", "system", "thread", "touch", "video", "window"}) do
+    t.modules[m] = false
+  end
 end
 LUA
 "$cli" pack --scripts "$work/thirty" --out "$work/thirty-out" >/dev/null
@@ -52,11 +56,12 @@ figures.figure("frame_cost_empty_main_ns", per_frame, "ns", "<=", 1000)
 boot = run + ["--frames", "1", "--packaged", f"{work}/thirty-out", "--data", f"{work}/d2"]
 love = shutil.which("love")
 if love:
+    print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     ours, theirs, ratio = figures.interleave(boot, [love, f"{work}/love"], runs=20)
     print(f"one-frame boot of 30 script bundles: {statistics.median(ours)*1e6:.0f} us; "
           f"LÖVE, same modules: {statistics.median(theirs)*1e6:.0f} us (medians of 20, interleaved)")
     figures.figure("boot_30_bundles_us", statistics.median(ours) * 1e6, "us", "<=", 20000)
-    figures.figure("boot_30_bundles_vs_love", ratio, "x", "<=", 0.6)
+    figures.figure("boot_30_bundles_vs_love", ratio, "x", "<=", 0.5)
     helps, _, _ = figures.interleave([cli, "--help"], [cli, "--help"], runs=10)
     print(f"larkmoor --help: {statistics.median(helps)*1e6:.0f} us")
 else:

@@ -27,9 +27,10 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # Debian builds cpp-httplib as a shared library; its flags (TLS, compression) change the class layout.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
-# LPeg and cjson are linked statically and offered to scripts through package.preload. GMP and
-# pugixml are linked from the archives Debian ships: only what we call is taken in, and start-up has
-# two shared objects fewer to map and relocate. Debian's archives are not position-independent, so
+# LPeg and cjson are linked statically and offered to scripts through package.preload. Lua, GMP,
+# pugixml, Nettle, minizip and zlib are linked from the archives Debian ships: only what we call is
+# taken in, start-up has six shared objects fewer to map, relocate and bind (a one-frame boot spent
+# a sixth of its time in the dynamic loader), and the binding's calls into Lua go direct. Debian's archives are not position-independent, so
 # the shared runtime of the debug presets takes the shared objects instead.
 if(LARKMOOR_SHARED_RUNTIME)
   set(archive_or_shared so)
@@ -38,6 +39,10 @@ else()
 endif()
 find_library(LUA_LPEG_LIB NAMES liblua5.3-lpeg.${archive_or_shared} REQUIRED)
 find_library(LUA_CJSON_LIB NAMES liblua5.3-cjson.${archive_or_shared} REQUIRED)
+find_library(LUA_LIB NAMES liblua5.3.${archive_or_shared} REQUIRED)
+find_library(NETTLE_LIB NAMES libnettle.${archive_or_shared} REQUIRED)
+find_library(MINIZIP_LIB NAMES libminizip.${archive_or_shared} REQUIRED)
+find_library(ZLIB_LIB NAMES libz.${archive_or_shared} REQUIRED)
 find_library(GMP_LIB NAMES libgmp.${archive_or_shared} REQUIRED)
 find_library(GMPXX_LIB NAMES libgmpxx.${archive_or_shared} REQUIRED)
 find_library(PUGIXML_LIB NAMES libpugixml.${archive_or_shared} REQUIRED)
@@ -47,20 +52,21 @@ find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 
 add_library(larkmoor_deps INTERFACE)
 target_include_directories(larkmoor_deps INTERFACE ${ASIO_INCLUDE_DIR} ${HTTPLIB_INCLUDE_DIR} ${GMP_INCLUDE_DIRS}
-  ${PUGIXML_INCLUDE_DIRS})
+  ${PUGIXML_INCLUDE_DIRS} ${LUA_INCLUDE_DIRS} ${NETTLE_INCLUDE_DIRS})
 target_compile_definitions(larkmoor_deps INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 # libcurl, SDL2, SDL2_image, SDL2_ttf, OpenAL, libsndfile and libzip are not linked: src/platform/dl
 # opens them on first use, so a command that never fetches a URL, opens a display, decodes an image,
 # draws text, plays a sound or writes an archive does not load them and their dependencies (window
-# systems, sound servers, codecs, OpenSSL) at start-up. A new function of theirs gets a forwarder
+# systems, sound servers, codecs, OpenSSL) at start-up; streamed MD5 opens libcrypto itself, for its
+# faster digest. A new function of theirs gets a forwarder
 # there (the link says which).
 target_include_directories(larkmoor_deps INTERFACE
   $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES> ${SDL2_IMAGE_INCLUDE_DIRS}
   ${SDL2_TTF_INCLUDE_DIRS} ${OPENAL_INCLUDE_DIRS} ${SNDFILE_INCLUDE_DIRS} ${LIBZIP_INCLUDE_DIRS})
 target_link_libraries(larkmoor_deps INTERFACE
-  ${LUA_LPEG_LIB} ${LUA_CJSON_LIB} PkgConfig::LUA
-  ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB PkgConfig::NETTLE ${GMPXX_LIB} ${GMP_LIB} ${PUGIXML_LIB} PkgConfig::HTTPLIB
+  ${LUA_LPEG_LIB} ${LUA_CJSON_LIB} ${LUA_LIB}
+  ${MINIZIP_LIB} ${ZLIB_LIB} ${NETTLE_LIB} ${GMPXX_LIB} ${GMP_LIB} ${PUGIXML_LIB} PkgConfig::HTTPLIB
   ${CMAKE_DL_LIBS}
-  nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11 glm::glm Boost::headers
+  nlohmann_json::nlohmann_json $<IF:$<BOOL:${LARKMOOR_SHARED_RUNTIME}>,fmt::fmt,fmt::fmt-header-only> CLI11::CLI11 glm::glm Boost::headers
   Threads::Threads)

@@ -18,7 +18,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/LayerRules.cmake)
 # Libraries that only some commands need, opened on first use (see platform/dl/Library.h).
 larkmoor_layer(platform/dl)
 larkmoor_layer(platform/fs)
-larkmoor_layer(platform/crypto    SEES platform/fs)
+larkmoor_layer(platform/crypto    SEES platform/fs platform/dl)
 larkmoor_layer(platform/json      SEES platform/fs)
 larkmoor_layer(platform/math)
 larkmoor_layer(platform/xml       SEES platform/fs)

@@ -11,6 +11,7 @@
 #include "config/CommonConfigs.h"
 #include "WindowOptions.h"
 #include "host/GameApp.h"
+#include "platform/fs/Files.h"
 #include "tools/Packer.h"
 
 namespace {
@@ -35,7 +36,7 @@ public:
             Packer::Pack(o);
             // The launcher's first run copies package.json; the author's folders have none to give,
             // and the host reads nothing in it.
-            WriteFileReplacing((fs::path(dir_) / "package.json").string(), "{}\n");
+            platform::fs::WriteAtomic((fs::path(dir_) / "package.json").string(), "{}\n");
         } catch (...) {
             Remove();
             throw;
@@ -78,6 +79,10 @@ void RegisterRunCommand(CLI::App& app) {
     cmd->add_option("--http-stall-seconds", *stall,
                     "Fail a download that averages under 1 KiB/s for N seconds (default 30)")
         ->check(CLI::PositiveNumber);
+    auto connections = std::make_shared<long>(0);
+    cmd->add_option("--download-connections", *connections,
+                    "Downloads an update runs at once, each on a kept-alive connection (default 8)")
+        ->check(CLI::Range(1, 64));
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
     cmd->add_flag("--strict", o->strict,
@@ -87,8 +92,9 @@ void RegisterRunCommand(CLI::App& app) {
         cmd->add_option("--scripts", *scripts,
                         "Development mode: pack this script folder at start and run on it (instead of --packaged)");
     cmd->add_option("--res", *res, "Development mode: the resource tree packed with --scripts")->needs(scriptsOpt);
-    cmd->callback([o, useLocal, abEncrypt, stall, audio, scripts, res] {
+    cmd->callback([o, useLocal, abEncrypt, stall, connections, audio, scripts, res] {
         if (*stall > 0) o->httpStallSeconds = *stall;
+        if (*connections > 0) o->downloadConnections = *connections;
         o->useLocal = ParseOnOff(*useLocal);
         o->abEncrypt = ParseOnOff(*abEncrypt);
         o->audio = ParseOnOff(*audio).value_or(true);

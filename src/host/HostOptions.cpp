@@ -43,6 +43,11 @@ void ApplyHostOptions(const HostOptions& o) {
         if (*o.httpStallSeconds < 1) throw std::invalid_argument("the HTTP stall time must be at least 1 second");
         platform::http::DefaultOptions().stallTimeoutSeconds = *o.httpStallSeconds;
     }
+    if (o.downloadConnections) {
+        if (*o.downloadConnections < 1 || *o.downloadConnections > 64)
+            throw std::invalid_argument("the download connections must be 1 to 64");
+        platform::http::DefaultOptions().downloadConnections = size_t(*o.downloadConnections);
+    }
     std::stringstream channels(o.logChannels);
     for (std::string c; std::getline(channels, c, ',');) {
         if (c == "i")

@@ -32,6 +32,8 @@ struct HostOptions {
     bool development = false;  // --scripts: the author's own folders, with the author's warnings
     // Seconds a download may average under its minimum speed before it fails (the HTTP default: 30).
     std::optional<long> httpStallSeconds;
+    // Downloads an update runs at once, each on a kept-alive connection (the HTTP default: 8).
+    std::optional<long> downloadConnections;
 };
 
 // The user's data home for Larkmoor ($XDG_DATA_HOME/larkmoor, else ~/.local/share/larkmoor).

@@ -1,4 +1,4 @@
-// The loader adapter's conversion to the environment's module loader.
+// A loader function as the Lua environment's custom module loader.
 #include "host/LuaLoader.h"
 
 LuaLoader::operator platform::lua::State::ModuleLoader() const {

@@ -2,13 +2,14 @@
 #include "launcher/LaunchManager.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "launcher/LauncherFiles.h"
 #include "platform/crypto/Digest.h"
-#include "platform/engine/Dispatcher.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/fs/Files.h"
 #include "platform/http/Http.h"
 
 namespace fs = std::filesystem;
@@ -46,8 +47,8 @@ void LaunchManager::CheckExtractResource(StatusCallback onResCallback) {
         StartCoroutine(OnExtractResource(false, false, packReady));
         return;
     }
-    ParseVersionRecord(ReadWholeFile(resVersionPath), resVersionPath, resVersionData);
-    ParseVersionRecord(ReadWholeFile(scriptVersionPath), scriptVersionPath, scriptVersionData);
+    ParseVersionRecord(platform::fs::ReadAll(resVersionPath), resVersionPath, resVersionData);
+    ParseVersionRecord(platform::fs::ReadAll(scriptVersionPath), scriptVersionPath, scriptVersionData);
     if (resVersionData.isExtractAll && scriptVersionData.isExtractAll && packReady) {
         Report(resStatusCallback, "200");
         return;
@@ -87,7 +88,7 @@ platform::Task LaunchManager::Extract(std::string versionFileName, std::string d
     // the scripts hear of it as of a failed update, with the file and the member, instead of waiting.
     std::string why;
     try {
-        ParseVersionRecord(ReadWholeFile(target), packaged, vData);
+        ParseVersionRecord(platform::fs::ReadAll(target), packaged, vData);
     } catch (const std::exception& e) {
         why = e.what();
     }
@@ -109,7 +110,7 @@ platform::Task LaunchManager::Extract(std::string versionFileName, std::string d
 
     vData.isExtractAll = true;
     vData.isDownloadAll = true;
-    WriteFileAtomically(target, platform::DumpCompact(vData.Serialize()));
+    platform::fs::WriteAtomic(target, platform::DumpCompact(vData.Serialize()));
     co_await platform::NextFrame{};
 }
 
@@ -176,17 +177,18 @@ platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, 
             co_return;
         }
         server.isExtractAll = true;
+        std::vector<std::pair<std::string, std::string>> changed;
         for (const auto& [name, digest] : server.files) {
             auto local = pass.local->files.find(name);
-            if (local != pass.local->files.end() && local->second == digest) continue;
-            bool failed = false;
-            co_await UpdateFile(url, name, digest, pass.dirName, failed);
-            if (failed) co_return;
+            if (local == pass.local->files.end() || local->second != digest) changed.emplace_back(name, digest);
         }
+        bool failed = false;
+        co_await UpdateFiles(url, std::move(changed), pass.dirName, failed);
+        if (failed) co_return;
         server.isDownloadAll = true;
         std::string why;
         try {
-            WriteFileAtomically(*pass.workingCopy, platform::DumpCompact(server.Serialize()));
+            platform::fs::WriteAtomic(*pass.workingCopy, platform::DumpCompact(server.Serialize()));
         } catch (const std::exception& e) {
             why = e.what();
         }
@@ -206,131 +208,196 @@ platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, 
     co_await platform::NextFrame{};
 }
 
-platform::Task LaunchManager::UpdateFile(std::string url, std::string fileName, std::string md5, std::string dirName,
-                                         bool& failed) {
-    const std::string address = url + "/" + dirName + "/" + fileName;
-    const std::string shown = platform::http::RedactUrl(address);
-    if (!IsSafeRecordFileName(fileName)) {
-        platform::EngineLog::Error("refused a file name that leaves its folder: " + shown);
-        OnUpdateFailed(shown);
-        failed = true;
-        co_return;
-    }
-    const std::string local = JoinPath(JoinPath(WritableRoot(), dirName), fileName);
-    std::string temp;
-    // The filesystem steps throw (a record naming both "a" and "a/b", a full disk, a read-only
-    // folder); each such failure ends the update as failed rather than without any outcome.
-    auto fail = [&](const std::string& why) {
-        platform::EngineLog::Error(shown + ": " + why);
-        if (!temp.empty()) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-        }
-        OnUpdateFailed(shown);
-        failed = true;
-    };
-    // A stale copy stays where it is until the new one has been checked and renamed over it, so a
-    // failed download keeps what the current working record describes. Hashing a file takes long:
-    // it happens on a transfer thread, never on the main thread.
-    struct LocalDigest {
-        std::string digest, error;  // digest empty: no such file
-    };
-    platform::AsyncOp<LocalDigest> hashed;
-    platform::http::RunOnTransferThread([hashed, local] {
-        LocalDigest d;
+namespace {
+
+// One file of an update pass. Its check job fills the fields above `checked`, then sets it.
+struct FileUpdate {
+    std::string name, md5, address, shown, local;
+    bool upToDate = false;  // the local copy has the server's digest already
+    std::string temp;       // where its download goes
+    std::string error;      // the local copy could not be checked
+    std::atomic<bool> checked{false};
+    bool queued = false;  // main thread: its download was handed to the worker
+};
+
+struct PassFiles {
+    std::vector<std::unique_ptr<FileUpdate>> files;  // record order
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<size_t> checking{0};
+};
+
+// Whatever ends the pass (its end, a failure, the launcher's destruction) cancels what is left.
+struct CancelOnExit {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~CancelOnExit() { *flag = true; }
+};
+
+// Off the main thread: hashing a file takes long.
+void CheckLocalCopy(FileUpdate& f, const std::string& tempFolder, const std::atomic<bool>& cancelled) {
+    if (cancelled) {
+        f.error = "cancelled";
+    } else {
         try {
             std::error_code ec;
-            if (fs::exists(local, ec)) d.digest = md5file(local);
+            f.upToDate = fs::exists(f.local, ec) && LaunchManager::md5file(f.local) == f.md5;
+            // Downloads wait in the pass's own folder, not beside their targets: a target's folders
+            // are made when it is put in place, in record order, so that files downloaded ahead of
+            // their turn cannot change what an earlier file finds.
+            if (!f.upToDate) f.temp = DownloadTempPath(JoinPath(tempFolder, fs::path(f.local).filename().string()));
         } catch (const std::exception& e) {
-            d.error = e.what();
+            f.error = e.what();
         }
-        hashed.CompleteOnMainThread(std::move(d));
-    });
-    const LocalDigest localDigest = co_await hashed;
-    if (!localDigest.error.empty()) {
-        fail(localDigest.error);
-        co_return;
     }
-    if (localDigest.digest == md5) co_return;
-    std::string why;
-    Report(downloadStatusCallback, "Downloading：" + fileName);
-    try {
-        fs::create_directories(fs::path(local).parent_path());
-        temp = DownloadTempPath(local);
-    } catch (const std::exception& e) {
-        why = e.what();
-    }
-    if (!why.empty()) {
-        fail(why);
-        co_return;
-    }
-
-    size_t finishedBefore, failedBefore;
-    {
-        std::lock_guard lock(book_->lock);
-        finishedBefore = book_->finished[local];
-        failedBefore = book_->failed[local];
-    }
-    BeginDownload(address, local, temp);
-    while (true) {
-        {
-            std::lock_guard lock(book_->lock);
-            if (book_->failed[local] > failedBefore) break;
-            if (book_->finished[local] > finishedBefore) break;
-        }
-        co_await wf;
-    }
-    bool arrived;
-    std::string arrivedDigest;
-    {
-        std::lock_guard lock(book_->lock);
-        arrived = book_->finished[local] > finishedBefore;
-        arrivedDigest = book_->digests[local];
-    }
-    try {
-        // The digest was taken as the bytes arrived, on the transfer thread.
-        if (!arrived)
-            why = "the download did not arrive";
-        else if (!fs::exists(temp) || arrivedDigest != md5)
-            why = "the download does not match its digest";
-        else
-            fs::rename(temp, local);
-    } catch (const std::exception& e) {
-        why = e.what();
-    }
-    if (!why.empty()) fail(why);
+    f.checked.store(true, std::memory_order_release);
 }
 
-void LaunchManager::BeginDownload(const std::string& url, const std::string& file, const std::string& temp) {
+void RemoveQuietly(const std::string& path) {
+    std::error_code ec;
+    if (!path.empty()) fs::remove(path, ec);
+}
+
+}  // namespace
+
+platform::Task LaunchManager::UpdateFiles(std::string url, std::vector<std::pair<std::string, std::string>> files,
+                                          std::string dirName, bool& failed) {
+    const std::string folder = JoinPath(WritableRoot(), dirName);
+    auto pass = std::make_shared<PassFiles>();
+    CancelOnExit cancelOnExit{pass->cancelled};
+    std::string failure, why;  // the first failing file's address, and why it failed
+    try {
+        fs::create_directories(folder);
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    for (auto& [name, md5] : files) {
+        auto f = std::make_unique<FileUpdate>();
+        f->address = url + "/" + dirName + "/" + name;
+        f->shown = platform::http::RedactUrl(f->address);
+        f->name = std::move(name);
+        f->md5 = std::move(md5);
+        if (!why.empty() || !IsSafeRecordFileName(f->name)) {
+            f->checked = true;  // fails when its turn comes
+        } else {
+            f->local = JoinPath(folder, f->name);
+            ++pass->checking;
+            platform::http::RunOnTransferThread([pass, f = f.get(), folder] {
+                CheckLocalCopy(*f, folder, *pass->cancelled);
+                --pass->checking;
+            });
+        }
+        pass->files.push_back(std::move(f));
+    }
+
+    // Settles one file whose check (and download) is done, as the serial order reports it: the
+    // "Downloading：" report, the path of a finished download, then a failure. False: it failed.
+    auto settle = [&](FileUpdate& f, const DownloadBook::Arrival* arrival) {
+        auto fail = [&](const std::string& reason) {
+            failure = f.shown;
+            why = reason;
+            return false;
+        };
+        if (f.local.empty()) {
+            if (!why.empty()) return fail(why);
+            platform::EngineLog::Error("refused a file name that leaves its folder: " + f.shown);
+            failure = f.shown;
+            return false;
+        }
+        if (!f.error.empty()) return fail(f.error);
+        if (f.upToDate) return true;
+        Report(downloadStatusCallback, "Downloading：" + f.name);
+        if (!arrival || !arrival->error.empty()) return fail("the download did not arrive");
+        const bool matches = arrival->digest == f.md5;
+        std::string placed;
+        if (matches) {
+            try {
+                fs::create_directories(fs::path(f.local).parent_path());
+                fs::rename(f.temp, f.local);
+            } catch (const std::exception& e) {
+                placed = e.what();
+            }
+        }
+        if (!placed.empty()) return fail(placed);
+        {
+            std::lock_guard lock(book_->lock);
+            book_->files.push_back(f.local);
+            ++book_->finished[f.local];
+        }
+        Report(downloadStatusCallback, f.local);
+        return matches || fail("the download does not match its digest");
+    };
+    // The arrival of a queued download, taken from the book once it is there.
+    auto takeArrival = [&](const FileUpdate& f) -> std::optional<DownloadBook::Arrival> {
+        std::lock_guard lock(book_->lock);
+        auto it = book_->arrivals.find(f.temp);
+        if (it == book_->arrivals.end()) return std::nullopt;
+        DownloadBook::Arrival a = std::move(it->second);
+        book_->arrivals.erase(it);
+        return a;
+    };
+
+    size_t next = 0;
+    while (next < pass->files.size() && failure.empty()) {
+        for (auto& f : pass->files) {
+            if (f->queued || !f->checked.load(std::memory_order_acquire) || f->temp.empty()) continue;
+            BeginDownload(f->address, f->local, f->temp, pass->cancelled);
+            f->queued = true;
+        }
+        while (next < pass->files.size() && failure.empty()) {
+            FileUpdate& f = *pass->files[next];
+            if (!f.checked.load(std::memory_order_acquire)) break;
+            if (!f.temp.empty() && !f.queued) {  // checked since the round above
+                BeginDownload(f.address, f.local, f.temp, pass->cancelled);
+                f.queued = true;
+            }
+            std::optional<DownloadBook::Arrival> arrival;
+            if (f.queued && !(arrival = takeArrival(f))) break;
+            const bool ok = settle(f, arrival ? &*arrival : nullptr);
+            if (!ok) RemoveQuietly(f.temp);
+            ++next;
+        }
+        if (next < pass->files.size() && failure.empty()) co_await wf;
+    }
+    if (failure.empty()) co_return;
+
+    // Nothing after the failing file may run on or stay behind: cancel, wait until every check
+    // and every queued download has ended, and remove what arrived.
+    *pass->cancelled = true;
+    while (true) {
+        bool busy = pass->checking > 0;
+        for (size_t i = next; i < pass->files.size(); ++i) {
+            FileUpdate& f = *pass->files[i];
+            if (!f.queued) continue;
+            if (takeArrival(f)) {
+                RemoveQuietly(f.temp);
+                f.queued = false;
+            } else {
+                busy = true;
+            }
+        }
+        if (!busy) break;
+        co_await wf;
+    }
+    if (!why.empty()) platform::EngineLog::Error(failure + ": " + why);
+    OnUpdateFailed(failure);
+    failed = true;
+}
+
+void LaunchManager::BeginDownload(const std::string& url, const std::string& file, const std::string& temp,
+                                  std::shared_ptr<const std::atomic<bool>> cancelled) {
     ThreadEvent ev;
     ev.Key = NotiConst::UPDATE_DOWNLOAD;
     ev.evParams = {url, file, temp.empty() ? DownloadTempPath(file) : temp};
-    ThreadManager::Instance().AddEvent(
-        ev, [book = book_, self = weak_from_this()](const NotiData& d) { HandleNotice(book, self, d); });
+    ev.cancelled = std::move(cancelled);
+    ThreadManager::Instance().AddEvent(ev, [book = book_](const NotiData& d) { HandleNotice(book, d); });
 }
 
-void LaunchManager::OnThreadCompleted(const NotiData& data) { HandleNotice(book_, weak_from_this(), data); }
+void LaunchManager::OnThreadCompleted(const NotiData& data) { HandleNotice(book_, data); }
 
-void LaunchManager::HandleNotice(const std::shared_ptr<DownloadBook>& book, std::weak_ptr<Component> self,
-                                 const NotiData& data) {
+// On the transfer's thread: the update takes the arrival in its turn.
+void LaunchManager::HandleNotice(const std::shared_ptr<DownloadBook>& book, const NotiData& data) {
     if (data.evName != NotiConst::UPDATE_DOWNLOAD) return;
-    const std::string path = data.evParam;
-    {
-        std::lock_guard lock(book->lock);
-        if (!data.error.empty()) {
-            ++book->failed[path];
-            return;
-        }
-        book->files.push_back(path);
-        book->digests[path] = data.digest;
-        ++book->finished[path];
-    }
-    platform::MainThreadDispatcher::Instance().Enqueue([self = std::move(self), path] {
-        auto alive = self.lock();
-        if (!alive) return;
-        auto* launcher = static_cast<LaunchManager*>(alive.get());
-        if (launcher->downloadStatusCallback) launcher->downloadStatusCallback(path);
-    });
+    std::lock_guard lock(book->lock);
+    book->arrivals[data.temp] = DownloadBook::Arrival{data.error, data.digest};
 }
 
 bool LaunchManager::IsDownloadOK(const std::string& file) {

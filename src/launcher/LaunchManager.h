@@ -2,6 +2,7 @@
 // writable data folder, the update check against an update server, and a plain HTTP POST.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,11 +47,17 @@ public:
     // Update check and download.
     void CheckUpdate(std::string url, StatusCallback onUpadateCallback, int resVersion, int patchVersion);
     platform::Task OnUpdateResource(std::string url, int resVersion, int patchVersion);
-    // Sets `failed` when the file could not be brought up to date (the update then ends).
-    platform::Task UpdateFile(std::string url, std::string fileName, std::string md5, std::string dirName,
-                              bool& failed);
-    // Downloads to `temp` (a fresh DownloadTempPath of `file` when empty).
-    void BeginDownload(const std::string& url, const std::string& file, const std::string& temp = {});
+    // Brings the pass's changed files (name, digest), in record order, up to date. Local digests
+    // are checked and files downloaded in parallel, but every report, every file put in place and
+    // the first failure come in record order, exactly as one file after the other would give them.
+    // Sets `failed` when a file could not be brought up to date (the update then ends); downloads
+    // after it are cancelled and their temp files removed.
+    platform::Task UpdateFiles(std::string url, std::vector<std::pair<std::string, std::string>> files,
+                               std::string dirName, bool& failed);
+    // Downloads to `temp` (a fresh DownloadTempPath of `file` when empty); `cancelled`, once set,
+    // ends the download.
+    void BeginDownload(const std::string& url, const std::string& file, const std::string& temp = {},
+                       std::shared_ptr<const std::atomic<bool>> cancelled = {});
     void OnThreadCompleted(const NotiData& data);
     bool IsDownloadOK(const std::string& file);
     void OnUpdateFailed(const std::string& file);
@@ -67,14 +74,16 @@ public:
 private:
     // Finished and failed downloads, shared with the transfer threads.
     struct DownloadBook {
+        struct Arrival {
+            std::string error;   // empty: the bytes are in the temp file
+            std::string digest;  // of what arrived
+        };
         std::mutex lock;
-        std::vector<std::string> files;
-        std::map<std::string, size_t> finished;
-        std::map<std::string, std::string> digests;  // of the last finished download of each path
-        std::map<std::string, size_t> failed;
+        std::vector<std::string> files;           // downloadFiles
+        std::map<std::string, size_t> finished;   // by local path
+        std::map<std::string, Arrival> arrivals;  // by temp path, until the update takes them
     };
-    static void HandleNotice(const std::shared_ptr<DownloadBook>& book, std::weak_ptr<Component> self,
-                             const NotiData& data);
+    static void HandleNotice(const std::shared_ptr<DownloadBook>& book, const NotiData& data);
     void SetPaths();
     void Report(const StatusCallback& callback, const std::string& status);
 

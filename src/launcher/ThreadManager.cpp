@@ -59,20 +59,23 @@ void ThreadManager::AddEvent(const ThreadEvent& ev, std::function<void(const Not
 void ThreadManager::OnUpdate() {
     while (!stop_) {
         {
+            // Every queued item per pass: handling one only starts its transfer, and a pass per
+            // item would hold hundreds of small files to one a millisecond.
             std::lock_guard lock(m_lockObject);
-            if (!events.empty()) {
+            while (!events.empty()) {
                 ThreadEvent ev = std::move(events.front());
                 events.pop_front();
-                if (ev.Key == NotiConst::UPDATE_DOWNLOAD) {
-                    try {
-                        OnDownloadFile(ev.evParams);
-                    } catch (const std::exception& e) {
-                        platform::EngineLog::Error(e.what());
-                        // The launcher waits for this file: tell it the download will not come.
-                        std::string target = ev.evParams.size() > 1 ? ev.evParams[1] : std::string();
-                        auto notify = func;
-                        if (notify) notify(NotiData(NotiConst::UPDATE_DOWNLOAD, target, e.what()));
-                    }
+                if (ev.Key != NotiConst::UPDATE_DOWNLOAD) continue;
+                try {
+                    OnDownloadFile(ev);
+                } catch (const std::exception& e) {
+                    platform::EngineLog::Error(e.what());
+                    // The launcher waits for this file: tell it the download will not come.
+                    std::string target = ev.evParams.size() > 1 ? ev.evParams[1] : std::string();
+                    NotiData failed(NotiConst::UPDATE_DOWNLOAD, target, e.what());
+                    if (ev.evParams.size() > 2) failed.temp = ev.evParams[2];
+                    auto notify = func;
+                    if (notify) notify(failed);
                 }
             }
         }
@@ -80,37 +83,31 @@ void ThreadManager::OnUpdate() {
     }
 }
 
-void ThreadManager::OnDownloadFile(const std::vector<std::string>& evParams) {
+void ThreadManager::OnDownloadFile(const ThreadEvent& ev) {
+    const std::vector<std::string>& evParams = ev.evParams;
     if (evParams.size() < 2) throw std::runtime_error("UpdateDownload: needs an address and a local path");
     const std::string& url = evParams[0];
     currDownFile = evParams[1];
     const std::string temp = evParams.size() > 2 ? evParams[2] : DownloadTempPath(currDownFile);
-    {
-        std::lock_guard lock(swMutex_);
-        swStarted_ = std::chrono::steady_clock::now();
-        swRunning_ = true;
-    }
+    // Each download times itself: several run at once.
+    const auto started = std::chrono::steady_clock::now();
     platform::http::HttpClient client;
-    client.DownloadFileAsync(url, temp, [this, url, file = currDownFile](const platform::http::Response& r) {
-        double seconds = 0;
-        {
-            std::lock_guard lock(swMutex_);
-            if (swRunning_)
-                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - swStarted_).count();
-            swRunning_ = false;
-        }
-        const std::string shown = platform::http::RedactUrl(url);
-        if (r.ok()) {
-            // The one report of a finished download.
-            GM::Log::d(fmt::format("downloaded {0}: {1} bytes in {2:.3f} s", shown, r.received, seconds));
-            NotiData done(NotiConst::UPDATE_DOWNLOAD, file);
-            done.digest = r.md5;
-            m_SyncEvent(done);
-        } else {
-            platform::EngineLog::Error(fmt::format("download {0} failed: {1}", shown, r.error));
-            m_SyncEvent(NotiData(NotiConst::UPDATE_DOWNLOAD, file, r.error));
-        }
-    });
+    client.cancelled = ev.cancelled;
+    client.DownloadFileAsync(
+        url, temp, [this, url, file = currDownFile, temp, started](const platform::http::Response& r) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const std::string shown = platform::http::RedactUrl(url);
+            NotiData notice(NotiConst::UPDATE_DOWNLOAD, file, r.ok() ? std::string() : r.error);
+            notice.temp = temp;
+            if (r.ok()) {
+                // The one report of a finished download.
+                GM::Log::d(fmt::format("downloaded {0}: {1} bytes in {2:.3f} s", shown, r.received, seconds));
+                notice.digest = r.md5;
+            } else if (r.error != "cancelled") {
+                platform::EngineLog::Error(fmt::format("download {0} failed: {1}", shown, r.error));
+            }
+            m_SyncEvent(notice);
+        });
 }
 
 void ThreadManager::OnSyncEvent(const NotiData& data) {

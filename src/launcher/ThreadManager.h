@@ -1,11 +1,13 @@
-// The download worker: one queued download at a time, handed to the HTTP client, with notices of
-// finished downloads sent back from the transfer's own thread.
+// The download worker: hands queued downloads to the HTTP client, whose pool of kept-alive
+// connections runs several at once, with notices of finished downloads sent back from the
+// transfer's own thread.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +29,8 @@ struct ThreadEvent {
     // For "UpdateDownload": the address, the local target path and, optionally, the temp path to
     // download to (DownloadTempPath of the target otherwise).
     std::vector<std::string> evParams;
+    // Set, it ends the download as failed ("cancelled"), whether it waits or runs.
+    std::shared_ptr<const std::atomic<bool>> cancelled;
 };
 
 struct NotiData {
@@ -38,6 +42,8 @@ struct NotiData {
     std::string error;
     // A finished download: the MD5 digest of what arrived, taken on the transfer thread.
     std::string digest;
+    // "UpdateDownload": the temp path the bytes went to (removed again when the download failed).
+    std::string temp;
 };
 
 using ThreadSyncEvent = std::function<void(const NotiData&)>;
@@ -68,7 +74,7 @@ private:
     ThreadManager();
     void Start();
     void OnUpdate();
-    void OnDownloadFile(const std::vector<std::string>& evParams);
+    void OnDownloadFile(const ThreadEvent& ev);
     void OnSyncEvent(const NotiData& data);
 
     std::thread thread;
@@ -79,10 +85,6 @@ private:
     std::function<void(const NotiData&)> func;  // guarded by m_lockObject
     std::string currDownFile;                   // guarded by m_lockObject
     ThreadSyncEvent m_SyncEvent;
-
-    std::mutex swMutex_;
-    std::chrono::steady_clock::time_point swStarted_;
-    bool swRunning_ = false;
 };
 
 }  // namespace Larkmoor

@@ -1,3 +1,4 @@
+// `larkmoor level export`: re-saves level files and writes their Lua exports.
 #include "level_editor/LevelExport.h"
 
 #include <exception>

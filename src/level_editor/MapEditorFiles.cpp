@@ -1,3 +1,4 @@
+// The editor's files: level file, Lua export and editor state, read and saved.
 #include "level_editor/MapEditorFiles.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The development login server: the server side of the login handshake.
 #include "tools/LoginServer.h"
 
 #include "tools/ServerLoop.h"

@@ -1,3 +1,4 @@
+// The packer: script bundles with their manifest, resource bundles and the version records.
 #include "tools/Packer.h"
 
 #include "tools/SourceTree.h"
@@ -13,10 +14,6 @@
 #include "platform/fs/Files.h"
 
 namespace fs = std::filesystem;
-
-void WriteFileReplacing(const std::string& path, std::string_view bytes) { platform::fs::WriteAtomic(path, bytes); }
-
-std::string ReadWholeFile(const std::string& path, size_t maxBytes) { return platform::fs::ReadAll(path, maxBytes); }
 
 size_t Packer::PackScripts(const std::string& scriptsDir, const std::string& outScriptDir, bool abEncrypt) {
     std::error_code ec;
@@ -42,16 +39,16 @@ size_t Packer::PackScripts(const std::string& scriptsDir, const std::string& out
 
     platform::BundleManifest manifest;
     for (const auto& [bundle, mod] : modules) {
-        platform::ArchiveEntry entry{ScriptAssetName(mod.modulePath), ReadWholeFile(mod.source)};
+        platform::ArchiveEntry entry{ScriptAssetName(mod.modulePath), platform::fs::ReadAll(mod.source)};
         entry.comment = mod.relative;
         std::string archive = platform::WriteArchive({entry});
         platform::BundleFile file = platform::MakeBundleFile(std::move(archive), abEncrypt);
         std::string fileName = bundle + ".sc";
-        WriteFileReplacing((fs::path(outScriptDir) / fileName).string(), file.bytes);
+        platform::fs::WriteAtomic((fs::path(outScriptDir) / fileName).string(), file.bytes);
         manifest.Add({fileName, file.hash, {}});
     }
     // Written last: a manifest never lists a bundle that is not on disk yet.
-    WriteFileReplacing((fs::path(outScriptDir) / "Script").string(), manifest.ToArchive());
+    platform::fs::WriteAtomic((fs::path(outScriptDir) / "Script").string(), manifest.ToArchive());
     return modules.size();
 }
 

@@ -50,8 +50,3 @@ public:
     static size_t PackResources(const std::string& resDir, const std::string& outDir, const std::string& manifestName,
                                 bool abEncrypt);
 };
-
-// platform::fs::WriteAtomic / ReadAll under the packer's names; both throw std::runtime_error. A read
-// takes only a regular file of at most `maxBytes`.
-void WriteFileReplacing(const std::string& path, std::string_view bytes);
-std::string ReadWholeFile(const std::string& path, size_t maxBytes = size_t(64) << 20);

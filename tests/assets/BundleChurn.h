@@ -18,6 +18,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/fs/Files.h"
 #include "tools/Packer.h"
 
 class BundleChurn {
@@ -31,10 +32,10 @@ public:
         std::filesystem::create_directories(res / "Prefab");
         for (int i = 0; i < kTemplates * 2; ++i) SavePng(res / "Texture" / ("t" + std::to_string(i) + ".png"), i);
         for (int i = 0; i < kTemplates; ++i)
-            WriteFileReplacing((res / "Prefab" / ("p" + std::to_string(i) + ".prefab")).string(),
-                               R"({"spriteRenderer":{"texture":"Texture/t)" + std::to_string(2 * i) +
-                                   R"(.png"},"children":[{"spriteRenderer":{"texture":"Texture/t)" +
-                                   std::to_string(2 * i + 1) + R"(.png"}}]})");
+            platform::fs::WriteAtomic((res / "Prefab" / ("p" + std::to_string(i) + ".prefab")).string(),
+                                      R"({"spriteRenderer":{"texture":"Texture/t)" + std::to_string(2 * i) +
+                                          R"(.png"},"children":[{"spriteRenderer":{"texture":"Texture/t)" +
+                                          std::to_string(2 * i + 1) + R"(.png"}}]})");
         platform::Application::streamingAssetsPath = (root_ / "packaged").string();
         platform::Application::persistentDataPath = (root_ / "data").string();
         platform::Application::dataPath = (root_ / "app").string();
@@ -44,7 +45,7 @@ public:
         Packer::PackResources(res.string(), CommonConfigs::StreamingAssetABRootPath, CommonConfigs::platformName,
                               CommonConfigs::isABEncrypt);
         // One bundle that can never be read, for the failed-read pattern.
-        WriteFileReplacing(CommonConfigs::StreamingAssetABRootPath + "/p0.prefabab.bad", "damaged");
+        platform::fs::WriteAtomic(CommonConfigs::StreamingAssetABRootPath + "/p0.prefabab.bad", "damaged");
         AssetBundleLoader::manifest.reset();
         if (!platform::Engine::Current()) ownEngine_ = std::make_unique<platform::Engine>();
         loader = std::make_shared<AssetBundleLoader>();

@@ -1,12 +1,12 @@
+// The analytics bridge: dependency check, attribution, event uploads and the store page.
 #include "bridges/AdNativePlugins.h"
-
-#include <httplib.h>
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "BridgeFixture.h"
+#include "LoopbackHttpServer.h"
 
 namespace {
 
@@ -80,27 +80,25 @@ TEST_F(AnalyticsTest, UploadQueryKeepsItsOrderAndEncodesTheParameter) {
 }
 
 TEST_F(AnalyticsTest, LogEventPostsToTheEndpoint) {
-    httplib::Server server;
+    testsupport::LoopbackHttpServer<> events;
     std::mutex lock;
     std::vector<std::string> seen;
-    server.Post("/event", [&](const httplib::Request& req, httplib::Response& res) {
+    events.server.Post("/event", [&](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard<std::mutex> g(lock);
         seen.push_back(req.get_param_value("eventId") + "|" + req.get_param_value("eventParam") + "|" +
                        req.get_param_value("playerId") + "|" + req.get_param_value("packageId") + "|" +
                        std::to_string(req.body.size()));
         res.set_content("ok", "text/plain");
     });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread t([&] { server.listen_after_bind(); });
+    const std::string base = events.Start();
     plugins->SetUID("42");
-    plugins->SetUrlAndPackageId("http://127.0.0.1:" + std::to_string(port) + "/event", 3);
+    plugins->SetUrlAndPackageId(base + "/event", 3);
     plugins->LogEvent("ignored name", "dig&win", 7);
     bool got = StepUntil([&] {
         std::lock_guard<std::mutex> g(lock);
         return !seen.empty();
     });
-    server.stop();
-    t.join();
+    events.Stop();
     ASSERT_TRUE(got);
     EXPECT_EQ(seen[0], "7|dig&win|42|3|0");
 }

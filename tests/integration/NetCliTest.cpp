@@ -1,3 +1,4 @@
+// `larkmoor probe` against the development servers and `larkmoor serve` answering probes.
 #include <gtest/gtest.h>
 
 #include "net/NetTestSupport.h"

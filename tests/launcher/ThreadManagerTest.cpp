@@ -1,4 +1,4 @@
-// The download worker on its own: one item per pass, errors logged and reported, restart after stop.
+// The download worker on its own: errors logged and reported, restart after stop.
 #include "LauncherFixture.h"
 
 #include <condition_variable>

@@ -3,55 +3,26 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include <httplib.h>
-
 #include <atomic>
 #include <filesystem>
 #include <map>
 
 #include "LauncherFixture.h"
+#include "LoopbackHttpServer.h"
 
 namespace fs = std::filesystem;
+using testsupport::LoopbackHttpServer;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
 
-// A loopback server whose answers each test writes itself.
-struct ScriptedServer {
-    httplib::Server server;
-    std::thread thread;
-    std::atomic<bool> stopping{false};
-    std::string Start() {
-        int port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return "http://127.0.0.1:" + std::to_string(port);
-    }
-    ~ScriptedServer() {
-        stopping = true;
-        server.stop();
-        if (thread.joinable()) thread.join();
-    }
-};
-
 using Files = std::vector<std::pair<std::string, std::string>>;  // name, content
 
 }  // namespace
 
-class UpdateTest : public LauncherTest {
+class UpdateTest : public UpdatingLauncherTest {
 protected:
-    // Extracts version 1, then puts a server with the given files in place.
-    void SetUp() override {
-        LauncherTest::SetUp();
-        WritePackaged(1, 1);
-        std::vector<std::string> done;
-        launcher->CheckExtractResource(Recorder(done));
-        ASSERT_TRUE(RunUntil([&] { return !done.empty() && done.back() == "200"; }, 100));
-        launcher->resStatusCallback = Recorder(failures);
-    }
-
     // Writes the server side: records with the digests of the contents (or the digests given).
     void Serve(int resVersion, const Files& res, int patchVersion, const Files& scripts,
                const std::map<std::string, std::string>& digestOverride = {}) {
@@ -71,28 +42,12 @@ protected:
         WriteFile(served / "script_version", platform::DumpCompact(s.Serialize()));
     }
 
-    bool Update(const std::string& url, int resVersion, int patchVersion) {
-        status.clear();
-        failures.clear();
-        launcher->CheckUpdate(url, Recorder(status), resVersion, patchVersion);
-        return RunUntil([&] { return (!status.empty() && status.back() == "200") || !failures.empty(); });
-    }
     std::vector<std::string> Downloading() const {
         std::vector<std::string> out;
         for (auto& s : status)
             if (s.rfind("Downloading：", 0) == 0) out.push_back(s);
         return out;
     }
-
-    // Download temp files left anywhere in the writable folder.
-    std::vector<std::string> LeftoverDownloads() const {
-        std::vector<std::string> out;
-        for (auto& e : fs::recursive_directory_iterator(data.path()))
-            if (e.path().filename().string().ends_with(".download")) out.push_back(e.path().string());
-        return out;
-    }
-
-    std::vector<std::string> status, failures;
 };
 
 TEST_F(UpdateTest, UpToDateMakesNoRequest) {
@@ -294,7 +249,7 @@ TEST_F(UpdateTest, StalledServerEndsTheUpdate) {
     ::close(fd);
 
     // The record arrives, then the download stalls: the file's address is reported.
-    ScriptedServer stalling;
+    LoopbackHttpServer<> stalling;
     const std::string digest = platform::crypto::Md5Hex("android manifest v2");
     stalling.server.Get("/res_version", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(R"({"resVersion":2,"files":{"Android":")" + digest + R"("}})", "text/plain");
@@ -344,7 +299,7 @@ TEST_F(UpdateTest, NetPostReportsTextOrError) {
     EXPECT_EQ(got, std::vector<std::string>{"error"});
     EXPECT_TRUE(Logged(url + "/nothing-posts-here result:ProtocolError"));
 
-    ScriptedServer events;
+    LoopbackHttpServer<> events;
     std::mutex bodyLock;
     std::string body = "unset";
     events.server.Post("/event", [&](const httplib::Request& req, httplib::Response& res) {
@@ -368,4 +323,98 @@ TEST_F(UpdateTest, NetPostReportsTextOrError) {
     ASSERT_TRUE(RunUntil([&] { return !got.empty(); }));
     EXPECT_EQ(got, std::vector<std::string>{"error"});
     EXPECT_TRUE(Logged("http://127.0.0.1:1/refused result:ConnectionError"));
+}
+
+// Many files at once: the reports, the files in place and the failure are those of one file after
+// the other, whatever order the downloads finish in. The first files are the largest, so later ones
+// arrive first; an up-to-date copy on disk is skipped without a word.
+TEST_F(UpdateTest, ReportsKeepTheSerialOrderWhateverFinishesFirst) {
+    struct Case {
+        const char* what;
+        int failing;   // index of the file that fails, -1: none
+        bool missing;  // the failing file is not on the server (else its digest is wrong)
+    };
+    const Case cases[] = {
+        {"all arrive", -1, false},
+        {"a bad digest behind slow files", 6, false},
+        {"a missing file before slow ones", 1, true},
+    };
+    const std::string url = StartServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data / "Script");
+        fs::create_directories(data / "Script");
+        launcher->scriptVersionData.files.clear();
+        launcher->scriptVersionData.isDownloadAll = false;
+        Files scripts;
+        std::map<std::string, std::string> digests;
+        for (int i = 0; i < 30; ++i) {
+            std::string name = "f" + std::to_string(10 + i) + ".sc";
+            std::string content = (i < 4 ? std::string(size_t(3) << 20, char('a' + i)) : "small ") + std::to_string(i);
+            scripts.emplace_back(name, content);
+            if (i == c.failing && !c.missing) digests[name] = platform::crypto::Md5Hex("something else");
+        }
+        WriteFile(data / "Script" / scripts[3].first, scripts[3].second);  // already there
+        Serve(1, {}, 2, scripts, digests);
+        if (c.failing >= 0 && c.missing) fs::remove(served / "Script" / scripts[size_t(c.failing)].first);
+
+        std::vector<std::string> expected = {"Update script..."};
+        for (int i = 0; i < 30; ++i) {
+            const std::string local = (data / "Script" / scripts[size_t(i)].first).string();
+            if (i == 3) continue;
+            expected.push_back("Downloading：" + scripts[size_t(i)].first);
+            if (i == c.failing) {
+                if (!c.missing) expected.push_back(local);
+                expected.push_back("Update Failed：" + url + "/Script/" + scripts[size_t(i)].first);
+                break;
+            }
+            expected.push_back(local);
+        }
+        if (c.failing < 0) expected.push_back("200");
+
+        std::vector<std::string> reports;
+        launcher->resStatusCallback = Recorder(reports);
+        launcher->CheckUpdate(url, Recorder(reports), 1, 2);
+        ASSERT_TRUE(RunUntil([&] {
+            return !reports.empty() && (reports.back() == "200" || reports.back().rfind("Update Failed", 0) == 0);
+        }));
+        RunFrames(3);
+        EXPECT_EQ(reports, expected);
+        for (int i = 0; i < 30; ++i) {
+            const bool placed = c.failing < 0 || i < c.failing || i == 3;
+            EXPECT_EQ(fs::exists(data / "Script" / scripts[size_t(i)].first), placed) << i;
+        }
+        EXPECT_TRUE(LeftoverDownloads().empty());
+    }
+}
+
+TEST_F(UpdateTest, AFailureCancelsTheDownloadsAfterIt) {
+    // "a.sc" is missing; "b.sc" trickles nothing and would hold the update until the stall time-out
+    // (longer than this test waits) unless the failure before it cancels it.
+    LoopbackHttpServer<> stalling;
+    std::atomic<int> stalled{0};
+    const std::string record = R"({"patchVersion":2,"files":{"a.sc":")" + platform::crypto::Md5Hex("a") +
+                               R"(","b.sc":")" + platform::crypto::Md5Hex("b") + R"("}})";
+    stalling.server.Get("/script_version", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(record, "text/plain");
+    });
+    stalling.server.Get("/Script/b.sc", [&](const httplib::Request&, httplib::Response& res) {
+        ++stalled;
+        res.set_content_provider(100, "application/octet-stream", [&](size_t, size_t, httplib::DataSink&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return !stalling.stopping.load();
+        });
+    });
+    // The 404 waits until "b.sc" is on its way, so that there is something to cancel.
+    stalling.server.Get("/Script/a.sc", [&](const httplib::Request&, httplib::Response& res) {
+        for (int i = 0; i < 5000 && stalled == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        res.status = 404;
+    });
+    const std::string url = stalling.Start();
+    ASSERT_TRUE(Update(url, 1, 2));
+    EXPECT_EQ(failures, std::vector<std::string>{"Update Failed：" + url + "/Script/a.sc"});
+    EXPECT_EQ(Downloading(), std::vector<std::string>{"Downloading：a.sc"});
+    EXPECT_EQ(stalled.load(), 1);
+    EXPECT_TRUE(LeftoverDownloads().empty());
+    EXPECT_FALSE(fs::exists(data / "Script/b.sc"));
 }

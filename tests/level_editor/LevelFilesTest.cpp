@@ -1,3 +1,4 @@
+// Level files: member order, defaults, malformed files, and the save of a level and its export.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The login crypto: Diffie-Hellman, DES, keyed digests, hashes and encodings.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>

@@ -1,3 +1,4 @@
+// The login client against scripted servers: handshake, bad lines, states and dispose.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The framed TCP client: headers, frames, reconnects, echoes and peer closes.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>

@@ -1,14 +1,14 @@
 // The HTTP client: downloads with progress on the transfer thread, https with certificate checks.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
+#include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "platform/http/Http.h"
 #include "tools/UpdateServer.h"
@@ -62,6 +62,50 @@ TEST(Http, DownloadReportsProgressOnItsOwnThreadAndEndsAtAll) {
     EXPECT_FALSE(Get("file://" + (root / "local.txt").string()).ok());
 }
 
+// Many downloads at once share a bounded pool of connections, each kept open for the next file;
+// while the first few are held, the rest wait their turn instead of opening more.
+TEST(Http, DownloadsShareABoundedPoolOfKeptConnections) {
+    testsupport::TempDir root;
+    std::mutex m;
+    std::condition_variable cv;
+    std::set<int> ports;
+    int running = 0, most = 0, finished = 0;
+    bool release = false;
+    testsupport::LoopbackHttpServer<> pool;  // after what its handler uses, so it stops first
+    pool.server.Get(R"(/f(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(m);
+        ports.insert(req.remote_port);
+        most = std::max(most, ++running);
+        // The first round holds its connections until all of them are busy.
+        cv.wait_for(lock, std::chrono::seconds(10), [&] { return release || running == 8; });
+        release = true;
+        cv.notify_all();
+        --running;
+        res.set_content("file " + req.matches[1].str(), "application/octet-stream");
+    });
+    pool.server.set_keep_alive_max_count(100);
+    pool.server.set_keep_alive_timeout(1);  // how long stop() waits for a kept connection
+    const std::string base = pool.Start();
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) {
+        HttpClient client;
+        client.DownloadFileAsync(base + "/f" + std::to_string(i), (root / ("f" + std::to_string(i))).string(),
+                                 [&](const Response& r) {
+                                     std::lock_guard lock(m);
+                                     finished += r.ok() ? 1 : 1000;
+                                     cv.notify_all();
+                                 });
+    }
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return finished >= kFiles; }));
+        EXPECT_EQ(finished, kFiles);
+        EXPECT_EQ(most, 8);
+        EXPECT_LE(ports.size(), 8u);
+    }
+    EXPECT_EQ(testsupport::ReadFile(root / "f39"), "file 39");
+}
+
 TEST(Http, HttpsChecksTheCertificateAndTheHostName) {
     testsupport::TempDir dir;
     auto makeCert = [&](const std::string& name, const std::string& san) {
@@ -74,15 +118,12 @@ TEST(Http, HttpsChecksTheCertificateAndTheHostName) {
         GTEST_SKIP() << "openssl command not available";
 
     for (std::string name : {"loopback", "elsewhere"}) {
-        httplib::SSLServer server((dir / (name + ".pem")).string().c_str(), (dir / (name + ".key")).string().c_str());
-        ASSERT_TRUE(server.is_valid());
-        server.Get("/res_version",
-                   [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "text/plain"); });
-        int port = server.bind_to_any_port("127.0.0.1");
-        std::thread t([&] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/res_version";
+        testsupport::LoopbackHttpServer<httplib::SSLServer> https((dir / (name + ".pem")).string().c_str(),
+                                                                  (dir / (name + ".key")).string().c_str());
+        ASSERT_TRUE(https.server.is_valid());
+        https.server.Get("/res_version",
+                         [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "text/plain"); });
+        const std::string url = https.Start("https") + "/res_version";
 
         // Not trusted: refused.
         EXPECT_EQ(Get(url).result, ResultKind::ConnectionError) << name;
@@ -96,38 +137,17 @@ TEST(Http, HttpsChecksTheCertificateAndTheHostName) {
             // Trusted, but issued for another host: refused as well.
             EXPECT_EQ(r.result, ResultKind::ConnectionError) << r.error;
         }
-        server.stop();
-        t.join();
     }
 }
 
-namespace {
-// Listens on a free loopback port until destroyed.
-template <class Server>
-struct Running {
-    Server& server;
-    int port;
-    std::thread thread;
-    explicit Running(Server& s) : server(s), port(s.bind_to_any_port("127.0.0.1")) {
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Running() {
-        server.stop();
-        thread.join();
-    }
-    std::string Base(const char* scheme) const { return std::string(scheme) + "://127.0.0.1:" + std::to_string(port); }
-};
-}  // namespace
-
 TEST(Http, TextAnswersAreBoundedDownloadsAreNot) {
-    httplib::Server server;
+    testsupport::LoopbackHttpServer<> text;
     const std::string body(1000, 't');
-    server.Get("/text", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
-    server.Post("/text", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
-    Running running(server);
-    const std::string url = running.Base("http") + "/text";
+    text.server.Get("/text",
+                    [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+    text.server.Post("/text",
+                     [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+    const std::string url = text.Start() + "/text";
 
     Options exact;
     exact.maxTextBytes = body.size();
@@ -158,33 +178,35 @@ TEST(Http, RedirectsFromHttpsStayOnHttps) {
     if (made.status != 0) GTEST_SKIP() << "openssl command not available";
 
     std::atomic<int> plainHits{0};
-    httplib::Server plain;
-    plain.Get("/res_version", [&](const httplib::Request&, httplib::Response& res) {
+    testsupport::LoopbackHttpServer<> plain;
+    plain.server.Get("/res_version", [&](const httplib::Request&, httplib::Response& res) {
         ++plainHits;
         res.set_content("plain", "text/plain");
     });
-    plain.Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
-    Running plainRunning(plain);
+    plain.server.Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
+    const std::string plainBase = plain.Start();
+    const std::string toPlain = plainBase + "/res_version";
 
-    httplib::SSLServer secure((dir / "l.pem").string().c_str(), (dir / "l.key").string().c_str());
-    ASSERT_TRUE(secure.is_valid());
-    const std::string toPlain = plainRunning.Base("http") + "/res_version";
-    secure.Get("/res_version",
-               [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
-    secure.Get("/to-https", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
-    secure.Get("/to-http", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(toPlain); });
-    Running secureRunning(secure);
+    testsupport::LoopbackHttpServer<httplib::SSLServer> secure((dir / "l.pem").string().c_str(),
+                                                               (dir / "l.key").string().c_str());
+    ASSERT_TRUE(secure.server.is_valid());
+    secure.server.Get("/res_version",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+    secure.server.Get("/to-https",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
+    secure.server.Get("/to-http", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(toPlain); });
+    const std::string secureBase = secure.Start("https");
     Options trusted;
     trusted.caFile = (dir / "l.pem").string();
 
-    auto same = Get(secureRunning.Base("https") + "/to-https", trusted);
+    auto same = Get(secureBase + "/to-https", trusted);
     EXPECT_TRUE(same.ok()) << same.error;
     EXPECT_EQ(same.text, "secure");
-    auto downgraded = Get(secureRunning.Base("https") + "/to-http", trusted);
+    auto downgraded = Get(secureBase + "/to-http", trusted);
     EXPECT_FALSE(downgraded.ok());
     EXPECT_EQ(plainHits.load(), 0);
     // Plain addresses still follow redirects.
-    auto hop = Get(plainRunning.Base("http") + "/hop");
+    auto hop = Get(plainBase + "/hop");
     EXPECT_TRUE(hop.ok()) << hop.error;
     EXPECT_EQ(hop.text, "plain");
     EXPECT_EQ(plainHits.load(), 1);

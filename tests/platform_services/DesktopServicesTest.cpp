@@ -1,3 +1,4 @@
+// The desktop services: QA ad settings, ads with countdowns and the notification schedule.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

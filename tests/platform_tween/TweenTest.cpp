@@ -1,3 +1,4 @@
+// Tweens and sequences: easing curves, loops, pauses and the engine's clocks.
 #include "platform/tween/Tween.h"
 
 #include <gtest/gtest.h>

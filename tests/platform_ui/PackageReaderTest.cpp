@@ -1,3 +1,4 @@
+// UI packages from their files: addresses, children, per-page properties, bound classes and faults.
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"

@@ -1,3 +1,4 @@
+// The saved-string cipher: lengths, round trips, failures and OpenSSL interoperation.
 #include "util/DataBaseManager.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Writing byte-identical ZIP archives and bundle files through libzip.
 #include "platform/bundle/Archive.h"
 
 #include <zip.h>

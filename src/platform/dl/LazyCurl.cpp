@@ -61,6 +61,11 @@ CURLcode curl_easy_perform(CURL* curl) {
     return f ? f(curl) : CURLE_FAILED_INIT;
 }
 
+void curl_easy_reset(CURL* curl) {
+    static auto* f = Curl<decltype(&curl_easy_reset)>("curl_easy_reset");
+    if (f) f(curl);
+}
+
 void curl_easy_cleanup(CURL* curl) {
     static auto* f = Curl<decltype(&curl_easy_cleanup)>("curl_easy_cleanup");
     if (f) f(curl);

@@ -1,3 +1,4 @@
+// The main-thread dispatcher: work other threads hand to the main thread.
 #include "platform/engine/Dispatcher.h"
 
 #include <exception>

@@ -1,4 +1,5 @@
-// libcurl easy transfers, run on a small pool of transfer threads for the asynchronous forms.
+// libcurl easy transfers: texts on a small pool of transfer threads, downloads on a bounded pool of
+// kept-alive connections.
 #include "platform/http/Http.h"
 
 #include <curl/curl.h>
@@ -6,6 +7,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -17,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/crypto/Digest.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/http/FileSink.h"
 
 namespace platform::http {
 namespace {
@@ -30,23 +32,24 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Transfers waiting for a thread. The threads end, and running transfers abort, at process exit.
-class TransferPool {
+// Jobs wait, in order, for one of at most `size` threads, started as needed; each thread keeps a
+// `Context` of its own for all its jobs. The threads end, and running transfers abort, at process
+// exit.
+template <class Context>
+class WorkerPool {
 public:
-    static TransferPool& Instance() {
-        static TransferPool pool;
-        return pool;
-    }
-    void Run(std::function<void()> job) {
+    using Job = std::function<void(Context&)>;
+    explicit WorkerPool(size_t size) : size_(std::max<size_t>(size, 1)) {}
+    void Run(Job job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
-        if (idle_ == 0 && threads_.size() < kMaxThreads) {
+        if (idle_ == 0 && threads_.size() < size_) {
             threads_.emplace_back([this] { Work(); });
         } else {
             wake_.notify_one();
         }
     }
-    ~TransferPool() {
+    ~WorkerPool() {
         shuttingDown = true;
         {
             std::lock_guard lock(mutex_);
@@ -57,8 +60,8 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxThreads = 8;
     void Work() {
+        Context context;
         std::unique_lock lock(mutex_);
         while (true) {
             ++idle_;
@@ -69,32 +72,39 @@ private:
             jobs_.pop_front();
             lock.unlock();
             try {
-                job();
+                job(context);
             } catch (const std::exception& e) {
                 EngineLog::Error(e.what());
             }
             lock.lock();
         }
     }
+    const size_t size_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Job> jobs_;
     std::vector<std::thread> threads_;
     size_t idle_ = 0;
     bool stop_ = false;
 };
 
+// Texts, posts and work that must stay off the main thread.
+struct NoContext {};
+WorkerPool<NoContext>& TransferPool() {
+    static WorkerPool<NoContext> pool(8);
+    return pool;
+}
+
 struct Transfer {
     std::string body;
     size_t maxText = 0;
     bool textTooLong = false;
-    int fd = -1;
+    FileSink* sink = nullptr;  // downloads: where the body goes
     bool writeFailed = false;
-    int writeErrno = 0;
     int64_t maxFile = 0;
     bool fileTooLong = false;
-    crypto::Md5Stream md5;
     const ProgressFn* progress = nullptr;
+    const std::atomic<bool>* cancelled = nullptr;
     int64_t lastReported = -1;
     int64_t received = 0;
 };
@@ -117,25 +127,17 @@ size_t WriteFileData(char* data, size_t size, size_t count, void* user) {
         t->fileTooLong = true;
         return 0;
     }
-    size_t done = 0;
-    while (done < total) {
-        ssize_t n = ::write(t->fd, data + done, total - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            t->writeFailed = true;
-            t->writeErrno = errno;
-            return 0;  // makes curl end the transfer with a write error
-        }
-        done += size_t(n);
+    if (!t->sink->Append(data, total)) {
+        t->writeFailed = true;
+        return 0;  // makes curl end the transfer with a write error
     }
-    t->md5.Update(data, total);
     t->received += int64_t(total);
     return total;
 }
 
 int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
-    if (shuttingDown) return 1;
     auto* t = static_cast<Transfer*>(user);
+    if (shuttingDown || (t->cancelled && *t->cancelled)) return 1;
     if (t->progress && *t->progress && dlnow != t->lastReported) {
         t->lastReported = dlnow;
         DownloadProgress p;
@@ -150,16 +152,21 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
 struct EasyDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
+using Handle = std::unique_ptr<CURL, EasyDeleter>;
 
-Response Perform(const std::string& url, bool post, Transfer& t, const Options& options) {
+Handle NewHandle() {
     GlobalInit();
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    return Handle(curl_easy_init());
+}
+
+// `c` may have served earlier transfers: reset, it keeps its open connections for this one.
+Response Perform(CURL* c, const std::string& url, bool post, Transfer& t, const Options& options) {
     Response r;
-    if (!curl) {
+    if (!c) {
         r.error = "could not create a transfer";
         return r;
     }
-    CURL* c = curl.get();
+    curl_easy_reset(c);
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
@@ -182,7 +189,7 @@ Response Perform(const std::string& url, bool post, Transfer& t, const Options& 
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    if (t.fd >= 0) {
+    if (t.sink) {
         t.maxFile = options.maxFileBytes;
         // An announced length over the cap fails before any byte is written.
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxFileBytes));
@@ -202,8 +209,10 @@ Response Perform(const std::string& url, bool post, Transfer& t, const Options& 
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
     if (code != CURLE_OK) {
         r.result = ResultKind::ConnectionError;
-        if (t.writeFailed) {
-            r.error = std::string("cannot write the download: ") + std::generic_category().message(t.writeErrno);
+        if (t.cancelled && *t.cancelled) {
+            r.error = "cancelled";
+        } else if (t.writeFailed) {
+            r.error = "cannot write the download";
         } else if (t.fileTooLong || code == CURLE_FILESIZE_EXCEEDED) {
             r.error = "the download is longer than " + std::to_string(t.maxFile) + " bytes";
         } else if (t.textTooLong) {
@@ -220,6 +229,55 @@ Response Perform(const std::string& url, bool post, Transfer& t, const Options& 
     }
     r.text = std::move(t.body);
     return r;
+}
+
+// Writes the body to `path` through a FileSink; on failure the partial file is removed.
+Response GetFileWith(CURL* c, const std::string& url, const std::string& path, const ProgressFn& progress,
+                     const Options& options, const std::atomic<bool>* cancelled) {
+    Transfer t;
+    t.progress = &progress;
+    t.cancelled = cancelled;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Response r;
+        r.error = "cannot open " + path + ": " + std::generic_category().message(errno);
+        return r;
+    }
+    Response r;
+    FileSink::Result written;
+    {
+        FileSink sink(fd);
+        t.sink = &sink;
+        r = Perform(c, url, false, t, options);
+        written = sink.Finish();
+    }
+    if (written.writeErrno != 0 && (r.ok() || t.writeFailed)) {
+        r.result = ResultKind::ConnectionError;
+        r.error = "cannot write the download: " + std::generic_category().message(written.writeErrno);
+    }
+    if (::close(fd) != 0 && r.ok()) {
+        r.result = ResultKind::ConnectionError;
+        r.error = "cannot write " + path + ": " + std::generic_category().message(errno);
+    }
+    r.text.clear();
+    r.received = t.received;
+    if (r.ok()) r.md5 = written.md5;
+    if (!r.ok()) {
+        ::unlink(path.c_str());
+    } else if (progress) {
+        // The last report says all of it is there, whether or not a length was announced.
+        progress(DownloadProgress{100, t.received, t.received});
+    }
+    return r;
+}
+
+// Downloads: each thread's transfer handle keeps its connection open from one download to the next.
+struct KeptHandle {
+    Handle handle = NewHandle();
+};
+WorkerPool<KeptHandle>& DownloadPool() {
+    static WorkerPool<KeptHandle> pool(DefaultOptions().downloadConnections);
+    return pool;
 }
 
 }  // namespace
@@ -240,41 +298,21 @@ Options& DefaultOptions() {
 
 Response Get(const std::string& url, const Options& options) {
     Transfer t;
-    return Perform(url, false, t, options);
+    return Perform(NewHandle().get(), url, false, t, options);
 }
 
 Response Post(const std::string& url, const Options& options) {
     Transfer t;
-    return Perform(url, true, t, options);
+    return Perform(NewHandle().get(), url, true, t, options);
 }
 
 Response GetFile(const std::string& url, const std::string& path, const ProgressFn& progress, const Options& options) {
-    Transfer t;
-    t.progress = &progress;
-    t.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (t.fd < 0) {
-        Response r;
-        r.error = "cannot open " + path + ": " + std::generic_category().message(errno);
-        return r;
-    }
-    Response r = Perform(url, false, t, options);
-    if (::close(t.fd) != 0 && r.ok()) {
-        r.result = ResultKind::ConnectionError;
-        r.error = "cannot write " + path + ": " + std::generic_category().message(errno);
-    }
-    r.text.clear();
-    r.received = t.received;
-    if (r.ok()) r.md5 = crypto::ToHex(t.md5.Final());
-    if (!r.ok()) {
-        ::unlink(path.c_str());
-    } else if (progress) {
-        // The last report says all of it is there, whether or not a length was announced.
-        progress(DownloadProgress{100, t.received, t.received});
-    }
-    return r;
+    return GetFileWith(NewHandle().get(), url, path, progress, options, nullptr);
 }
 
-void RunOnTransferThread(std::function<void()> job) { TransferPool::Instance().Run(std::move(job)); }
+void RunOnTransferThread(std::function<void()> job) {
+    TransferPool().Run([job = std::move(job)](NoContext&) { job(); });
+}
 
 std::string RedactUrl(const std::string& url) {
     auto scheme = url.find("://");
@@ -290,22 +328,26 @@ std::string RedactUrl(const std::string& url) {
 
 AsyncOp<Response> GetAsync(const std::string& url, const Options& options) {
     AsyncOp<Response> op;
-    TransferPool::Instance().Run([op, url, options] { op.CompleteOnMainThread(Get(url, options)); });
+    TransferPool().Run([op, url, options](NoContext&) { op.CompleteOnMainThread(Get(url, options)); });
     return op;
 }
 
 AsyncOp<Response> PostAsync(const std::string& url, const Options& options) {
     AsyncOp<Response> op;
-    TransferPool::Instance().Run([op, url, options] { op.CompleteOnMainThread(Post(url, options)); });
+    TransferPool().Run([op, url, options](NoContext&) { op.CompleteOnMainThread(Post(url, options)); });
     return op;
 }
 
 void HttpClient::DownloadFileAsync(const std::string& url, const std::string& path, CompletionFn completed) {
-    TransferPool::Instance().Run(
-        [url, path, progress = DownloadProgressChanged, options = options, completed = std::move(completed)] {
-            Response r = GetFile(url, path, progress, options);
-            if (completed) completed(r);
-        });
+    DownloadPool().Run([url, path, progress = DownloadProgressChanged, options = options, cancelled = cancelled,
+                        completed = std::move(completed)](KeptHandle& kept) {
+        Response r;
+        if (cancelled && *cancelled)
+            r.error = "cancelled";  // never started: nothing to remove
+        else
+            r = GetFileWith(kept.handle.get(), url, path, progress, options, cancelled.get());
+        if (completed) completed(r);
+    });
 }
 
 }  // namespace platform::http

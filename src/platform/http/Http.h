@@ -8,6 +8,7 @@
 // `maxTextBytes` and a download longer than `maxFileBytes`.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,9 @@ struct Options {
     std::string caFile;                       // extra trust anchors (PEM); empty: the system's store only
     size_t maxTextBytes = 16u << 20;          // the longest text body taken
     int64_t maxFileBytes = int64_t(1) << 30;  // the longest download written to a file
+    // Downloads that run at once, each on a connection kept open for the next; read when the first
+    // download starts.
+    size_t downloadConnections = 8;
 };
 
 // Process-wide defaults used by every call that is given no options. Set them before transfers start.
@@ -57,8 +61,8 @@ using CompletionFn = std::function<void(const Response&)>;
 // Blocking forms (any thread).
 Response Get(const std::string& url, const Options& options = DefaultOptions());
 Response Post(const std::string& url, const Options& options = DefaultOptions());
-// Writes the body to `path` (created or truncated) and digests it as it arrives (Response::md5); on
-// failure the partial file is removed.
+// Writes the body to `path` (created or truncated) and digests it as it arrives (Response::md5), on
+// threads of their own beside the receive path; on failure the partial file is removed.
 Response GetFile(const std::string& url, const std::string& path, const ProgressFn& progress = {},
                  const Options& options = DefaultOptions());
 
@@ -73,11 +77,14 @@ AsyncOp<Response> GetAsync(const std::string& url, const Options& options = Defa
 AsyncOp<Response> PostAsync(const std::string& url, const Options& options = DefaultOptions());
 
 // A download whose progress and completion are reported on the transfer's own thread. The client
-// object may be released at once: the transfer keeps what it needs.
+// object may be released at once: the transfer keeps what it needs. Downloads share a pool of
+// `downloadConnections` kept-alive connections; those beyond it wait their turn, in order.
 class HttpClient {
 public:
     ProgressFn DownloadProgressChanged;
     Options options = DefaultOptions();
+    // Set, it ends the download (waiting or running) as failed with "cancelled"; its file is removed.
+    std::shared_ptr<const std::atomic<bool>> cancelled;
 
     void DownloadFileAsync(const std::string& url, const std::string& path, CompletionFn completed);
 };
