@@ -23,8 +23,9 @@ const Table kZh = {
     {"recovery.discarded", "已丢弃未保存的修改"},
     {"recovery.noDialog", "关卡 {0} 有未保存的修改（恢复文件在关卡文件旁）"},
     {"error.title", "脚本出错了"},
-    {"error.hint", "游戏脚本出错，详情见日志。"},
-    {"error.close", "关闭"},
+    {"error.copyHint", "Ctrl+C 复制全文 · Esc 或关闭窗口退出"},
+    {"error.count", "脚本出错（共 {0} 次）"},
+    {"error.hideHint", "点按或按 Esc 隐藏，出现新错误时再显示"},
 };
 
 const Table kEn = {
@@ -42,8 +43,9 @@ const Table kEn = {
     {"recovery.discarded", "The unsaved changes are discarded"},
     {"recovery.noDialog", "Level {0} has unsaved changes (the recovery file is beside the level file)"},
     {"error.title", "Script error"},
-    {"error.hint", "A game script failed; the log has the details."},
-    {"error.close", "Close"},
+    {"error.copyHint", "Ctrl+C copies the whole text · Esc or closing the window quits"},
+    {"error.count", "Script error ({0} so far)"},
+    {"error.hideHint", "Tap or press Esc to hide it until the next new error"},
 };
 
 const std::string_view* Find(const Table& table, std::string_view key) {
