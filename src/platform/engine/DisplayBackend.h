@@ -34,6 +34,8 @@ public:
     void SetTextInputRect(const render::IntRect& rect) override {
         if (display_) display_->SetTextInputRect(rect);
     }
+    // A headless display not opened yet is opened for it, so that the text is there to ask for.
+    void SetClipboardText(const std::string& text) override { Open().SetClipboardText(text); }
 
     // Writes a PNG of what the screen shows at the end of `frame`.
     void AddScreenshot(long frame, std::string file);

@@ -44,6 +44,8 @@ public:
     virtual void EnsureDrawn(Engine& /*engine*/) {}
     // The caret of the text being typed, in window pixels (input method candidates go there).
     virtual void SetTextInputRect(const render::IntRect& /*rect*/) {}
+    // Puts UTF-8 text on the clipboard of the display.
+    virtual void SetClipboardText(const std::string& /*text*/) {}
 };
 
 // Draws over the scene cameras, into the screen.
@@ -115,6 +117,9 @@ public:
     EngineBackend* backend() const { return backend_.get(); }
     void SetTextInputRect(const render::IntRect& rect) {
         if (backend_) backend_->SetTextInputRect(rect);
+    }
+    void SetClipboardText(const std::string& text) {
+        if (backend_) backend_->SetClipboardText(text);
     }
 
     // Rendering. The renderer of the screen (null without a back end that draws).
