@@ -15,7 +15,7 @@ using platform::AssetBundle;
 using platform::BundleManifest;
 namespace lua = platform::lua;
 
-std::vector<std::string> LuaManager::initBundles = {
+const std::vector<std::string> LuaManager::kInitBundles = {
     "l_main",
     "l_global",
     "l_base_baseclass",
@@ -47,6 +47,7 @@ std::vector<std::string> LuaManager::initBundles = {
     "l_sdk_eventflag",
     "l_game_ad_adtype",
 };
+std::vector<std::string> LuaManager::initBundles = LuaManager::kInitBundles;
 
 namespace {
 
@@ -265,14 +266,14 @@ void LuaManager::Shutdown() {
     CloseReleased();
 }
 
-void LuaManager::ResetForTests() {
+void LuaManager::Teardown() {
     luaUpdate = luaPause = luaSaveData = luaQuit = luaClick = {};
     scriptEnv = {};
     Container.reset();
     for (auto& [name, bundle] : zipMap) bundle->Unload(true);
     zipMap.clear();
-    Env.reset();
-    CloseReleased();
+    initBundles = kInitBundles;
+    Shutdown();
     isInitialzed = false;
     envCreated_ = false;
 }

@@ -29,6 +29,8 @@ public:
     static inline platform::GameObjectRef Container;
     static inline std::map<std::string, std::shared_ptr<platform::AssetBundle>> zipMap;
     static std::vector<std::string> initBundles;
+    // The list initBundles starts with.
+    static const std::vector<std::string> kInitBundles;
 
     static void Initialize();
     static void InitLuaBundles();
@@ -67,8 +69,10 @@ public:
     // Development runs (--scripts): a read of a member that a host class lacks logs a warning.
     static inline bool developmentMode_ = false;
 
-    // Back to the state before Initialize, for tests and tools that boot more than once per process.
-    static void ResetForTests();
+    // Ends the environment and forgets everything of it: back to the state before the first
+    // Initialize, the initial list of bundles included, so that a fresh environment can boot in the
+    // same process (a development run's reload; tests).
+    static void Teardown();
 
 private:
     static inline bool envCreated_ = false;

@@ -420,7 +420,7 @@ TEST_F(AudioManagerTest, TheRealMixHasTheMusicUntilTheSwitchGoesOff) {
         Run("Am():ResumeAllMusic()");  // starts again from the beginning
         realFrames(0.4);
         engine.reset();
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         platform::audio::SetCurrentDevice(nullptr);
     }
     testsupport::Pcm mix = testsupport::ReadPcm(file);

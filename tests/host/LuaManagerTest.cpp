@@ -194,7 +194,7 @@ TEST_F(LuaManagerTest, DamagedBundlesAreSkippedAndTheModuleIsReportedMissing) {
     std::string bytes = testsupport::ReadFile(path);
     for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string("not an archive at all")}) {
         testsupport::WriteFile(path, damaged);
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         Boot();
         ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
         EXPECT_FALSE(LuaManager::zipMap.count("l_broken"));
@@ -209,7 +209,7 @@ TEST_F(LuaManagerTest, ScriptEditsOfHostMembersReachTheHostOrFailAtOnce) {
     Pack({{"main", "function GetContainer() end\nfunction Main() end"}, {"extra", "return 1"}});
     for (const bool development : {false, true}) {
         SCOPED_TRACE(development ? "development" : "packed");
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         LuaManager::initBundles = {"l_main"};
         LuaManager::developmentMode_ = development;
         log.clear();

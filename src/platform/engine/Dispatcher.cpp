@@ -43,6 +43,16 @@ void MainThreadDispatcher::Drain() {
     }
 }
 
+size_t MainThreadDispatcher::Discard() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(queue_);
+    }
+    // Destroyed outside the lock: what they hold may queue again.
+    return dropped.size();
+}
+
 size_t MainThreadDispatcher::Pending() const {
     std::lock_guard lock(mutex_);
     return queue_.size();

@@ -62,9 +62,23 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
-    tasks_.clear();
-    for (auto& root : std::vector<GameObjectPtr>(roots_)) GameObject::DestroyImmediate(root);
+    DestroyScene();
     currentEngine = nullptr;
+}
+
+void Engine::DestroyScene() {
+    // Tasks first: a task's frame may hold objects its owner is about to let go of.
+    tasks_.clear();
+    nextFrame_.clear();
+    endOfFrame_.clear();
+    delays_.clear();
+    frameComponents_.clear();
+    // OnDestroy may destroy objects or make new ones: a few rounds, until none is left.
+    for (int round = 0; round < 8 && (!roots_.empty() || !pendingDestroy_.empty()); ++round) {
+        pendingDestroy_.clear();
+        for (auto& root : std::vector<GameObjectPtr>(roots_)) GameObject::DestroyImmediate(root);
+    }
+    tasks_.clear();
 }
 
 Engine* Engine::Current() { return currentEngine; }

@@ -91,6 +91,10 @@ public:
 
     // Scene.
     const std::vector<GameObjectPtr>& roots() const { return roots_; }
+    // Ends the scene, as this engine's destructor would, and keeps the engine, its clocks, back end and
+    // window: every task ends, every object is destroyed at once (OnDestroy runs), nothing waits. A
+    // new scene is then built in it (a development run's reload). Between frames only.
+    void DestroyScene();
     GameObjectPtr Find(const std::string& name) const;
     // Every object in scene order (depth first from the roots), inactive ones included.
     std::vector<GameObjectPtr> AllObjects() const;
