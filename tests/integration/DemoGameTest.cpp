@@ -66,7 +66,7 @@ protected:
     testsupport::ProcessResult Play(const std::string& input, const std::string& args) {
         return RunCommand(
             "LARKMOOR_NOW='2026-12-23 21:00:00' LARKMOOR_PLAYER=tester LARKMOOR_ADS=delay:0.2,duration:1 " + cli +
-            " run --headless --audio off --size 1080x1920 --packaged " + Quote(tmp / "pk") + " --data " +
+            " run --headless --strict --audio off --size 1080x1920 --packaged " + Quote(tmp / "pk") + " --data " +
             Quote(tmp / "data") + " --app-data " + Quote(kDemo / "app-data") + " --input-script " + Quote(input) + " " +
             args);
     }

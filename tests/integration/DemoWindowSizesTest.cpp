@@ -23,7 +23,7 @@ TEST(DemoWindowSizes, ThePlayScriptDigsTheSameCellsInAnyWindowOfItsShape) {
     for (const char* size : {"540x960", "720x1280"}) {
         SCOPED_TRACE(size);
         fs::remove_all(tmp / "data");
-        auto r = testsupport::RunCommand("LARKMOOR_PLAYER=tester " + cli + " run --headless --audio off --size " +
+        auto r = testsupport::RunCommand("LARKMOOR_PLAYER=tester " + cli + " run --headless --strict --audio off --size " +
                                          size + " --frames 200 --packaged " + Quote(tmp / "pk") + " --data " +
                                          Quote(tmp / "data") + " --app-data " + Quote(kDemo / "app-data") +
                                          " --input-script " + Quote(kDemo / "input/play.txt"));
