@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 300
 CLI_DEV     := build/dev/larkmoor
 CLI_REL     := build/release/larkmoor
 
-.PHONY: deps build run test test-tsan bench fuzz demo levels format lint docs clean
+.PHONY: deps build run test test-null test-tsan bench fuzz demo levels format lint docs clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,13 @@ test: deps
 	cmake --preset ci >/dev/null
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
+
+# The null back ends only (-DLARKMOOR_BACKENDS=null): no SDL, OpenAL or libsndfile; the tests that need
+# a window, pixels or sound are not built.
+test-null: deps
+	cmake --preset null >/dev/null
+	cmake --build --preset null -j $(JOBS)
+	ctest --preset null -j $(JOBS)
 
 test-tsan: deps
 	cmake --preset tsan >/dev/null

@@ -2,8 +2,8 @@
 //   platform::ui::UIButton::clickNotification  each button click, to the scripts' "MainClick"
 //                                              (LuaManager::Click), before the button's own logic
 //   platform::ui::UIButton::playSound          a button's own click sound, to AudioManager::PlaySound
-//   platform::audio::SetDeviceOpener           the device the first sound opens (OpenAL or null)
-//   platform::audio::CaptureSoundLibraryLog    ALSA's own lines, to the debug log
+//   platform::audio::SetDeviceOpener           the device the first sound opens (the output or null)
+//   platform::audio::SetLibraryLog             the output library's own lines, to the debug log
 //   platform::EngineLog::SetUncaughtObserver   exceptions that end in the engine, to ScriptErrors
 // Utils.CleanMemory is no slot: the host does it (CleanMemory.cpp) and hands it to the Utils binding.
 #include "host/Wiring.h"
@@ -15,8 +15,6 @@
 #include "host/LuaManager.h"
 #include "host/ScriptErrors.h"
 #include "platform/audio/null/NullAudio.h"
-#include "platform/audio/openal/OpenALAudio.h"
-#include "platform/audio/openal/SoundLibraryLog.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/ui/UIButton.h"
 
@@ -47,13 +45,13 @@ void WireAudioDevice(bool wanted) {
         platform::audio::SetCurrentDevice(toNull("audio is off"));
         return;
     }
+    // What the output library says of itself (without a sound card ALSA writes nine lines) goes to
+    // the debug level; the host's one line says what matters.
+    platform::audio::SetLibraryLog([](std::string_view line) { platform::EngineLog::Debug(line); },
+                                   platform::EngineLog::debug());
     platform::audio::SetDeviceOpener([toNull]() -> std::shared_ptr<platform::audio::Device> {
-        // What OpenAL Soft and ALSA say of themselves (nine ALSA lines without a sound card) goes
-        // to the debug level; the host's one line says what matters.
-        platform::audio::CaptureSoundLibraryLog([](std::string_view line) { platform::EngineLog::Debug(line); },
-                                                platform::EngineLog::debug());
         std::string why;
-        if (auto device = platform::audio::OpenALDevice::Open(&why)) return device;
+        if (auto device = platform::audio::OpenOutputDevice(&why)) return device;
         return toNull(why);
     });
 }

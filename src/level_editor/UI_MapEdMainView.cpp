@@ -442,7 +442,7 @@ void UI_MapEdMainView::AfterUndo() {
 void UI_MapEdMainView::NewLevel() {
     const auto parts = Split(m_inputName->text(), '|');
     int rows = 0;
-    if (parts.size() != 3 || !ReadInt(parts[2], rows) || !IsLevelId(parts[0]) || rows < 1) {
+    if (parts.size() != 3 || !ReadInt(parts[2], rows) || !IsLevelId(parts[0]) || rows < 1 || rows > kMaxLevelRows) {
         EngineLog::Warning("新建地图-输入格式错误");
         ShowMessage("新建地图-输入格式错误");
         return;
@@ -501,10 +501,15 @@ void UI_MapEdMainView::ChangeRows() {
         return;
     }
     if (!HasLevel()) return;
-    // A row outside the level, or deleting the last row, would leave a level the grid cannot show.
+    // A row outside the level, or deleting the last row, would leave a level the grid cannot show;
+    // one row past the most a level may have, a level that cannot be opened again.
     const int rows = mapEdLoad->mapData.bgHeight;
     if (line < 1 || line > rows + (type == 1 ? 1 : 0) || (type != 1 && rows <= 1)) {
         ShowMessage(fmt::format("修改地图-行号超出范围：1 到 {0}", type == 1 ? rows + 1 : rows));
+        return;
+    }
+    if (type == 1 && rows >= kMaxLevelRows) {
+        ShowMessage(fmt::format(fmt::runtime(HostText("rows.atMost")), kMaxLevelRows));
         return;
     }
     mapEdLoad->ChangeData(type, line);
@@ -531,8 +536,14 @@ void UI_MapEdMainView::OfferRecovery(const std::string& id) {
     if (auto* b = content->GetChildAs<UIButton>("btnRestore")) {
         b->SetText(HostText("recovery.restore"));
         b->onClick([this, id, close](EventContext&) {
-            mapEdLoad->RestoreRecovery(id);
-            ShowMessage(HostText("recovery.restored"));
+            // A recovery file that cannot be read stays where it is; the open level is untouched.
+            try {
+                mapEdLoad->RestoreRecovery(id);
+                ShowMessage(HostText("recovery.restored"));
+            } catch (const std::exception& e) {
+                EngineLog::Error(e.what());
+                ShowMessage(e.what());
+            }
             close();
         });
     }

@@ -2,9 +2,6 @@
 // own; shared by the leak test and the memory benchmark.
 #pragma once
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -19,6 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/fs/Files.h"
+#include "platform/render/ImageFile.h"
 #include "tools/Packer.h"
 
 class BundleChurn {
@@ -113,10 +111,9 @@ public:
 
 private:
     static void SavePng(const std::filesystem::path& path, int seed) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, static_cast<Uint8>(seed), 0, 0, 255));
-        IMG_SavePNG(s, path.c_str());
-        SDL_FreeSurface(s);
+        platform::render::Image image{8, 8, {}};
+        for (int i = 0; i < 64; ++i) image.rgba.insert(image.rgba.end(), {static_cast<uint8_t>(seed), 0, 0, 255});
+        platform::render::SavePng(image, path.string());
     }
     void Start(platform::Task task) { platform::Engine::Current()->StartTask(std::move(task)); }
     template <class Pred>

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "BackEnds.h"
 #include "TestSupport.h"
 #include "platform/json/Json.h"
 #include "platform/render/ImageFile.h"
@@ -193,9 +194,10 @@ print(table.concat(out, "\n"))
 
 // The shipped input script: start, a refused tap on rock, the T. rex tail dug out, a surface cell, a pan.
 TEST_F(DemoGameTest, ThePlayScriptDigsOutAFossil) {
-    auto r = Play((kDemo / "input/play.txt").string(), "--frames 240 --screenshot 60:" + Quote(tmp / "start.png") +
-                                                           " --screenshot 165:" + Quote(tmp / "dug.png") +
-                                                           " --screenshot 235:" + Quote(tmp / "pan.png"));
+    auto r = Play((kDemo / "input/play.txt").string(), "--frames 240" +
+                                                           testsupport::ScreenshotOption(60, Quote(tmp / "start.png")) +
+                                                           testsupport::ScreenshotOption(165, Quote(tmp / "dug.png")) +
+                                                           testsupport::ScreenshotOption(235, Quote(tmp / "pan.png")));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(InOrder(r.out, {"start screen: 3 levels, level 1 open", "start screen: 挖掘者 starts level 1",
                                 "level 1001: 沙丘, 6 rows, 2 fossils, 10 digs", "dig refused at 404 (4,4): rock",
@@ -203,6 +205,7 @@ TEST_F(DemoGameTest, ThePlayScriptDigsOutAFossil) {
                                 "fossil found: 霸王龙尾巴 (+150), score 150", "dig at 608 (8,6): 7 digs left"}));
     EXPECT_EQ(r.out.find("tap"), std::string::npos);  // the drag at the end digs nothing
 
+    LARKMOOR_NEEDS_PIXELS();
     const auto dug = platform::render::DecodePng(ReadFile(tmp / "dug.png"), "dug.png");
     ASSERT_EQ(dug.width, 1080);
     auto at = [&](const platform::render::Image& img, int x, int y) {
@@ -264,7 +267,8 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
     for (int key : {509, 408, 308}) cell(key);
     WriteFile(tmp / "level.txt", input.str());
 
-    auto r = Play((tmp / "level.txt").string(), "--frames 420 --screenshot 400:" + Quote(tmp / "cleared.png"));
+    auto r = Play((tmp / "level.txt").string(),
+                  "--frames 420" + testsupport::ScreenshotOption(400, Quote(tmp / "cleared.png")));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(InOrder(r.out, {"dig at 508 (8,5): 0 digs left", "level 1001: out of digs, 1 fossils left",
                                 "services: ad says AdRewarded|1", "level 1001: ad watched, 3 more digs",
@@ -302,14 +306,8 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
                                    "2026-12-24 20:00:00\t20000\tfossil_notice\tFossils are waiting"}))
         << list.out;
 
-    // The dialog over the cleared board.
-    const auto shot = platform::render::DecodePng(ReadFile(tmp / "cleared.png"), "cleared.png");
-    const Rgb frameColour = PixelAt(shot, 540, 760);
-    EXPECT_GT(frameColour.r, 230);  // the dialog's light frame
-    EXPECT_GT(frameColour.g, 220);
-
     // The next run has level 2 open and shows the totals; the shipped input script still picks level 1
-    // from the list. A damaged save is a new player, not a crash.
+    // from the list. A damaged save is a new player, not a crash, and is kept aside, not overwritten.
     auto again = Play((kDemo / "input/play.txt").string(), "--frames 130");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(
@@ -320,7 +318,24 @@ TEST_F(DemoGameTest, ALevelPlayedToItsEndIsRecorded) {
     fs::remove_all(tmp / "data/saved-games");
     auto damaged = Play((tmp / "level.txt").string(), "--frames 30");
     ASSERT_EQ(damaged.status, 0) << damaged.err;
-    EXPECT_TRUE(InOrder(damaged.out, {"progress: a new player", "start screen: 3 levels, level 1 open"}));
+    const std::string kept = "progress: progress.sav cannot be read (damaged, or saved under another key); kept as ";
+    EXPECT_TRUE(InOrder(damaged.out, {kept, ", and a new player starts", "start screen: 3 levels, level 1 open"}))
+        << damaged.out;
+    EXPECT_EQ(damaged.out.find(kept), damaged.out.rfind(kept));
+    std::vector<fs::path> aside;
+    for (auto& e : fs::directory_iterator(tmp / "data"))
+        if (e.path().filename().string().rfind("progress.sav.unreadable-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(damaged.out.find(kept + aside[0].filename().string()), std::string::npos) << damaged.out;
+    EXPECT_EQ(ReadFile(aside[0]), "not a save");
+    EXPECT_NE(ReadFile(tmp / "data/progress.sav"), "not a save");  // the new player's save
+
+    // The dialog over the cleared board.
+    LARKMOOR_NEEDS_PIXELS();
+    const auto shot = platform::render::DecodePng(ReadFile(tmp / "cleared.png"), "cleared.png");
+    const Rgb frameColour = PixelAt(shot, 540, 760);
+    EXPECT_GT(frameColour.r, 230);  // the dialog's light frame
+    EXPECT_GT(frameColour.g, 220);
 }
 
 // Leaving the game (the pause event) schedules the reminder an hour ahead; the saves run before it.

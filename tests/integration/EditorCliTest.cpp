@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "BackEnds.h"
 #include "TestSupport.h"
 #include "platform/render/ImageFile.h"
 
@@ -74,12 +75,14 @@ TEST(EditorCli, NewLevelPaintAddThenFossilUndoRedoAndSave) {
     EditorFiles(data);
     // Session 1: new level 7 (3 rows of sand), paint row 1 from column 1 to 5, drop the first item kind
     // (101, a 1x1 mine) on cell (4, 2), press S.
-    auto r = Edit(data, "new-paint-add.input", 50, "--screenshot 45:" + Quote(data / "s1.png"));
+    auto r = Edit(data, "new-paint-add.input", 50, testsupport::ScreenshotOption(45, Quote(data / "s1.png")));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto level = data / "MapEditor/Config/map_7.json";
     EXPECT_EQ(ReadFile(level), Level7("[]"));
     EXPECT_EQ(ReadFile(data / "MapEditor/Config/editor.json"), R"({ "mapId" : "7"})");
-    EXPECT_TRUE(std::filesystem::exists(data / "s1.png"));
+    if (platform::render::PixelsUnavailable().empty()) {
+        EXPECT_TRUE(std::filesystem::exists(data / "s1.png"));
+    }
 
     // Session 2 reopens level 7 (the state file), goes Move -> Add -> Fossil with Tab, drops the skull
     // (2x3, cells 1 3 5 6) on cell (10, 1) turned once, undoes and redoes the drop, saves.
@@ -134,6 +137,7 @@ TEST(EditorCli, UnsavedWorkGoesToTheRecoveryFileOnQuitAndCanBeRestored) {
 // mine, 0.8 units a side, shown at 80 times its size) fills 64 pixels of its 100-pixel holder,
 // centred, in the colours of its own picture.
 TEST(EditorCli, ItemListCellsShowTheirModels) {
+    LARKMOOR_NEEDS_PIXELS();
     TempDir data;
     EditorFiles(data);
     const auto shot = data / "list.png";

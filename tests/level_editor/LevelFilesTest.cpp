@@ -97,6 +97,16 @@ TEST(LevelFile, MalformedFilesNameThePathAndTheFault) {
         {R"({"fossilList": [{"effKeys": {}}]})", "/lv.json: fossilList[0].effKeys: expected a list"},
         {R"({"bigBoomExList": [7]})", "/lv.json: bigBoomExList[0]: expected an object"},
         {R"({"bgHeight": 1e999})", "/lv.json: malformed JSON"},
+        // Rows past the format's: the grid of 100000 rows aborted the editor, 1000 took 349 MB, and
+        // -5 dropped every walkable cell from the export.
+        {R"({"bgHeight": 100000})", "/lv.json: bgHeight: out of range (1 to 999)"},
+        {R"({"bgHeight": 2147483647})", "/lv.json: bgHeight: out of range (1 to 999)"},
+        {R"({"bgHeight": 1000})", "/lv.json: bgHeight: out of range (1 to 999)"},
+        {R"({"bgHeight": 0})", "/lv.json: bgHeight: out of range (1 to 999)"},
+        {R"({"bgHeight": -5})", "/lv.json: bgHeight: out of range (1 to 999)"},
+        // A column past 99 would name a cell of the next row (keys are x + 100 y).
+        {R"({"itemDataList": [{"x": 100, "y": 1}]})", "/lv.json: itemDataList[0].x: out of range (1 to 99)"},
+        {R"({"fossilList": [{"x": 1, "y": 1000}]})", "/lv.json: fossilList[0].y: out of range (1 to 999)"},
     };
     for (const auto& c : cases) {
         try {

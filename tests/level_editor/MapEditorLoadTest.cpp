@@ -347,6 +347,24 @@ TEST_F(EditorFixture, RecoveryKeepsUnsavedWorkBesideTheLevelFile) {
     EXPECT_FALSE(load->HasRecovery("5"));
 }
 
+// A recovery file whose rows the format cannot hold is refused with its name and member, and kept:
+// it aborted every later open of the level.
+TEST_F(EditorFixture, ARecoveryFileOutsideTheFormatIsRefusedAndKept) {
+    Level("5", kTen);
+    Open("5");
+    const std::string recovery = MapEditorLoad::RecoveryPath("5");
+    const std::string text = R"({"mapId":"5","bgName":"bg_sand","bgHeight":2147483647})";
+    testsupport::WriteFile(recovery, text);
+    try {
+        load->RestoreRecovery("5");
+        ADD_FAILURE() << "restored";
+    } catch (const EditorFileError& e) {
+        EXPECT_EQ(std::string(e.what()), recovery + ": bgHeight: out of range (1 to 999)");
+    }
+    EXPECT_EQ(load->mapData.bgHeight, 10);  // the open level is as it was
+    EXPECT_EQ(testsupport::ReadFile(recovery), text);
+}
+
 // The demo's editor files: every item kind and fossil piece of its configuration has a model in its
 // loose tree, and its level opens without a complaint.
 TEST_F(EditorFixture, DemoTreeHasAModelForEveryKindAndPiece) {

@@ -253,7 +253,7 @@ TEST_F(ContentScale, AHugeFactorKeepsTextRastersBounded) {
     root().AddChild(t);
     root().Draw(renderer);
     EXPECT_GT(renderer.largest, 1000);  // rasterised above the layout's size, as far as it may
-    EXPECT_LE(renderer.largest, TextEngine::kMaxScaledSide);
+    EXPECT_LE(renderer.largest, TextEngine::kMaxSurfaceSide);
 }
 
 // The engine's frame with the stage on a null display of w x h (a fresh engine and stage each time).

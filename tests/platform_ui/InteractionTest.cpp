@@ -1,8 +1,7 @@
 // Injected input reaching buttons, inputs, lists, combo boxes, scroll panes and windows.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL_keycode.h>
-
+#include "BackEnds.h"
 #include "UiFixture.h"
 #include "platform/ui/UIGraph.h"
 #include "platform/ui/UIText.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/StageHitTest.h"
 #include "platform/engine/DisplayBackend.h"
 #include "platform/engine/Input.h"
+#include "platform/render/Keys.h"
 #include "platform/render/null/NullDisplay.h"
 
 using namespace platform::ui;
@@ -163,11 +163,11 @@ TEST_F(Interaction, KeysGoToTheTouchedObjectAndBubble) {
     area->AddEventListener(EventType::KeyDown, [&](EventContext& c) { keys.push_back(c.input.keyCode); });
     int atScreen = 0;
     screen->AddEventListener(EventType::KeyDown, [&](EventContext&) { ++atScreen; });
-    root().KeyDown(SDLK_TAB);  // nothing focused yet
+    root().KeyDown(platform::render::key::Tab);  // nothing focused yet
     root().Click({600, 300});
-    root().KeyDown(SDLK_TAB);
-    root().KeyDown(SDLK_SPACE);
-    root().KeyDown(SDLK_s);
+    root().KeyDown(platform::render::key::Tab);
+    root().KeyDown(platform::render::key::Space);
+    root().KeyDown('s');
     EXPECT_EQ(keys, (std::vector<int>{9, 32, 115}));
     EXPECT_EQ(atScreen, 3);
 }
@@ -182,9 +182,9 @@ TEST_F(Interaction, TypingIntoAnInputKeepsToItsPatternAndLength) {
     EXPECT_EQ(input->text(), "1001|2");
     root().TypeText("34567");
     EXPECT_EQ(input->text(), "1001|234");  // eight characters at most
-    root().KeyDown(SDLK_BACKSPACE);
-    root().KeyDown(SDLK_LEFT);
-    root().KeyDown(SDLK_BACKSPACE);
+    root().KeyDown(platform::render::key::Backspace);
+    root().KeyDown(platform::render::key::Left);
+    root().KeyDown(platform::render::key::Backspace);
     EXPECT_EQ(input->text(), "1001|3");
     EXPECT_EQ(input->caretPosition(), 5);
     EXPECT_EQ(changes, 4);
@@ -376,6 +376,7 @@ std::vector<float> Boundaries(const UIInput& in, const std::vector<std::string>&
 }
 
 TEST_F(Interaction, ClicksPlaceTheCaretAndDragsSelectThroughEngineInput) {
+    LARKMOOR_NEEDS_FONTS();  // caret places are measured text
     for (AlignType align : {AlignType::Left, AlignType::Center}) {
         SCOPED_TRACE(align == AlignType::Left ? "left aligned" : "centred");
         auto in = std::make_shared<UIInput>();
@@ -442,6 +443,7 @@ TEST_F(Interaction, ClicksPlaceTheCaretAndDragsSelectThroughEngineInput) {
 }
 
 TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
+    LARKMOOR_NEEDS_FONTS();  // caret places are measured text
     auto in = std::make_shared<UIInput>();
     in->SetPosition(420, 100);
     in->SetSize(300, 30);
@@ -451,7 +453,7 @@ TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
     int changes = 0;
     in->onChanged([&](EventContext&) { ++changes; });
     root().Click({421, 115});  // caret before 关
-    root().KeyDown(SDLK_RIGHT);
+    root().KeyDown(platform::render::key::Right);
     ASSERT_EQ(in->caretPosition(), 1);
     // Events as the window delivers them: the composition grows, the input method keeps the keys
     // pressed meanwhile, then it commits (composition ends, text typed in the same frame).
@@ -478,7 +480,7 @@ TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
     EXPECT_EQ(in->layout().lines.front(), "关十卡");
     EXPECT_EQ(changes, 1);
     // Keys are the input's again; a composition left behind by losing the focus is dropped.
-    root().KeyDown(SDLK_BACKSPACE);
+    root().KeyDown(platform::render::key::Backspace);
     EXPECT_EQ(in->text(), "关卡");
     frame({{InputEventType::Editing, 0, {}, {}, "ka", false, 2}});
     root().Click({600, 300});
@@ -491,6 +493,7 @@ TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
 }
 
 TEST_F(Interaction, TheInputMethodIsToldWhereTheCaretIs) {
+    LARKMOOR_NEEDS_FONTS();  // caret places are measured text
     platform::Engine engine;
     auto nullDisplay = std::make_unique<platform::render::NullDisplay>(800, 600);
     auto* shown = nullDisplay.get();

@@ -9,11 +9,17 @@
 
 namespace platform {
 
+// The bytes all the entries of one archive may inflate to together. A few hundred kilobytes of
+// deflate data can claim gigabytes; entries whose data overlap could claim them many times over.
+inline constexpr uint64_t kMaxBundleInflatedBytes = uint64_t{256} << 20;
+
 class ZipReader {
 public:
     // Opens the archive held in [data, data + size), which must outlive the reader. Null and the
-    // reason in `error` when it is not a readable archive.
-    static std::unique_ptr<ZipReader> Open(const char* data, size_t size, std::string& error);
+    // reason in `error` when it is not a readable archive, when two entries' data overlap, or when
+    // its entries claim more than `maxInflated` bytes together.
+    static std::unique_ptr<ZipReader> Open(const char* data, size_t size, std::string& error,
+                                           uint64_t maxInflated = kMaxBundleInflatedBytes);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;

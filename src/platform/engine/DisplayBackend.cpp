@@ -89,6 +89,8 @@ void DisplayBackend::Present(Engine& engine) {
 
 void DisplayBackend::AddScreenshot(long frame, std::string file) {
     if (frame < 1) throw std::invalid_argument("screenshot frames count from 1");
+    if (auto why = render::PixelsUnavailable(); !why.empty())
+        throw std::invalid_argument("screenshot " + file + ": " + why);
     shots_.push_back({frame, std::move(file)});
 }
 

@@ -1,14 +1,13 @@
 // The input-script reader.
 #include "platform/engine/InputScript.h"
 
-#include <SDL_keyboard.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
 
 #include "platform/fs/Files.h"
+#include "platform/render/Keys.h"
 
 namespace platform {
 namespace {
@@ -159,10 +158,10 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
         } else if (kind == "keydown" || kind == "keyup") {
             std::string name(TrimRight(rest));
             if (name.empty()) r.Fail(kind + " needs a key name: F " + kind + " NAME");
-            SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
-            if (key == SDLK_UNKNOWN) r.Fail("unknown key name \"" + name + "\"");
+            const int key = render::KeyFromName(name);
+            if (key == 0) r.Fail("unknown key name \"" + name + "\"");
             ev.type = kind == "keydown" ? InputEventType::KeyDown : InputEventType::KeyUp;
-            ev.text = SDL_GetKeyName(key);  // the canonical spelling ("s" is "S")
+            ev.text = render::KeyName(key);  // the canonical spelling ("s" is "S")
         } else if (kind == "wheel") {
             std::string_view fields = TrimRight(StripComment(rest));
             std::string_view dx = NextField(fields), dy = NextField(fields);

@@ -2,10 +2,12 @@
 #include "platform/engine/SceneRendering.h"
 
 #include <algorithm>
+#include <atomic>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Renderers.h"
 #include "platform/render/Renderer.h"
@@ -238,8 +240,23 @@ void RenderCamera(Camera& camera, render::Renderer& renderer, const GameObject* 
         std::stable_sort(items.begin(), items.end(), drawnBefore);
     render::SpriteBatch batch(renderer);
     DrawContext ctx(renderer, batch, camera);
-    for (auto& item : items) item.renderer->Draw(ctx);
-    batch.Flush();
+    // One draw the renderer refuses must not end the run: what it held is dropped, and said once.
+    auto skipped = [](const std::exception& e) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            EngineLog::Error(std::string("a draw was refused and skipped (later ones are skipped without a line): ") +
+                             e.what());
+    };
+    for (auto& item : items) try {
+            item.renderer->Draw(ctx);
+        } catch (const std::exception& e) {
+            skipped(e);
+        }
+    try {
+        batch.Flush();
+    } catch (const std::exception& e) {
+        skipped(e);
+    }
     renderer.SetViewport(std::nullopt);
 }
 

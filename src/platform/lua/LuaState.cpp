@@ -183,6 +183,11 @@ size_t State::PendingReleases() const {
 
 void State::FullGc() { lua_gc(core_->L, LUA_GCCOLLECT, 0); }
 
+void State::SetMemoryLimit(size_t bytes) { allocator_->SetLimit(bytes); }
+size_t State::MemoryInUse() const { return allocator_->inUse(); }
+bool State::MemoryRefused() const { return allocator_->refused(); }
+void State::ClearMemoryRefused() { allocator_->ClearRefused(); }
+
 void State::DoString(std::string_view code, const std::string& chunkName, const LuaRef* env) {
     lua_State* L = core_->L;
     int status = luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str());

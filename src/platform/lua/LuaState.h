@@ -18,10 +18,13 @@
 
 namespace platform::lua {
 
+class TimeLimit;
+
 // Shared between the state and every reference into it, so that a reference released after the
 // state is gone (or on another thread) is handled safely.
 struct StateCore : std::enable_shared_from_this<StateCore> {
     lua_State* L = nullptr;
+    TimeLimit* timeLimit = nullptr;  // the armed bound on running time, when the host set one
     std::mutex pendingMutex;
     std::vector<int> pendingUnrefs;       // registry refs to free at the next tick
     std::atomic<bool> hasPending{false};  // lets the per-frame tick skip the lock when idle
@@ -48,6 +51,13 @@ public:
     void Tick();
     // A full garbage collection.
     void FullGc();
+
+    // Caps the bytes the environment may hold (0: no cap): past it Lua raises "not enough memory".
+    void SetMemoryLimit(size_t bytes);
+    size_t MemoryInUse() const;
+    // Whether an allocation was refused for the cap since the last ClearMemoryRefused.
+    bool MemoryRefused() const;
+    void ClearMemoryRefused();
     size_t PendingReleases() const;
 
     // Compiles `code` as chunk `chunkName` and runs it with `env` as its environment (_ENV upvalue);

@@ -61,4 +61,12 @@ protected:
     std::string clipboard_;
 };
 
+// The display of this build's back end: SDL's (sdl/SdlDisplay.h) in the desktop build; in the null
+// build the counting display of null/, headless whatever was asked. Throws std::runtime_error when
+// no display can be made.
+std::unique_ptr<Display> OpenDisplay(const DisplayOptions& options);
+
+// Why this build's displays have no pixels to read back (screenshots, previews); empty when they do.
+std::string PixelsUnavailable();
+
 }  // namespace platform::render

@@ -49,12 +49,29 @@ function M.decode(text)
     return accept(plain)
 end
 
+-- A save that cannot be read (damaged, or written under another key) is copied aside before the new
+-- player's save replaces it, so that nothing is lost; returns the copy's name.
+local function keepAside(text)
+    local base = "progress.sav.unreadable-" .. os.date("%Y%m%d-%H%M%S")
+    local name, n = base, 1
+    while Host.Utils.FileReadAllText(dataPath(name)) ~= nil do
+        n = n + 1
+        name = base .. "-" .. n
+    end
+    Host.Utils.FileWriteAllText(dataPath(name), text)
+    return name
+end
+
 function M.load()
     key = loadKey()
-    local stored = M.decode(Host.Utils.FileReadAllText(dataPath("progress.sav")))
+    local text = Host.Utils.FileReadAllText(dataPath("progress.sav"))
+    local stored = M.decode(text)
     if stored then
         M.data = stored
         print(string.format("progress: restored, level %d open, score %d", stored.level, stored.score))
+    elseif text ~= nil and text ~= "" then
+        print(string.format("progress: progress.sav cannot be read (damaged, or saved under another key); "
+            .. "kept as %s, and a new player starts", keepAside(text)))
     else
         print("progress: a new player")
     end

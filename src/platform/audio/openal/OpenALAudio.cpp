@@ -1,5 +1,6 @@
 // OpenAL Soft back end: device and context, buffers, sources and the stream thread.
 #include "platform/audio/openal/OpenALAudio.h"
+#include "platform/audio/openal/SoundLibraryLog.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -340,7 +341,9 @@ std::shared_ptr<OpenALDevice> OpenALDevice::Open(std::string* why) {
         if (why) *why = reason;
         return std::shared_ptr<OpenALDevice>();
     };
-    // OpenAL's own error lines would repeat our one line about the missing device; its setting wins.
+    // OpenAL's and ALSA's own lines would repeat our one line about the missing device: where
+    // SetLibraryLog sends them, else OpenAL stays quiet (its user's setting wins).
+    CaptureLibraryLog();
     setenv("ALSOFT_LOGLEVEL", "0", 0);
     auto shared = std::make_shared<OpenALShared>();
     shared->device = alcOpenDevice(nullptr);
@@ -362,21 +365,24 @@ std::string OpenALDevice::deviceName() const {
 }
 
 ClipPtr OpenALDevice::LoadClip(std::shared_ptr<const std::string> encoded, const std::string& name) {
-    ClipInfo info = ProbeClip(*encoded, name);
-    if (info.length() > kStreamAbove) {
+    const ClipInfo header = ProbeClip(*encoded, name);
+    ClipInfo info = header;
+    std::optional<std::vector<int16_t>> pcm;
+    if (!StreamsClip(header)) pcm = DecodeClip(*encoded, name, info);
+    if (!pcm) {
         // The probe has read the headers; the stream thread opens its own decoder when it plays.
+        info = header;
         info.streamed = true;
         info.channels = info.channels == 1 ? 1 : 2;
         auto clip = std::make_shared<OpenALClip>(shared_, name, info);
         clip->encoded = std::move(encoded);
         return clip;
     }
-    std::vector<int16_t> pcm = DecodeClip(*encoded, name, info);
     auto clip = std::make_shared<OpenALClip>(shared_, name, info);
     alGetError();
     alGenBuffers(1, &clip->buffer);
-    alBufferData(clip->buffer, FormatOf(info.channels), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
-                 info.sampleRate);
+    alBufferData(clip->buffer, FormatOf(info.channels), pcm->data(),
+                 static_cast<ALsizei>(pcm->size() * sizeof(int16_t)), info.sampleRate);
     if (alGetError() != AL_NO_ERROR) throw DecodeError(name + ": OpenAL refused the decoded samples");
     return clip;
 }
@@ -402,5 +408,7 @@ void OpenALDevice::SetGroupVolume(const std::string& group, float volume) {
         v->ApplyGain();
     }
 }
+
+std::shared_ptr<Device> OpenOutputDevice(std::string* why) { return OpenALDevice::Open(why); }
 
 }  // namespace platform::audio

@@ -1,6 +1,8 @@
 // ALSA's errors through its error handler; OpenAL Soft's log level.
 #include "platform/audio/openal/SoundLibraryLog.h"
 
+#include "platform/audio/Audio.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@ namespace {
 
 std::mutex sinkMutex;
 std::function<void(std::string_view)> sink;
+bool verboseLog = false;
 
 // ALSA's handler type (alsa/error.h), declared here so that no ALSA header is needed.
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
@@ -33,10 +36,18 @@ void AlsaError(const char* file, int line, const char* function, int, const char
 
 }  // namespace
 
-void CaptureSoundLibraryLog(std::function<void(std::string_view)> line, bool verbose) {
+void SetLibraryLog(std::function<void(std::string_view)> line, bool verbose) {
+    std::lock_guard lock(sinkMutex);
+    sink = std::move(line);
+    verboseLog = verbose;
+}
+
+void CaptureLibraryLog() {
+    bool verbose;
     {
         std::lock_guard lock(sinkMutex);
-        sink = std::move(line);
+        if (!sink) return;
+        verbose = verboseLog;
     }
     setenv("ALSOFT_LOGLEVEL", verbose ? "2" : "0", 0);
     static auto* setHandler = dl::Function<int (*)(AlsaErrorHandler)>("libasound.so.2", "snd_lib_error_set_handler");

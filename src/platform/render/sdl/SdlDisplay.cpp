@@ -271,4 +271,8 @@ std::unique_ptr<Display> OpenSdlDisplay(const DisplayOptions& options) {
     return OpenHeadless(options);
 }
 
+std::unique_ptr<Display> OpenDisplay(const DisplayOptions& options) { return OpenSdlDisplay(options); }
+
+std::string PixelsUnavailable() { return ""; }
+
 }  // namespace platform::render

@@ -101,36 +101,43 @@ ClipInfo ProbeClip(const std::string& encoded, const std::string& name) {
     return InfoOf(sf);
 }
 
-std::vector<int16_t> DecodeClip(const std::string& encoded, const std::string& name, ClipInfo& info) {
+std::optional<std::vector<int16_t>> DecodeClip(const std::string& encoded, const std::string& name, ClipInfo& info) {
     MemoryFile m{&encoded, 0};
     SF_INFO sf;
     SNDFILE* f = Open(m, sf, name);
     info = InfoOf(sf);
     const int ch = sf.channels;
     const int outCh = ch == 1 ? 1 : 2;
-    std::vector<int16_t> raw, out;
-    // Frame counts in headers can lie; read in blocks until the decoder stops.
+    const auto maxFrames = static_cast<size_t>(std::ceil(kStreamAbove * sf.samplerate));
+    std::vector<int16_t> out;
+    // Frame counts in headers can lie; read in blocks until the decoder stops, mixing each block
+    // down as it comes, so that what is kept has two channels at most.
     constexpr size_t kBlock = 16384;
     std::vector<int16_t> block(kBlock * static_cast<size_t>(ch));
     std::vector<float> tmp;
+    bool tooLong = false;
     for (;;) {
         sf_count_t n = ReadShort(f, block.data(), static_cast<sf_count_t>(kBlock), ch, tmp);
         if (n <= 0) break;
-        raw.insert(raw.end(), block.begin(), block.begin() + n * ch);
-        // A damaged header can claim any size; cap decoded clips at ten minutes of audio.
-        if (raw.size() / static_cast<size_t>(ch) > static_cast<size_t>(sf.samplerate) * 600) break;
+        const size_t frames = static_cast<size_t>(n);
+        if (out.size() / static_cast<size_t>(outCh) + frames > maxFrames) {
+            tooLong = true;
+            break;
+        }
+        const size_t at = out.size();
+        out.resize(at + frames * static_cast<size_t>(outCh));
+        if (ch <= 2)
+            std::copy(block.begin(), block.begin() + static_cast<ptrdiff_t>(frames) * ch,
+                      out.begin() + static_cast<ptrdiff_t>(at));
+        else
+            MixDown(block.data(), frames, ch, out.data() + at);
     }
     const int err = sf_error(f);
     std::string why = err ? sf_strerror(f) : "";
     sf_close(f);
-    const size_t frames = raw.size() / static_cast<size_t>(ch);
+    if (tooLong) return std::nullopt;
+    const size_t frames = out.size() / static_cast<size_t>(outCh);
     if (frames == 0) throw DecodeError(name + ": no audio frames" + (why.empty() ? "" : " (" + why + ")"));
-    if (ch <= 2) {
-        out = std::move(raw);
-    } else {
-        out.resize(frames * 2);
-        MixDown(raw.data(), frames, ch, out.data());
-    }
     info.channels = outCh;
     info.frames = static_cast<int64_t>(frames);
     return out;

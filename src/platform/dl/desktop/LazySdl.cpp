@@ -1,6 +1,6 @@
-// SDL2's entry points, forwarded to the library opened when the first window, renderer, surface or
-// key name is needed; a headless run that draws nothing never loads SDL2 and the window systems,
-// sound servers and D-Bus it links.
+// SDL2's entry points, forwarded to the library opened when the first window, renderer or surface is
+// needed; a headless run that draws nothing never loads SDL2 and the window systems, sound servers
+// and D-Bus it links.
 #include <SDL.h>
 
 #include <cstdarg>
@@ -72,6 +72,7 @@ LARKMOOR_SDL_FORWARD(int, SDL_PollEvent, (SDL_Event * event), (event), 0)
 // Keys.
 LARKMOOR_SDL_FORWARD(SDL_Keycode, SDL_GetKeyFromName, (const char* name), (name), SDLK_UNKNOWN)
 LARKMOOR_SDL_FORWARD(const char*, SDL_GetKeyName, (SDL_Keycode key), (key), "")
+LARKMOOR_SDL_FORWARD(const char*, SDL_GetScancodeName, (SDL_Scancode code), (code), "")
 LARKMOOR_SDL_FORWARD_VOID(SDL_SetTextInputRect, (const SDL_Rect* rect), (rect))
 LARKMOOR_SDL_FORWARD(int, SDL_SetClipboardText, (const char* text), (text), -1)
 
