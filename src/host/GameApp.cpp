@@ -13,7 +13,6 @@
 #include "bridges/NotificationCOM.h"
 #include "host/GameSession.h"
 #include "host/HostApp.h"
-#include "host/LuaManager.h"
 #include "host/Main.h"
 #include "host/ScriptErrors.h"
 #include "host/Wiring.h"

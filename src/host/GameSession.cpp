@@ -42,7 +42,6 @@ void GameSession::Restart(const std::function<void()>& between) {
     if (between) between();
     ++restarts_;
     Main::bootError_.clear();
-    ScriptErrors::NewBoot();
     if (installServices_) installServices_();
     BuildGameScene(engine_);
 }

@@ -16,7 +16,6 @@ void ScriptErrors::BootFailed(const std::exception& error) {
     } else {
         report.message = error.what();
     }
-    bootError_ = report;
     Tell(report);
 }
 
@@ -29,7 +28,6 @@ void ScriptErrors::Uncaught(const std::exception& error) {
 
 void ScriptErrors::Reset() {
     count_ = 0;
-    bootError_.reset();
     listener_ = nullptr;
 }
 

@@ -5,7 +5,6 @@
 
 #include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace Larkmoor {
@@ -26,22 +25,17 @@ public:
 
     // Script errors since the run began, the boot's included.
     static long count() { return count_; }
-    // The failure of the latest boot, while no later boot has succeeded.
-    static const std::optional<ScriptErrorReport>& bootError() { return bootError_; }
 
     // Told of every error counted and of every failed boot (main thread): the error screen.
     using Listener = std::function<void(const ScriptErrorReport&)>;
     static void SetListener(Listener listener) { listener_ = std::move(listener); }
 
-    // A new environment boots (live reload): the previous boot's failure is over; the count stays.
-    static void NewBoot() { bootError_.reset(); }
     // A new run.
     static void Reset();
 
 private:
     static void Tell(const ScriptErrorReport& report);
     static inline long count_ = 0;
-    static inline std::optional<ScriptErrorReport> bootError_;
     static inline Listener listener_;
 };
 

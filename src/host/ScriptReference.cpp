@@ -70,8 +70,9 @@ const std::pair<const char*, const char*> kDifferences[] = {
     {"Launcher status strings",
      "\"200\" ends a step that went well; \"Update Failed：\" and the file, or \"Extract Failed：\" with "
      "the packaged record's file and member, end one that did not (the colon is a full-width one)."},
-    {"Files", "`Utils.FileReadAllText` returns nil for a missing file, drops a UTF-8 byte-order mark and raises "
-              "for a file over 64 MiB; `Utils.FileWriteAllText` makes the folders and replaces the file whole."},
+    {"Files",
+     "`Utils.FileReadAllText` returns nil for a missing file, drops a UTF-8 byte-order mark and raises "
+     "for a file over 64 MiB; `Utils.FileWriteAllText` makes the folders and replaces the file whole."},
     {"`LuaManager.Release()`",
      "`Env` reads as nil at once and the environment closes at the end of the frame; nothing makes a new one "
      "(a development run's reload aside)."},
