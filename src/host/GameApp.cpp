@@ -20,6 +20,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/services/desktop/DesktopServices.h"
+#include "platform/ui/UIStage.h"
 #include "util/DataBaseManager.h"
 
 namespace Larkmoor {
@@ -55,6 +56,10 @@ void BuildCameras() {
 }  // namespace
 
 platform::GameObjectPtr BuildGameScene(platform::Engine&) {
+    // The UI stage first in scene order: it takes each frame's input before the camera manager asks
+    // whether the touch is on the interface, so a tap on the board just after a press on a button
+    // (the pointer still over it) is the board's. The entry's UI set-up finds it there.
+    platform::ui::UIStage::Attach();
     // The asset facade, ahead of the entry in scene order so that it has registered itself before
     // the scripts' Main runs; the scripts choose its mode and cache times with initMode.
     platform::GameObject::Create("AssetManager")->AddComponent<AssetManager>();

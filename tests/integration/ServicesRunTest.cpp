@@ -34,8 +34,8 @@ protected:
         ASSERT_EQ(pack.status, 0) << pack.err;
     }
     testsupport::ProcessResult Run(const std::string& env, const std::string& args) {
-        return RunCommand(env + " " + cli + " run --headless --packaged " + (tmp / "pk").string() + " --data " +
-                          data() + " --app-data " LARKMOOR_SOURCE_DIR "/examples/demo/app-data " + args);
+        return RunCommand(env + " " + cli + " run --headless --lang zh --packaged " + (tmp / "pk").string() +
+                          " --data " + data() + " --app-data " LARKMOOR_SOURCE_DIR "/examples/demo/app-data " + args);
     }
     std::string data() const { return (tmp / "data").string(); }
     static bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
@@ -59,9 +59,9 @@ TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
     auto list = RunCommand(cli + " notifications list --data " + data());
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out,
-              "2026-12-24 20:00:00\t20000\tfossil_notice\tFossils are waiting\tA new day of digging\n"
-              "2026-12-25 20:00:00\t20001\tfossil_notice\tFossils are waiting\tA new day of digging\n"
-              "2026-12-26 20:00:00\t20002\tfossil_notice\tFossils are waiting\tA new day of digging\n");
+              "2026-12-24 20:00:00\t20000\tfossil_notice\t新的一天，新的化石\t今天也来挖一挖吧\n"
+              "2026-12-25 20:00:00\t20001\tfossil_notice\t新的一天，新的化石\t今天也来挖一挖吧\n"
+              "2026-12-26 20:00:00\t20002\tfossil_notice\t新的一天，新的化石\t今天也来挖一挖吧\n");
 
     // The local progress is the cipher's string under the player's key, which is never shown.
     std::string key = ReadFile(tmp / "data/demo-key");

@@ -5,10 +5,14 @@ for _, level in ipairs(require("game/config").levels) do
     require("Config/MapConfig/map_" .. level.id)
 end
 
+local texts = require "game/texts"
+texts.fromHost()
 local progress = require "game/progress"
+local settings = require "game/settings"
 local sound = require "game/sound"
 local effects = require "game/effects"
 local screens = require "game/screens"
+local start = require "game/start_screen"
 local services = require "game/services"
 local game = require "game/game"
 
@@ -29,6 +33,7 @@ local clicks = 0
 
 function MainUpdate()
     net.tick()
+    screens.update()
     game.update()
     services.tick(Host.Time.frameCount)
 end
@@ -60,18 +65,20 @@ function GetContainer()
 end
 
 function Main()
-    print("Larkmoor fossil dig booting; ANDROID_BUILD = " .. tostring(ANDROID_BUILD))
+    print("Larkmoor fossil dig booting; ANDROID_BUILD = " .. tostring(ANDROID_BUILD) .. "; language " .. texts.language)
     Host.AssetManager.Instance:initMode(Host.AssetLoadMode.AssetBundler, 30, 60)
     container = Host.GameObject("Container")
     progress.load()
-    sound.start()
+    settings.load()
+    sound.setMusic(settings.data.music)
+    sound.setSounds(settings.data.sounds)
     effects.start(6)
     screens.load()
     game.init(container, net)
     services.start(function(restored)
         -- Progress from the cloud shows on the start screen at once.
-        if restored and not screens.hudShowing() then game.menu() end
-        screens.setStartNet(restored and "云存档：已从云端恢复进度" or "云存档：已同步")
+        if restored and start.showing() then game.menu() end
+        start.setNet(texts.t(restored and "cloudRestored" or "cloudSynced"))
     end)
     game.menu()
     net.start()

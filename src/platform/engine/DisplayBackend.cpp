@@ -28,8 +28,14 @@ render::Display& DisplayBackend::Open() {
         if (!open_) throw std::logic_error("DisplayBackend: no display");
         display_ = open_();
         if (!display_) throw std::runtime_error("DisplayBackend: the display could not be opened");
+        if (resized_) display_->Resize(resized_->x, resized_->y);
     }
     return *display_;
+}
+
+void DisplayBackend::ResizeScreen(int width, int height) {
+    resized_ = glm::ivec2(width, height);
+    if (display_) display_->Resize(width, height);
 }
 
 render::Renderer* DisplayBackend::renderer() { return &Open().renderer(); }

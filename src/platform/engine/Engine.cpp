@@ -2,6 +2,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <thread>
 
@@ -139,8 +140,13 @@ void Engine::Step(double dt) {
     for (auto& e : queuedInput_) input_.Apply(e, screenHeight);
     queuedInput_.clear();
     if (inputScript_)
-        for (auto& e : inputScript_->EventsAt(frameCount_))
-            input_.Apply(inputScript_->ToWindow(e, screenWidth, screenHeight), screenHeight);
+        for (auto& e : inputScript_->EventsAt(frameCount_)) {
+            if (e.type == InputEventType::Resize) {
+                ResizeFromScript(e);
+                continue;
+            }
+            input_.Apply(InputScript::ToWindow(e, scriptSpace_, screenWidth, screenHeight), screenHeight);
+        }
     dispatcher().Drain();
 
     CollectComponents(true);
@@ -190,6 +196,26 @@ int Engine::AddScreenListener(std::function<void()> fn) {
 
 void Engine::RemoveScreenListener(int id) {
     std::erase_if(screenListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void Engine::SetInputScript(std::shared_ptr<const InputScript> script) {
+    inputScript_ = std::move(script);
+    scriptSpace_ = inputScript_ ? inputScript_->size() : std::nullopt;
+}
+
+void Engine::ResizeFromScript(const InputEvent& resize) {
+    // The new size is in the script's pixels, as its positions are; the window gets as many of its
+    // own, and the script's positions are pixels of that size from here on.
+    const glm::vec2 window =
+        InputScript::ToWindow({.type = InputEventType::Resize, .position = resize.position}, scriptSpace_,
+                              screenWidth, screenHeight, false)
+            .position;
+    if (scriptSpace_) scriptSpace_ = glm::ivec2(resize.position);
+    screenWidth = std::max(1, static_cast<int>(std::lround(window.x)));
+    screenHeight = std::max(1, static_cast<int>(std::lround(window.y)));
+    if (backend_) backend_->ResizeScreen(screenWidth, screenHeight);
+    // Everything of the frame sees the new screen, as after a resize by hand.
+    NotifyScreenChange();
 }
 
 void Engine::NotifyScreenChange() {

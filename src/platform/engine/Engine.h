@@ -9,6 +9,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     virtual void SetTextInputRect(const render::IntRect& /*rect*/) {}
     // Puts UTF-8 text on the clipboard of the display.
     virtual void SetClipboardText(const std::string& /*text*/) {}
+    // An input script resized the screen to width x height pixels: the window follows.
+    virtual void ResizeScreen(int /*width*/, int /*height*/) {}
 };
 
 // Draws over the scene cameras, into the screen.
@@ -115,7 +118,7 @@ public:
     // Applied at the start of the next frame, after the window's own events (tests inject input so).
     void QueueInput(const InputEvent& event) { queuedInput_.push_back(event); }
     // Replays a script's events at the start of their frames (frameCount()).
-    void SetInputScript(std::shared_ptr<const InputScript> script) { inputScript_ = std::move(script); }
+    void SetInputScript(std::shared_ptr<const InputScript> script);
     MainThreadDispatcher& dispatcher() { return MainThreadDispatcher::Instance(); }
     void SetBackend(std::unique_ptr<EngineBackend> backend) { backend_ = std::move(backend); }
     EngineBackend* backend() const { return backend_.get(); }
@@ -185,6 +188,9 @@ private:
     Input input_;
     std::vector<InputEvent> queuedInput_;
     std::shared_ptr<const InputScript> inputScript_;
+    // The screen the script's positions are pixels of now: its `size` line, then each resize's.
+    std::optional<glm::ivec2> scriptSpace_;
+    void ResizeFromScript(const InputEvent& resize);
     struct Overlay {
         int id, order;
         OverlayDrawer draw;

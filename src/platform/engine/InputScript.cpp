@@ -155,6 +155,14 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
                 if (kind == "up") fingersDown.erase(ev.id);
                 ev.type = kind == "up" ? InputEventType::FingerUp : InputEventType::FingerMove;
             }
+        } else if (kind == "resize") {
+            std::string_view fields = TrimRight(StripComment(rest));
+            std::string_view w = NextField(fields), h = NextField(fields);
+            if (h.empty()) r.Fail("resize needs a width and a height: F resize W H");
+            if (!fields.empty()) r.Fail("unexpected \"" + std::string(fields) + "\" after the size");
+            if (!fingersDown.empty()) r.Fail("resize while a finger is down");
+            ev.type = InputEventType::Resize;
+            ev.position = glm::vec2(r.Side(w, "W"), r.Side(h, "H"));
         } else if (kind == "keydown" || kind == "keyup") {
             std::string name(TrimRight(rest));
             if (name.empty()) r.Fail(kind + " needs a key name: F " + kind + " NAME");
@@ -202,15 +210,16 @@ InputScript InputScript::Load(const std::string& path) {
     return Parse(text, path);
 }
 
-InputEvent InputScript::ToWindow(const InputEvent& event, int width, int height) const {
-    if (!size_ || width <= 0 || height <= 0) return event;
-    const float k = std::min(static_cast<float>(width) / static_cast<float>(size_->x),
-                             static_cast<float>(height) / static_cast<float>(size_->y));
+InputEvent InputScript::ToWindow(const InputEvent& event, const std::optional<glm::ivec2>& space, int width,
+                                 int height, bool point) {
+    if (!space || width <= 0 || height <= 0) return event;
+    const float k = std::min(static_cast<float>(width) / static_cast<float>(space->x),
+                             static_cast<float>(height) / static_cast<float>(space->y));
     // Whole pixels, as the stage's `fit` origin is.
-    const glm::vec2 origin(std::floor((static_cast<float>(width) - static_cast<float>(size_->x) * k) / 2),
-                           std::floor((static_cast<float>(height) - static_cast<float>(size_->y) * k) / 2));
+    const glm::vec2 origin(std::floor((static_cast<float>(width) - static_cast<float>(space->x) * k) / 2),
+                           std::floor((static_cast<float>(height) - static_cast<float>(space->y) * k) / 2));
     InputEvent out = event;
-    out.position = origin + event.position * k;
+    out.position = (point ? origin : glm::vec2(0.0f)) + event.position * k;
     return out;
 }
 

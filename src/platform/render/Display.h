@@ -39,6 +39,8 @@ public:
     // The insets of the drawable area that a notch or system bars cover (none on a desktop window
     // unless one is simulated).
     virtual Insets safeArea() const { return {}; }
+    // Asks for a drawable of width x height pixels (a scripted resize); size() follows once it has.
+    virtual void Resize(int /*width*/, int /*height*/) {}
     // Appends the events that arrived since the last call; true when the user asked to close.
     virtual bool PollEvents(std::vector<InputEvent>& out) = 0;
     // What drives it ("x11 / opengl", "offscreen / software").

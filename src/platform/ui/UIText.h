@@ -119,6 +119,11 @@ protected:
 class UIInput : public UIText {
 public:
     UIInput();
+    // The text shown while the input is empty; setting it lays the input out again.
+    void SetPromptText(std::string text) {
+        promptText = std::move(text);
+        MarkDirty();
+    }
     std::string promptText;
     Color promptColor{0.6f, 0.6f, 0.6f, 1};
     int maxLength = 0;     // characters; 0: unlimited

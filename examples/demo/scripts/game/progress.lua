@@ -1,6 +1,6 @@
--- The player's progress: the levels open, the score and the best score of each level, kept in the
--- data folder through DataBaseManager's cipher, under a key of the player's own that is made on first
--- run and never printed. The cloud saved game carries the same text.
+-- The player's progress: the levels open, the score and the best score of each level, and the name
+-- the player typed, kept in the data folder through DataBaseManager's cipher, under a key of the
+-- player's own that is made on first run and never printed. The cloud saved game carries the same text.
 local cjson = require "cjson"
 
 local M = {}
@@ -35,7 +35,8 @@ local function accept(text)
         end
     end
     return { level = math.max(1, math.floor(t.level)), score = math.floor(t.score), best = best,
-             plays = type(t.plays) == "number" and t.plays or 0 }
+             plays = type(t.plays) == "number" and t.plays or 0,
+             name = type(t.name) == "string" and #t.name <= 64 and t.name or nil }
 end
 
 function M.encode()
@@ -82,6 +83,11 @@ function M.save()
 end
 
 function M.best(id) return M.data.best[tostring(id)] or 0 end
+
+function M.setName(name)
+    M.data.name = name
+    M.save()
+end
 
 -- A level's result: the running score, the best of the level, the next level opened.
 function M.record(index, id, score, count)

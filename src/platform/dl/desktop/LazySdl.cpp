@@ -68,6 +68,7 @@ LARKMOOR_SDL_FORWARD(SDL_bool, SDL_ResetHint, (const char* name), (name), SDL_FA
 LARKMOOR_SDL_FORWARD(const char*, SDL_GetCurrentVideoDriver, (void), (), nullptr)
 LARKMOOR_SDL_FORWARD(int, SDL_GetDisplayUsableBounds, (int displayIndex, SDL_Rect* rect), (displayIndex, rect), -1)
 LARKMOOR_SDL_FORWARD(int, SDL_PollEvent, (SDL_Event * event), (event), 0)
+LARKMOOR_SDL_FORWARD_VOID(SDL_PumpEvents, (void), ())
 
 // Keys.
 LARKMOOR_SDL_FORWARD(SDL_Keycode, SDL_GetKeyFromName, (const char* name), (name), SDLK_UNKNOWN)
@@ -81,6 +82,7 @@ LARKMOOR_SDL_FORWARD(SDL_Window*, SDL_CreateWindow, (const char* title, int x, i
                      (title, x, y, w, h, flags), nullptr)
 LARKMOOR_SDL_FORWARD_VOID(SDL_DestroyWindow, (SDL_Window * window), (window))
 LARKMOOR_SDL_FORWARD_VOID(SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h))
+LARKMOOR_SDL_FORWARD_VOID(SDL_SetWindowSize, (SDL_Window * window, int w, int h), (window, w, h))
 LARKMOOR_SDL_FORWARD_VOID(SDL_SetWindowTitle, (SDL_Window * window, const char* title), (window, title))
 LARKMOOR_SDL_FORWARD(SDL_Renderer*, SDL_CreateRenderer, (SDL_Window * window, int index, Uint32 flags),
                      (window, index, flags), nullptr)

@@ -61,6 +61,12 @@ public:
     Renderer& renderer() override { return *renderer_; }
     bool headless() const override { return headless_; }
     glm::ivec2 size() const override { return renderer_->OutputSize(); }
+    void Resize(int width, int height) override {
+        if (!window_) return;
+        SDL_SetWindowSize(window_, width, height);
+        // The renderer learns of the new size from the window's event: let it see it now.
+        SDL_PumpEvents();
+    }
     // The simulated notch keeps its share of the screen as the window shrinks or grows.
     Insets safeArea() const override {
         if (safeArea_ == Insets{}) return {};
