@@ -61,6 +61,7 @@ protected:
     std::vector<std::string> RootNames() {
         std::vector<std::string> names;
         for (auto& r : engine->roots()) names.push_back(r->name);
+        std::sort(names.begin(), names.end());
         return names;
     }
 
@@ -102,8 +103,8 @@ TEST_F(GameSessionTest, ARestartEndsEverythingOfTheOldScriptsAndBootsTheNewOnes)
     EXPECT_EQ(testsupport::ReadFile(tmp / "data/quit"), "v1");
     // The scene the host builds and the new scripts' timer driver, nothing else: no template or pooled
     // clone of the old scripts; no old UI object.
-    EXPECT_EQ(RootNames(), (std::vector<std::string>{"AssetManager", "Main Camera", "UICamera", "AudioManager", "Main",
-                                                     "[UI]", "[Tweens]"}));
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"AssetManager", "AudioManager", "Main", "Main Camera", "UICamera",
+                                                     "[Tweens]", "[UI]"}));
     EXPECT_FALSE(ui::UIRoot::Instance().GetChild("v1graph"));
     EXPECT_FALSE(LuaManager::luaClick.valid());
     // Frames go by: no timer, task or queued call reaches the closed environment.
