@@ -115,6 +115,8 @@ TEST_F(MemberSafetyTest, WhatAContainerCannotHoldIsRefusedNamingTheMember) {
         EXPECT_NE(Error(c.code).find(c.error), std::string::npos) << c.code << ": " << Error(c.code);
         EXPECT_EQ(shelf->names, (std::vector<std::string>{"a", "b"})) << c.code;
     }
+    // Its metatable stays the host's: no script calls its functions on another value.
+    EXPECT_EQ(Eval("getmetatable(s.names)"), "host container");
     // A view outliving its object says so instead of touching freed memory.
     Run("kept = s.names");
     platform::GameObject::DestroyImmediate(shelf->gameObject()->shared_from_this());

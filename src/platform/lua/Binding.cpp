@@ -682,6 +682,9 @@ void PushViewMetatable(lua_State* L) {
     lua_setfield(L, -2, "__tostring");
     lua_pushliteral(L, "host container");
     lua_setfield(L, -2, "__name");
+    // getmetatable() gives this instead of the table, so scripts cannot call its functions on other values.
+    lua_pushliteral(L, "host container");
+    lua_setfield(L, -2, "__metatable");
     lua_pushvalue(L, -1);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kContainerViewKey);
 }
