@@ -139,11 +139,11 @@ private:
     // Idle sockets would otherwise hold descriptors for ever; the read count plays the frame
     // number's part.
     void ArmIdle() {
-        idle_.expires_after(std::chrono::seconds(server_->options.idleSeconds));
-        idle_.async_wait([self = shared_from_this(), reads = reads_](std::error_code ec) {
-            if (!ec && reads == self->reads_)
-                self->Drop(fmt::format("sent nothing for {0} s", self->server_->options.idleSeconds));
-        });
+        loop_.WaitUntil(idle_, loop_.Now() + std::chrono::seconds(server_->options.idleSeconds),
+                        [self = shared_from_this(), reads = reads_] {
+                            if (reads == self->reads_)
+                                self->Drop(fmt::format("sent nothing for {0} s", self->server_->options.idleSeconds));
+                        });
     }
 
     // Echoes the frame, or has the handler answer it on a handler thread; the next frame is read
@@ -270,6 +270,7 @@ int GameEchoServer::Start() {
     auto& o = impl_->options;
     if (o.idleSeconds < 1) throw std::invalid_argument("the idle limit must be at least 1 second");
     impl_->loop.log = log;
+    impl_->loop.clock = o.clock;
     int port = impl_->loop.Listen(o.bind, o.port);
     impl_->loop.Log(fmt::format("game: echo server listening on {0}:{1}", o.bind, port));
     if (o.handlerFactory) impl_->handlers.emplace(static_cast<size_t>(std::max(1, o.handlerThreads)));

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/ServerClock.h"
+
 namespace Net {
 
 // A handler gave up on a request because it went over its budget (time, memory) or the server
@@ -28,6 +30,7 @@ struct GameEchoServerOptions {
     int port = 0;
     int stallTimeoutMs = 5000;                    // a frame begun but not finished in this time is garbage
     int idleSeconds = 300;                        // a client that sends nothing this long is dropped
+    ServerClock clock;                            // the clock the idle limit runs on
     size_t maxBacklog = size_t{8} * 1024 * 1024;  // echoes one client does not read before it is dropped
     // Echoes waiting for all clients together; past it, a client holding more than its share
     // (this over the number of clients) is dropped.

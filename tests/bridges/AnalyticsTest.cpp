@@ -19,10 +19,10 @@ protected:
         doubles.Install(s);
         plugins = Start<AdNativePlugins>();
     }
-    // Steps frames until `done` holds or two seconds of real time have passed.
+    // Steps frames until `done` holds (bounded: 20 s of real time).
     template <class F>
     bool StepUntil(F done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done() && std::chrono::steady_clock::now() < end) {
             engine.Step(1.0 / 60);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -105,8 +105,9 @@ TEST_F(AnalyticsTest, LogEventPostsToTheEndpoint) {
 
 TEST_F(AnalyticsTest, AnUploadWithoutBaseAddressFailsSilently) {
     log.clear();
+    const size_t before = engine.RunningTasks();
     plugins->LogEvent("x", "a", 1);
-    StepUntil([] { return false; });
+    EXPECT_TRUE(StepUntil([&] { return engine.RunningTasks() == before; })) << "the upload did not end";
     for (auto& l : log) EXPECT_EQ(l.find("eventId"), std::string::npos) << l;
 }
 

@@ -130,6 +130,7 @@ TEST_F(RunDemoTest, UpdatesLogsInDigsAndStopsTheServers) {
                              "net: login ok: uid ",
                              "net: game connection open",
                              "make run: demo exited 0",
+                             "make run: update server answered 3 requests",  // the record and two files
                              "make run: update server stopped",
                          });
     // The server's rules, answered over the game connection in the order asked.

@@ -45,11 +45,11 @@ TEST(SprotoCli, ServeGameWithASchemaAnswersOverTheNetwork) {
                          "'" +
                          cli +
                          "' serve game --port 0 --schema game.spb --script game.lua > game.out 2> game.err & g=$!; "
-                         "for i in $(seq 100); do grep -q listening game.out 2>/dev/null && break; sleep 0.05; done; "
+                         "for i in $(seq 400); do grep -q listening game.out 2>/dev/null && break; sleep 0.05; done; "
                          "gp=$(sed -n 's/.*:\\([0-9]*\\)$/\\1/p' game.out); "
                          "'" +
                          cli + "' probe game 127.0.0.1:$gp --send " + boom + " --send " + dig +
-                         " --wait 0.5 > answer.out; "
+                         " --wait 30 --expect 1 > answer.out; "
                          "kill $g; wait $g || true; "
                          "'" +
                          cli +

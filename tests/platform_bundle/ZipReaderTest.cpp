@@ -42,6 +42,7 @@ struct Entry {
     uint16_t flags = 0;
     uint16_t method = 0;  // 0: stored
     int dataOf = -1;      // >= 0: no data of its own, the directory points at that entry's
+    size_t missing = 0;   // bytes of the data left out of the archive (the headers still count them)
 };
 
 Entry Stored(std::string name, std::string data) {
@@ -80,7 +81,7 @@ std::string Archive(const std::vector<Entry>& entries) {
         };
         if (e.dataOf < 0) {
             header(out, false);
-            out += e.data;
+            out += e.data.substr(0, e.data.size() - e.missing);
         }
         header(directory, true);
     }
@@ -164,12 +165,15 @@ TEST(ZipReader, EntriesThatLieOrCannotBeReadFailWithTheReason) {
     Entry inflatesTooFar = Stored("e", "some bytes");  // ten bytes of "deflate" cannot make 100 kB
     inflatesTooFar.method = 8;
     inflatesTooFar.size = 100000;
+    Entry cutShort = Stored("e", std::string(100, 'c'));  // the data would end past the archive's end
+    cutShort.missing = 90;
     const Case cases[] = {
         {"checksum differs", badCrc, "checksum"},
         {"stored size differs", shorter, "cannot be true"},
         {"deflated size beyond what its data can give", inflatesTooFar, "cannot be true"},
         {"encrypted", encrypted, "encrypted"},
         {"unknown method", bzip2, "compression method 12"},
+        {"stored data past the end", cutShort, "lies beyond the end"},
     };
     for (const auto& c : cases) {
         const std::string bytes = Archive({c.entry});

@@ -441,6 +441,8 @@ TEST_F(SprotoCore, NewprotoRefusesDamagedOrInconsistentSchemas) {
     auto badBuildin = Group({TypeDef("A", {{"b", 7, -1, 0}})}, {});
     auto badRequest = Group({TypeDef("A", {})}, {ProtocolDef("p", 1, 4, -1)});
     auto dupProtocol = Group({TypeDef("A", {})}, {ProtocolDef("p", 1, 0, -1), ProtocolDef("q", 1, 0, -1)});
+    auto dupType = Group({TypeDef("A", {}), TypeDef("A", {{"b", kInteger, -1, 0}})}, {});
+    auto dupProtocolName = Group({TypeDef("A", {})}, {ProtocolDef("p", 1, 0, -1), ProtocolDef("p", 2, 0, -1)});
     auto badScale = Group({TypeDef("A", {{"b", kInteger, 0, 0}})}, {});
     auto noName = Group({Struct({})}, {});
     const std::pair<std::string, const char*> cases[] = {
@@ -453,6 +455,8 @@ TEST_F(SprotoCore, NewprotoRefusesDamagedOrInconsistentSchemas) {
         {badBuildin, "field 'b' has an unknown built-in type"},
         {badRequest, "protocol request names no valid type"},
         {dupProtocol, "protocol tag 1 is used twice"},
+        {dupType, "type 'A' is defined twice"},
+        {dupProtocolName, "protocol 'p' is defined twice"},
         {badScale, "fixed-point scale below 1"},
         {noName, "a type has no name"},
         {"\x01", "group: message too short"},

@@ -170,6 +170,18 @@ TEST_F(Interaction, KeysGoToTheTouchedObjectAndBubble) {
     root().KeyDown('s');
     EXPECT_EQ(keys, (std::vector<int>{9, 32, 115}));
     EXPECT_EQ(atScreen, 3);
+    // A listener that stops the propagation keeps the key from the objects above, not from the
+    // other listeners of its own object.
+    area->AddEventListener(EventType::KeyDown, [&](EventContext& c) {
+        if (c.input.keyCode == platform::render::key::Escape) c.StopPropagation();
+    });
+    int atArea = 0;
+    area->AddEventListener(EventType::KeyDown, [&](EventContext&) { ++atArea; });
+    root().KeyDown(platform::render::key::Escape);
+    root().KeyDown('a');
+    EXPECT_EQ(keys, (std::vector<int>{9, 32, 115, 27, 97}));
+    EXPECT_EQ(atArea, 2);
+    EXPECT_EQ(atScreen, 4) << "the stopped key bubbled on";
 }
 
 TEST_F(Interaction, TypingIntoAnInputKeepsToItsPatternAndLength) {
@@ -182,12 +194,20 @@ TEST_F(Interaction, TypingIntoAnInputKeepsToItsPatternAndLength) {
     EXPECT_EQ(input->text(), "1001|2");
     root().TypeText("34567");
     EXPECT_EQ(input->text(), "1001|234");  // eight characters at most
+    // Typing over a selection makes room for as many characters as it replaces, and no more.
+    input->SetSelection(1, 3);
+    root().TypeText("5678");
+    EXPECT_EQ(input->text(), "1567|234");
+    input->SetSelection(1, 3);
+    root().TypeText("001");
+    EXPECT_EQ(input->text(), "1001|234");
+    input->SetSelection(8, 0);
     root().KeyDown(platform::render::key::Backspace);
     root().KeyDown(platform::render::key::Left);
     root().KeyDown(platform::render::key::Backspace);
     EXPECT_EQ(input->text(), "1001|3");
     EXPECT_EQ(input->caretPosition(), 5);
-    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(changes, 6);
     int lost = 0;
     input->AddEventListener(EventType::FocusOut, [&](EventContext&) { ++lost; });
     root().Click({600, 300});
@@ -242,6 +262,38 @@ TEST_F(Interaction, VirtualListsShowOnlyTheCellsInViewAndReuseThem) {
     list->SetNumItems(3);
     EXPECT_EQ(list->numChildren(), 3);
     EXPECT_FLOAT_EQ(list->scrollPane()->posY(), 0);
+}
+
+TEST_F(Interaction, AddedSelectionsReplaceOrJoinByTheListsMode) {
+    auto popup = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Ix", "Popup"));
+    ASSERT_TRUE(popup);
+    struct Case {
+        const char* list;
+        ListSelectionMode mode;
+        std::vector<int> after;  // AddSelection(2) then AddSelection(5)
+    } cases[] = {
+        {"plain", ListSelectionMode::Single, {5}},      {"virtual", ListSelectionMode::Single, {5}},
+        {"plain", ListSelectionMode::Multiple, {2, 5}}, {"virtual", ListSelectionMode::MultipleSingleClick, {2, 5}},
+        {"plain", ListSelectionMode::None, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " list, mode " + std::to_string(int(c.mode)));
+        auto* list =
+            std::string(c.list) == "plain" ? dynamic_cast<UIList*>(popup->GetChild("list")) : Child<UIList>("levels");
+        ASSERT_TRUE(list);
+        list->SetNumItems(8);
+        list->ClearSelection();
+        list->selectionMode = c.mode;
+        list->AddSelection(2);
+        list->AddSelection(5);
+        EXPECT_EQ(list->GetSelection(), c.after);
+        // The cells show it too.
+        for (int i = 0; i < list->numChildren(); ++i) {
+            const int item = list->ChildIndexToItemIndex(i);
+            const bool want = std::find(c.after.begin(), c.after.end(), item) != c.after.end();
+            EXPECT_EQ(dynamic_cast<UIButton*>(list->GetChildAt(i))->selected(), want) << "cell of item " << item;
+        }
+    }
 }
 
 TEST_F(Interaction, DraggedListsCoastAndBounceBack) {

@@ -1,7 +1,9 @@
 // OpenAL Soft's entry points, forwarded to the library opened when the first sound needs the audio
 // device; its output back ends (PulseAudio, ALSA, ...) stay unloaded until then.
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <cstdio>
 
@@ -34,6 +36,16 @@ LARKMOOR_AL_FORWARD(ALCcontext*, alcCreateContext, (ALCdevice * device, const AL
 LARKMOOR_AL_FORWARD(ALCboolean, alcMakeContextCurrent, (ALCcontext * context), (context), ALC_FALSE)
 LARKMOOR_AL_FORWARD_VOID(alcDestroyContext, (ALCcontext * context), (context))
 LARKMOOR_AL_FORWARD(const ALCchar*, alcGetString, (ALCdevice * device, ALCenum param), (device, param), nullptr)
+LARKMOOR_AL_FORWARD(ALCboolean, alcIsExtensionPresent, (ALCdevice * device, const ALCchar* name), (device, name),
+                    ALC_FALSE)
+
+// A loopback device (ALC_SOFT_loopback): mixed on request, for tests.
+LARKMOOR_AL_FORWARD(ALCdevice*, alcLoopbackOpenDeviceSOFT, (const ALCchar* name), (name), nullptr)
+LARKMOOR_AL_FORWARD(ALCboolean, alcIsRenderFormatSupportedSOFT,
+                    (ALCdevice * device, ALCsizei frequency, ALCenum channels, ALCenum type),
+                    (device, frequency, channels, type), ALC_FALSE)
+LARKMOOR_AL_FORWARD_VOID(alcRenderSamplesSOFT, (ALCdevice * device, ALCvoid* buffer, ALCsizei samples),
+                         (device, buffer, samples))
 
 LARKMOOR_AL_FORWARD(ALenum, alGetError, (void), (), AL_INVALID_OPERATION)
 LARKMOOR_AL_FORWARD_VOID(alDistanceModel, (ALenum model), (model))
