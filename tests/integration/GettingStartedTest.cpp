@@ -3,6 +3,9 @@
 // (```text output```: its lines, in order, among what the commands before it printed).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,24 +47,31 @@ std::string Trim(const std::string& s) {
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-// `larkmoor` is the CLI under test; its runs are headless, 60 frames unless the block says.
-const char* kPrelude = R"(set -e
-larkmoor() {
-  if [ "$1" = run ]; then
-    shift
-    case " $* " in
-      *" --frames "*) set -- run --headless "$@" ;;
-      *) set -- run --headless --frames 60 "$@" ;;
-    esac
-  fi
-  "$GUIDE_CLI" "$@"
-}
+// The guide puts "$LARKMOOR/build/dev" on the PATH, LARKMOOR being the source folder it starts in: the
+// test starts it in a folder of its own whose build/dev/larkmoor is the CLI under test, its runs headless
+// (60 frames unless the block says), and whose examples are the repository's.
+const char* kWrapper = R"(#!/bin/sh
+if [ "$1" = run ]; then
+  shift
+  case " $* " in
+    *" --frames "*) set -- run --headless "$@" ;;
+    *) set -- run --headless --frames 60 "$@" ;;
+  esac
+fi
+# A server the guide starts is stopped by the test when the guide is done, also when a block fails.
+if [ "$1" = serve ]; then echo $$ >> "$GUIDE_PIDS"; fi
+exec "$GUIDE_CLI" "$@"
 )";
+
+const char* kPrelude = "set -e\n";
 
 TEST(GettingStarted, EveryBlockOfTheGuideRunsAndPrintsWhatItShows) {
     const auto blocks = Blocks(testsupport::ReadFile(std::string(LARKMOOR_SOURCE_DIR) + "/docs/getting-started.md"));
     ASSERT_GT(blocks.size(), 20u);
-    TempDir home, outputs;
+    TempDir home, outputs, source;
+    testsupport::WriteFile(source / "build/dev/larkmoor", kWrapper);
+    std::filesystem::permissions(source / "build/dev/larkmoor", std::filesystem::perms::owner_all);
+    std::filesystem::create_directory_symlink(std::string(LARKMOOR_SOURCE_DIR) + "/examples", source / "examples");
     std::string script = kPrelude;
     struct Expected {
         int line;
@@ -94,8 +104,15 @@ TEST(GettingStarted, EveryBlockOfTheGuideRunsAndPrintsWhatItShows) {
         }
     }
     testsupport::WriteFile(outputs / "guide.sh", script);
-    const auto r = testsupport::RunCommand("HOME='" + home.str() + "' GUIDE_CLI='" + testsupport::CliPath() + "' sh '" +
+    const auto r = testsupport::RunCommand("cd '" + source.str() + "' && HOME='" + home.str() + "' GUIDE_PIDS='" +
+                                           (outputs / "pids").string() + "' GUIDE_CLI='" +
+                                           std::filesystem::absolute(testsupport::CliPath()).string() + "' sh '" +
                                            (outputs / "guide.sh").string() + "'");
+    std::error_code ec;
+    if (std::filesystem::exists(outputs / "pids", ec)) {
+        std::istringstream pids(testsupport::ReadFile(outputs / "pids"));
+        for (pid_t pid; pids >> pid;) ::kill(pid, SIGTERM);
+    }
     ASSERT_EQ(r.status, 0) << "the block at line " << testsupport::ReadFile(outputs / "at") << "failed:\n"
                            << testsupport::ReadFile(outputs / std::to_string(commands - 1)) << r.err;
     for (const auto& e : expected) {
