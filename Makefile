@@ -68,8 +68,7 @@ lint: deps
 # (tests/integration/DemoGameTest fails while the shipped files differ).
 DEMO_LEVELS = $(patsubst examples/demo/app-data/MapEditor/Config/map_%.json,%,$(wildcard examples/demo/app-data/MapEditor/Config/map_*.json))
 levels: build
-	$(CLI_DEV) level export --app-data examples/demo/app-data $(DEMO_LEVELS)
-	cp examples/demo/app-data/lua/Config/MapConfig/map_*.lua examples/demo/scripts/Config/MapConfig/
+	$(CLI_DEV) level export --app-data examples/demo/app-data --out examples/demo/scripts/Config/MapConfig $(DEMO_LEVELS)
 
 # The references printed from the code: the script reference from the binding tables, the member
 # tables of the UI package reference from the package readers' tables (its prose kept); a test fails

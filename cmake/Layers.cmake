@@ -38,6 +38,7 @@ larkmoor_layer(platform/json      SEES platform/fs USES fmt EXPOSES nlohmann_jso
 larkmoor_layer(platform/math      EXPOSES gmp)
 larkmoor_layer(platform/xml       SEES platform/fs EXPOSES pugixml)
 larkmoor_layer(platform/net       USES asio)
+larkmoor_layer(platform/process)
 larkmoor_layer(platform/render    SEES platform/fs platform/dl USES png EXPOSES glm)
 larkmoor_backend(platform/render/sdl    BUILD desktop USES sdl2 sdl2_ttf)
 larkmoor_backend(platform/render/none   BUILD null)
@@ -68,7 +69,7 @@ larkmoor_layer(launcher     SEES util platform/http platform/crypto platform/jso
 larkmoor_layer(audio        SEES assets platform/audio USES fmt)
 larkmoor_layer(camera       SEES util platform/render platform/ui USES fmt glm)
 larkmoor_layer(bridges      SEES util platform/services platform/http USES fmt)
-larkmoor_layer(level_editor SEES assets platform/ui USES fmt glm)
+larkmoor_layer(level_editor SEES assets platform/ui platform/process USES fmt glm)
 larkmoor_layer(host         SEES assets net launcher audio camera bridges level_editor platform/ui USES fmt)
 # The packer and the development servers: desktop programs over the subsystems, never the script
 # host itself. The servers are written on Asio's loop, with Boost.Beast's HTTP parser.

@@ -9,6 +9,7 @@
 #include "config/CommonConfigs.h"
 #include "WindowOptions.h"
 #include "host/GameApp.h"
+#include "level_editor/MapEditorFiles.h"
 #include "platform/engine/EngineLog.h"
 #include "tools/DevPackage.h"
 
@@ -71,6 +72,13 @@ void RegisterRunCommand(CLI::App& app) {
         cmd->add_option("--scripts", *scripts,
                         "Development mode: pack this script folder at start and run on it (instead of --packaged)");
     cmd->add_option("--res", *res, "Development mode: the resource tree packed with --scripts")->needs(scriptsOpt);
+    // A level id names a script module (Config/MapConfig/map_<id>): digits only, as the editor's are.
+    cmd->add_option("--level", o->level, "Open this level at once: the scripts read Host.Application.arguments.level")
+        ->check(CLI::Validator(
+            [](const std::string& v) {
+                return MapEditor::IsLevelId(v) ? std::string() : "a level id is 1 to 18 decimal digits";
+            },
+            "ID"));
     auto watch = std::make_shared<bool>(false);
     cmd->add_flag("--watch", *watch,
                   "Development mode: when a file under --scripts or --res changes, pack again and restart the scripts "

@@ -24,6 +24,8 @@ void ApplyHostOptions(const HostOptions& o) {
     platform::Application::streamingAssetsPath = o.packaged;
     platform::Application::persistentDataPath = o.data;
     platform::Application::dataPath = o.appData;
+    platform::Application::arguments.clear();
+    if (!o.level.empty()) platform::Application::arguments["level"] = o.level;
     std::error_code ec;
     std::filesystem::create_directories(o.data, ec);
     if (ec) platform::EngineLog::Warning("cannot create the writable data folder " + o.data + ": " + ec.message());

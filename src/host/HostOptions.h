@@ -23,6 +23,7 @@ struct HostOptions {
     bool sizeGiven = false;             // --size: the window is that size; otherwise it is fitted to the desktop
     platform::render::Insets safeArea;  // --safe-area: a simulated notch, in pixels of width x height
     std::string language;               // --lang; empty: from the locale (LC_ALL, LC_MESSAGES, LANG)
+    std::string level;                  // --level: the level the game opens at once (Application.arguments)
     std::string inputScript;            // --input-script FILE
     std::vector<std::pair<long, std::string>> screenshots;  // --screenshot F:FILE
     std::string logChannels;                                // "i,d,w,e" subset

@@ -75,7 +75,10 @@ const json::Table<MapEdJSONData>& LevelTable() {
 
 const json::Table<MapEditorData>& EditorStateTable() {
     using F = json::Fields<MapEditorData>;
-    static const json::Table<MapEditorData> kTable{{F::Member("mapId", &MapEditorData::mapId)}, kLenient};
+    static const json::Table<MapEditorData> kTable{
+        {F::Member("mapId", &MapEditorData::mapId), F::Member("gameScripts", &MapEditorData::gameScripts),
+         F::Member("gameRes", &MapEditorData::gameRes)},
+        kLenient};
     return kTable;
 }
 

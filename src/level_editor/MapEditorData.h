@@ -69,6 +69,9 @@ struct MapEdJSONData {
 // The editor state: the level that was open last.
 struct MapEditorData {
     std::string mapId;
+    // The game the play button starts (`larkmoor edit --game-scripts DIR [--game-res DIR]`); empty:
+    // none was given.
+    std::string gameScripts, gameRes;
 
     bool operator==(const MapEditorData&) const = default;
 };

@@ -41,6 +41,25 @@ TEST(LevelExportCli, DemoLevelExportsUnchangedAndLoadsInLua) {
     EXPECT_EQ(read.out, "bg_canyon\t16\t6\t611|612|613|614|714|811|814|911|912|913|914\t1213\t905\n");
 }
 
+// --out puts each export also where a game reads levels (its folder made when missing): the build's
+// one call. A level that fails writes nothing there.
+TEST(LevelExportCli, OutWritesTheExportsIntoAGamesFolderToo) {
+    TempDir data, game;
+    std::filesystem::copy(kDemo, data.path(), std::filesystem::copy_options::recursive);
+    WriteFile(data / "MapEditor/Config/map_9.json", "{");
+    const auto levels = game / "Config/MapConfig";
+    auto r = RunCommand(CliPath() + " level export --app-data " + Quote(data.path()) + " --out " + Quote(levels) +
+                        " 1001 9 1002");
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const char* id : {"1001", "1002"}) {
+        const std::string lua = std::string("map_") + id + ".lua";
+        EXPECT_EQ(ReadFile(levels / lua), ReadFile(kDemo / "lua/Config/MapConfig" / lua)) << lua;
+        EXPECT_NE(r.out.find((levels / lua).string() + "\n"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(levels / "map_9.lua"));
+    EXPECT_NE(r.err.find("level 9: "), std::string::npos) << r.err;
+}
+
 TEST(LevelExportCli, SortsCellsAndItemsAndFillsKeys) {
     TempDir data;
     WriteFile(data / "MapEditor/Config/map_7.json",

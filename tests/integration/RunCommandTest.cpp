@@ -254,3 +254,23 @@ end
         EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
     }
 }
+
+// --level reaches the scripts as Host.Application.arguments.level; it names a script module, so only
+// a level id (decimal digits) is taken.
+TEST_F(RunCommandTest, LevelIsAStartUpArgumentOfTheScripts) {
+    const std::string main = R"(
+function GetContainer() return nil end
+function Main() print("level " .. tostring(Host.Application.arguments.level)) end
+)";
+    ASSERT_EQ(PackAndRun(main, "--frames 1").out, "level nil\n");
+    const std::string run = cli + " run --headless --frames 1 --packaged " + (tmp / "out").string() + " --data " +
+                            (tmp / "data").string() + " ";
+    auto r = RunCommand(run + "--level 1002");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "level 1002\n");
+    for (const char* bad : {"--level 10a", "--level ../main", "--level 1234567890123456789", "--level ''"}) {
+        r = RunCommand(run + bad);
+        EXPECT_NE(r.status, 0) << bad;
+        EXPECT_NE(r.err.find("a level id is 1 to 18 decimal digits"), std::string::npos) << bad << ": " << r.err;
+    }
+}

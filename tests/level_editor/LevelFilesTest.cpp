@@ -208,3 +208,16 @@ TEST(EditorState, ExactTextAndReadBack) {
     WriteFile(data.dir / "MapEditor/Config/editor.json", "{ \"mapId\" : 1001}");
     EXPECT_THROW(ReadEditorState(GetEditorStatePath()), EditorFileError);
 }
+
+// The game the play button starts is remembered after the id; opening another level keeps it.
+TEST(EditorState, GameFoldersFollowTheIdAndOutliveLevelChanges) {
+    DataFolder data;
+    WriteEditorState(MapEditorData{"1001", "/games/dig \"2\"/scripts", ""});
+    EXPECT_EQ(ReadFile(data.dir / "MapEditor/Config/editor.json"),
+              R"({ "mapId" : "1001", "gameScripts" : "/games/dig \"2\"/scripts", "gameRes" : ""})");
+    WriteEditorState("1002");
+    EXPECT_EQ(CurrentEditorState(), (MapEditorData{"1002", "/games/dig \"2\"/scripts", ""}));
+    // Without a game folder the file is the plain one.
+    WriteEditorState(MapEditorData{"1003", "", ""});
+    EXPECT_EQ(ReadFile(data.dir / "MapEditor/Config/editor.json"), "{ \"mapId\" : \"1003\"}");
+}

@@ -350,6 +350,63 @@ TEST_F(Interaction, ComboBoxesOpenTheirPopupAndTakeTheChosenItem) {
     EXPECT_EQ(box->selectedIndex(), 2);
 }
 
+// Popups as editor packages draw them: a frame around a list anchored to the popup's size. Every
+// entry is shown and takes a click, on a stage with room for all of them and on one too short, where
+// the list scrolls through the rest.
+TEST_F(Interaction, ComboBoxPopupsShowEveryEntryAndScrollWhenTheyDoNotFit) {
+    const char* framed = R"({"size": [150, 250], "children": [
+      {"type": "graph", "name": "frame", "size": [150, 250], "anchor": ["width", "height"]},
+      {"type": "list", "name": "list", "position": [0, 5], "size": [150, 240], "defaultItem": "Cell",
+       "scroll": {"direction": "vertical"}, "anchor": ["width", "height"]}]})";
+    auto combo = [](int count) {
+        std::string items;
+        for (int i = 0; i < count; ++i) items += (i ? ",\"" : "\"") + std::to_string(i * 10) + "\"";
+        return R"({"size": [120, 30], "extension": "comboBox", "children": [{"type": "text", "name": "title"}],
+          "comboBox": {"items": [)" +
+               items + R"(], "popup": "Framed", "visibleItemCount": 8}})";
+    };
+    UIPackage::AddPackage(uitest::WritePackage(
+        dir, "Pop",
+        R"({"id": "pop", "name": "Pop", "items": [{"name": "Cell"}, {"name": "Framed"}, {"name": "Four"},
+          {"name": "Twenty"}]})",
+        {{"Cell.json", kCell}, {"Framed.json", framed}, {"Four.json", combo(4)}, {"Twenty.json", combo(20)}}));
+    struct Case {
+        const char* component;
+        float y;
+        int entries, shown;
+    } cases[] = {
+        {"Four", 500, 4, 4},     // no room below: it opens above
+        {"Twenty", 10, 20, 8},   // eight of 50 pixels fit below
+        {"Twenty", 320, 20, 6},  // the larger room, above, holds six
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + " at " + std::to_string(c.y));
+        auto box = std::dynamic_pointer_cast<UIComboBox>(UIPackage::CreateObject("Pop", c.component));
+        ASSERT_TRUE(box);
+        box->SetPosition(600, c.y);
+        root().AddChild(box);
+        for (int i = 0; i < c.entries; ++i) {
+            root().Click(CenterOf(box.get()));
+            ASSERT_TRUE(box->dropdownShown());
+            UIList* list = box->dropdownList();
+            EXPECT_FLOAT_EQ(list->height(), 50.0f * c.shown);
+            EXPECT_FLOAT_EQ(box->dropdown()->height(), 50.0f * c.shown + 10);
+            const Rect popup = box->dropdown()->GlobalBounds();
+            EXPECT_GE(popup.y, 0);
+            EXPECT_LE(popup.yMax(), root().height());
+            // Entries below the list's view come into it by the wheel, as a designer scrolls.
+            UIObject* cell = list->GetChildAt(i);
+            for (int step = 0; step < 40 && cell->GlobalBounds().yMax() > list->GlobalBounds().yMax() + 0.5f; ++step)
+                root().Wheel(CenterOf(list), -1);
+            root().Click(CenterOf(cell));
+            EXPECT_FALSE(box->dropdownShown());
+            EXPECT_EQ(box->selectedIndex(), i);
+            EXPECT_EQ(box->text(), std::to_string(i * 10));
+        }
+        root().RemoveChild(box.get());
+    }
+}
+
 TEST_F(Interaction, ModalWindowsBlockWhatLiesUnder) {
     auto win = std::make_shared<UIWindow>();
     win->SetContentPane(std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Ix", "Dialog")));

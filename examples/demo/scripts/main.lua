@@ -1,7 +1,23 @@
 -- The demo game's main module: Main() sets the game up, the hooks forward the frame, pause, save,
 -- quit and click events to it, and GetContainer hands the host the scene object everything lives under.
 Config = Config or {}
-for _, level in ipairs(require("game/config").levels) do
+local levels = require("game/config").levels
+
+-- `larkmoor run --level ID` (the level editor's 试玩) opens that level at once; one the game does not
+-- list is played after its own.
+local startLevel
+do
+    local id = tonumber(Host.Application.arguments.level)
+    for i, level in ipairs(levels) do
+        if level.id == id then startLevel = i end
+    end
+    if id and not startLevel then
+        levels[#levels + 1] = { id = id, digs = 30 }
+        startLevel = #levels
+    end
+end
+
+for _, level in ipairs(levels) do
     require("Config/MapConfig/map_" .. level.id)
 end
 
@@ -80,6 +96,11 @@ function Main()
         if restored and start.showing() then game.menu() end
         start.setNet(texts.t(restored and "cloudRestored" or "cloudSynced"))
     end)
-    game.menu()
+    if startLevel then
+        print(string.format("--level %d: playing it at once", levels[startLevel].id))
+        game.play(startLevel)
+    else
+        game.menu()
+    end
     net.start()
 end

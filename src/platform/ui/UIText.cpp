@@ -74,6 +74,14 @@ std::map<FontKey, OpenFont>& OpenFonts() {
     return fonts;
 }
 
+// Widths of short lines by face and size (a face is sized anew for each size it is asked at):
+// editors and lists lay out the same few texts (levels, row numbers, names) hundreds of times, and a
+// shaped measure costs microseconds each.
+std::map<std::tuple<const render::Font*, int, std::string>, int>& LineWidths() {
+    static std::map<std::tuple<const render::Font*, int, std::string>, int> widths;
+    return widths;
+}
+
 std::optional<FontFile> ResolveFontNow(const std::string& name) {
     if (!name.empty())
         if (auto f = FontRegistry::GetFont(name)) return f->file;
@@ -136,12 +144,23 @@ bool IsBreakable(const std::string& cp) {
 
 bool TextEngine::HasFont(const TextFormat& fmt) { return FontFor(fmt, fmt.size) != nullptr; }
 
-void TextEngine::CloseFonts() { OpenFonts().clear(); }
+void TextEngine::CloseFonts() {
+    OpenFonts().clear();
+    LineWidths().clear();  // a face's address may be reused by the next one opened
+}
 
 int TextEngine::MeasureLine(const TextFormat& fmt, const std::string& utf8, int fontSize) {
     render::Font* f = FontFor(fmt, fontSize);
     if (!f || utf8.empty()) return 0;
-    return f->Measure(utf8);
+    constexpr size_t kLongestRemembered = 64, kMostRemembered = 8192;
+    if (utf8.size() > kLongestRemembered) return f->Measure(utf8);
+    auto& widths = LineWidths();
+    std::tuple<const render::Font*, int, std::string> key{f, fontSize, utf8};
+    if (auto it = widths.find(key); it != widths.end()) return it->second;
+    const int w = f->Measure(utf8);
+    if (widths.size() >= kMostRemembered) widths.clear();
+    widths.emplace(std::move(key), w);
+    return w;
 }
 
 int TextEngine::LineHeight(const TextFormat& fmt, int fontSize) {

@@ -99,6 +99,7 @@ local zh = {
     piece6 = "猛犸象牙", piece7 = "猛犸象头骨", piece8 = "猛犸象腿骨", piece9 = "三叶虫", piece10 = "剑龙骨板",
     piece11 = "剑龙头骨", piece12 = "剑龙尾刺",
     pieceUnknown = "化石 {1}",
+    levelUnknown = "试玩关卡 {1}",
 }
 
 local en = {
@@ -201,6 +202,7 @@ local en = {
     piece6 = "mammoth tusk", piece7 = "mammoth skull", piece8 = "mammoth leg", piece9 = "trilobite",
     piece10 = "Stegosaurus plates", piece11 = "Stegosaurus skull", piece12 = "Stegosaurus tail spikes",
     pieceUnknown = "fossil {1}",
+    levelUnknown = "Level {1} (play test)",
 }
 
 M.tables = { zh = zh, en = en }
@@ -226,7 +228,11 @@ function M.t(key, ...)
     return (entry:gsub("{(%d+)}", function(i) return tostring(values[tonumber(i)]) end))
 end
 
-function M.levelName(id) return M.t("level" .. id) end
+-- A level the game does not list (one the level editor plays with --level) is named by its id.
+function M.levelName(id)
+    if zh["level" .. id] then return M.t("level" .. id) end
+    return M.t("levelUnknown", id)
+end
 function M.fossilName(fossil) return M.t("fossil" .. fossil) end
 
 function M.pieceName(id)
