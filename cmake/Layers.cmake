@@ -70,7 +70,7 @@ larkmoor_layer(audio        SEES assets platform/audio USES fmt)
 larkmoor_layer(camera       SEES util platform/render platform/ui USES fmt glm)
 larkmoor_layer(bridges      SEES util platform/services platform/http USES fmt)
 larkmoor_layer(level_editor SEES assets platform/ui platform/process USES fmt glm)
-larkmoor_layer(host         SEES assets net launcher audio camera bridges level_editor platform/ui)
+larkmoor_layer(host         SEES assets net launcher audio camera bridges level_editor platform/ui USES fmt)
 # The packer and the development servers: desktop programs over the subsystems, never the script
 # host itself. The servers are written on Asio's loop, with Boost.Beast's HTTP parser.
 larkmoor_layer(tools        SEES assets net launcher audio camera bridges level_editor platform/http

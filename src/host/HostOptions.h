@@ -28,7 +28,9 @@ struct HostOptions {
     std::vector<std::pair<long, std::string>> screenshots;  // --screenshot F:FILE
     std::string logChannels;                                // "i,d,w,e" subset
     std::optional<bool> useLocal, abEncrypt;
-    bool audio = true;  // false: the null audio device, whatever output there is
+    bool audio = true;         // false: the null audio device, whatever output there is
+    bool strict = false;       // --strict: a script error makes the exit status 3
+    bool development = false;  // --scripts: the author's own folders, with the author's warnings
     // Seconds a download may average under its minimum speed before it fails (the HTTP default: 30).
     std::optional<long> httpStallSeconds;
     // Downloads an update runs at once, each on a kept-alive connection (the HTTP default: 8).

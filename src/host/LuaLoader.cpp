@@ -2,8 +2,8 @@
 #include "host/LuaLoader.h"
 
 LuaLoader::operator platform::lua::State::ModuleLoader() const {
-    return [self = *this](std::string& path, std::string& bytes) {
-        auto result = self.load(path);
+    return [self = *this](std::string& path, std::string& bytes, std::string& chunkName) {
+        auto result = self.load(path, &chunkName);
         if (!result) return false;
         bytes = std::move(*result);
         return true;

@@ -57,9 +57,11 @@ void LaunchManager::CheckExtractResource(StatusCallback onResCallback) {
 }
 
 platform::Task LaunchManager::OnExtractResource(bool isResExtractAll, bool isScriptExtractAll, bool isPackJsonExtract) {
+    bool failed = false;
     if (!isResExtractAll) {
         Report(resStatusCallback, "res_version");
-        co_await Extract("res_version", PlatformName(), resVersionData);
+        co_await Extract("res_version", PlatformName(), resVersionData, failed);
+        if (failed) co_return;
     }
     if (!isPackJsonExtract) {
         Report(resStatusCallback, "package_msg");
@@ -67,19 +69,35 @@ platform::Task LaunchManager::OnExtractResource(bool isResExtractAll, bool isScr
     }
     if (!isScriptExtractAll) {
         Report(resStatusCallback, "script_version");
-        co_await Extract("script_version", "Script", scriptVersionData);
+        co_await Extract("script_version", "Script", scriptVersionData, failed);
+        if (failed) co_return;
     }
     Report(resStatusCallback, "200");
     co_await platform::NextFrame{};
 }
 
-platform::Task LaunchManager::Extract(std::string versionFileName, std::string dirName, VersionData& vData) {
+platform::Task LaunchManager::Extract(std::string versionFileName, std::string dirName, VersionData& vData,
+                                      bool& failed) {
     const std::string target = JoinPath(WritableRoot(), versionFileName);
+    const std::string packaged = JoinPath(PackagedRoot(), versionFileName);
     RemoveIfExists(target);
-    CopyFileAtomically(JoinPath(PackagedRoot(), versionFileName), target);
+    CopyFileAtomically(packaged, target);
     co_await wf;
 
-    ParseVersionRecord(platform::fs::ReadAll(target), target, vData);
+    // A damaged packaged record, or one with a member of the wrong type, is the packaged file's fault:
+    // the scripts hear of it as of a failed update, with the file and the member, instead of waiting.
+    std::string why;
+    try {
+        ParseVersionRecord(platform::fs::ReadAll(target), packaged, vData);
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (!why.empty()) {
+        platform::EngineLog::Error(why);
+        Report(resStatusCallback, "Extract Failed：" + why);
+        failed = true;
+        co_return;
+    }
     vData.isExtractAll = false;
 
     const std::string source = JoinPath(JoinPath(PackagedRoot(), dirName), dirName);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assets/ScriptNames.h"
 
@@ -30,6 +31,8 @@ struct PackOptions {
 struct PackReport {
     size_t scriptBundles = 0;
     size_t resBundles = 0;
+    // What the output will not do that its author may expect (printed by `larkmoor pack`).
+    std::vector<std::string> warnings;
 };
 
 class Packer {

@@ -420,7 +420,7 @@ TEST_F(AudioManagerTest, TheRealMixHasTheMusicUntilTheSwitchGoesOff) {
         Run("Am():ResumeAllMusic()");  // starts again from the beginning
         frames(0.4);
         engine.reset();
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         platform::audio::SetCurrentDevice(nullptr);
     }
     EXPECT_GT(mix.Rms(0.05, 0.58), 0.1);

@@ -138,7 +138,7 @@ protected:
                                     const std::string& size = "1080x1920", const std::string& lang = "zh") {
         return RunCommand(
             "LARKMOOR_NOW='2026-12-23 21:00:00' LARKMOOR_PLAYER=tester LARKMOOR_ADS=delay:0.2,duration:1 " + cli +
-            " run --headless --audio off --size " + size + " --lang " + lang + " --packaged " + Quote(tmp / "pk") +
+            " run --headless --strict --audio off --size " + size + " --lang " + lang + " --packaged " + Quote(tmp / "pk") +
             " --data " + Quote(tmp / "data") + " --app-data " + Quote(kDemo / "app-data") + " --input-script " +
             Quote(input) + " " + args);
     }

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "RunFixture.h"
 #include "TestSupport.h"
@@ -33,8 +35,8 @@ TEST_F(RunCommandTest, BootFailuresExitNonZeroNamingTheProblem) {
         std::string main, packArgs, runArgs, expected;
     } cases[] = {
         {"function Main() end", "", "", "GetContainer"},
-        {"function GetContainer() end\nfunction Main() error('no fossils') end", "", "", "main.bytes:2: no fossils"},
-        {"local x = = 1", "", "", "main.bytes:1:"},
+        {"function GetContainer() end\nfunction Main() error('no fossils') end", "", "", "main.lua:2: no fossils"},
+        {"local x = = 1", "", "", "main.lua:1:"},
         // Packer and host disagree on lead-ins: the main bundle is opened at the wrong offset.
         {kMain, "--ab-encrypt off", "--ab-encrypt on", "module 'main' not found"},
     };
@@ -56,7 +58,7 @@ TEST_F(RunCommandTest, AnErrorInAHookIsLoggedAndTheRunGoesOn) {
             "\nfunction MainUpdate() frames = (frames or 0) + 1; if frames == 2 then error('frame two') end end",
         "--frames 4");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("main.bytes:"), std::string::npos);
+    EXPECT_NE(r.err.find("main.lua:"), std::string::npos);
     EXPECT_NE(r.err.find("frame two"), std::string::npos);
     EXPECT_NE(r.err.find("stack traceback"), std::string::npos);
     EXPECT_NE(r.out.find("quit at 4"), std::string::npos);
@@ -94,6 +96,15 @@ TEST(RunCommandDevMode, PacksTheFoldersAtStartAndBootsFromThem) {
     EXPECT_EQ(r.out.substr(0, 10), "belemnite\n") << r.err;
     for (auto& entry : std::filesystem::directory_iterator(tmp / "data"))
         EXPECT_EQ(entry.path().filename().string().find(".dev-packaged"), std::string::npos) << entry.path();
+    // The launcher's first run finds the package.json it copies: no line about a file nobody wrote.
+    WriteFile(tmp / "src/main.lua", std::string(kMain) +
+                                        "\nHost.Larkmoor.LaunchManager.instance:CheckExtractResource("
+                                        "function(s) if s == '200' then print('extracted') end end)");
+    r = RunCommand(cli + " run --headless --frames 30 --scripts " + (tmp / "src").string() + " --data " +
+                   (tmp / "launch").string() + " --app-data " + (tmp / "app").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("extracted\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << r.err;
 
     r = RunCommand(cli + " run --headless --frames 1 --scripts " + (tmp / "none").string() + " --data " +
                    (tmp / "data").string());
@@ -102,6 +113,68 @@ TEST(RunCommandDevMode, PacksTheFoldersAtStartAndBootsFromThem) {
     r = RunCommand(cli + " run --headless --frames 1 --res " + (tmp / "src").string());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("--res requires --scripts"), std::string::npos) << r.err;
+}
+
+// Errors name the file the author wrote, in nested folders, whether the scripts were packed ahead or
+// in development mode; a boot error is printed once; --strict turns a logged error into status 3.
+TEST(RunCommandErrors, NameTheSourceFileInDevelopmentAndPackedRunsAndStrictExitsThree) {
+    TempDir tmp;
+    const std::string cli = testsupport::CliPath();
+    const char* main = R"(local effects = require 'game/fx/effects'
+function GetContainer() return nil end
+function Main() print("main") end
+function MainUpdate() frames = (frames or 0) + 1; if frames == 2 then effects.Dust() end end
+function MainQuit() print("quit") end
+)";
+    struct Case {
+        std::string effects, runArgs;
+        int status;
+        std::vector<std::string> inErr;
+        std::string out;
+    } cases[] = {
+        // A runtime error in a module two folders down: logged with its traceback, the run goes on.
+        {"local M = {}\nfunction M.Dust()\n  local cloud = nil\n  return cloud.dgi()\nend\nreturn M\n",
+         "",
+         0,
+         {"game/fx/effects.lua:4: attempt to index a nil value (local 'cloud')",
+          "game/fx/effects.lua:4: in function 'game/fx/effects.Dust'", "main.lua:4: in function 'MainUpdate'"},
+         "main\nquit\n"},
+        {"local M = {}\nfunction M.Dust()\n  local cloud = nil\n  return cloud.dgi()\nend\nreturn M\n",
+         "--strict",
+         3,
+         {"game/fx/effects.lua:4:", "1 script error (--strict)"},
+         "main\nquit\n"},
+        // A syntax error ends the boot: one line says so.
+        {"local M = {}\nfunction M.Dust()\n  en\nend\nreturn M\n",
+         "--strict",
+         1,
+         {"boot failed: game/fx/effects.lua:4: syntax error near 'end'", "main.lua:1: in main chunk"},
+         ""},
+    };
+    for (const bool packed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(packed ? "packed " : "development ") + c.runArgs + " " + c.effects);
+            WriteFile(tmp / "src/main.lua", main);
+            WriteFile(tmp / "src/game/fx/effects.lua", c.effects);
+            std::string from = " --scripts " + (tmp / "src").string();
+            if (packed) {
+                auto pack =
+                    RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string());
+                ASSERT_EQ(pack.status, 0) << pack.err;
+                from = " --packaged " + (tmp / "out").string();
+            }
+            auto r = RunCommand(cli + " run --headless --frames 4" + from + " --data " + (tmp / "data").string() +
+                                " --app-data " + (tmp / "app").string() + " " + c.runArgs);
+            EXPECT_EQ(r.status, c.status) << r.err;
+            EXPECT_EQ(r.out, c.out);
+            for (const auto& text : c.inErr) EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+            EXPECT_EQ(r.err.find(".bytes:"), std::string::npos) << r.err;
+            const size_t first = r.err.find("boot failed");
+            if (first != std::string::npos) {
+                EXPECT_EQ(r.err.find("boot failed", first + 1), std::string::npos) << r.err;
+            }
+        }
+    }
 }
 
 TEST_F(RunCommandTest, GameTimeFollowsTheFixedStepAndRealTimeTheClock) {

@@ -84,6 +84,27 @@ TEST_F(RunCommandTest, AudioOffOrNoDeviceIsOneLineAndTheRunGoesOn) {
     EXPECT_NE(bad.status, 0);
 }
 
+// The sound libraries' own diagnostics stay off standard error unless the debug lines are asked for;
+// the host's one line about the silent device stays. ALSA is given a device that is not there, so it
+// complains whatever sound card the machine has.
+TEST_F(RunCommandTest, TheSoundLibrariesOwnLinesComeOnlyWithTheDebugChannel) {
+    WriteFile(tmp / "alsoft.conf", "[general]\ndrivers = alsa\n[alsa]\ndevice = nosuchpcm\n");
+    WriteFile(tmp / "src/main.lua", kSoundMain);
+    ASSERT_EQ(RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string() + " " +
+                         TapBank(tmp))
+                  .status,
+              0);
+    for (const bool debug : {false, true}) {
+        auto r = RunCommand("ALSOFT_CONF=" + (tmp / "alsoft.conf").string() + " " + cli +
+                            " run --headless --fps 60 --frames 20 --packaged " + (tmp / "out").string() + " --data " +
+                            (tmp / "data").string() + (debug ? " --log d" : ""));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Lines(r.err, "sound goes to the null device"), 1) << r.err;
+        EXPECT_EQ(Lines(r.err, "ALSA lib pcm.c:") > 0, debug) << r.err;
+        EXPECT_EQ(Lines(r.err, "AL lib: (EE)") > 0, debug) << r.err;
+    }
+}
+
 TEST_F(RunCommandTest, AudioIsOnWhenTheDeviceOpens) {
     const std::string wav = (tmp / "mix.wav").string();
     WriteFile(tmp / "alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n");

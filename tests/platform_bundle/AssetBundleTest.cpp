@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +46,39 @@ TEST(AssetBundle, OpensAtTheOffsetAndReadsEntries) {
         EXPECT_TRUE(b->Contains("main.bytes"));
         EXPECT_FALSE(b->Contains("main"));
     }
+}
+
+// The packer records each script's source file as its entry's comment; a comment that could break a
+// message (a line break, an escape, a huge one) is not taken. Control bytes are patched into the
+// archive, as a hostile download would have them: the packer cannot write them.
+TEST(AssetBundle, AnEntryCarriesTheSourceFileItWasPackedFrom) {
+    struct Case {
+        std::string comment;
+        char patch;  // replaces each '~' of the comment in the archive's bytes
+        std::string source;
+    } cases[] = {
+        {"game/fx/effects.lua", 0, "game/fx/effects.lua"},
+        {"", 0, ""},
+        {"game/rules.lua~[string \"main\"]:1: fake", '\n', ""},
+        {"game/~[31mred.lua", '\x1b', ""},
+        {std::string(2000, 'a'), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment.substr(0, 40));
+        platform::ArchiveEntry entry{"effects.bytes", "return {}"};
+        entry.comment = c.comment;
+        std::string archive = platform::WriteArchive({entry, {"other.bytes", "x"}});
+        if (c.patch) std::replace(archive.begin(), archive.end(), '~', c.patch);
+        auto b = AssetBundle::LoadFromMemory(archive, 0, "sample");
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->EntrySource("effects.bytes"), c.source);
+        EXPECT_EQ(b->EntrySource("other.bytes"), "");
+        EXPECT_EQ(b->EntrySource("missing.bytes"), "");
+        EXPECT_EQ(b->LoadTextAsset("effects"), "return {}");
+    }
+    platform::ArchiveEntry tooLong{"x.bytes", ""};
+    tooLong.comment = std::string(70000, 'a');
+    EXPECT_THROW(platform::WriteArchive({tooLong}), platform::BundleError);
 }
 
 TEST(AssetBundle, LoadsFromFile) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace platform::audio {
 
@@ -110,5 +111,12 @@ void SetDeviceOpener(std::function<std::shared_ptr<Device>()> opener);
 // The default output of this build's back end (OpenAL Soft's); null, with the reason in `why`, when
 // none opens or the build has none.
 std::shared_ptr<Device> OpenOutputDevice(std::string* why);
+
+// Where the output library's own diagnostics go instead of standard error: the errors of ALSA, which
+// OpenAL Soft opens to find an output (without a sound card it writes nine lines of them), reach
+// `line`. OpenAL Soft 1.19 writes its log through a buffer it never flushes, so its lines cannot be
+// taken as they happen: with `verbose` it writes its errors and warnings to standard error, otherwise
+// nothing (the user's ALSOFT_LOGLEVEL wins either way). Set before the first device opens.
+void SetLibraryLog(std::function<void(std::string_view line)> line, bool verbose);
 
 }  // namespace platform::audio

@@ -95,6 +95,17 @@ std::optional<std::string> AssetBundle::ReadEntry(const std::string& entry, std:
     return out;
 }
 
+std::string AssetBundle::EntrySource(const std::string& entry) const {
+    if (!archive_) return {};
+    std::string source = archive_->Comment(entry);
+    // It names a chunk in messages: a downloaded bundle must not put line breaks or escapes there.
+    constexpr size_t kMaxSourcePath = 1024;
+    if (source.size() > kMaxSourcePath) return {};
+    for (unsigned char c : source)
+        if (c < 0x20 || c == 0x7f) return {};
+    return source;
+}
+
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     archive_.reset();
     buffers::GiveBack(std::move(bytes_));

@@ -151,6 +151,23 @@ ZipReader::~ZipReader() {
     if (archive_) unzClose(static_cast<unzFile>(archive_));
 }
 
+std::string ZipReader::Comment(const std::string& name) const {
+    auto it = index_.find(name);
+    if (it == index_.end()) return {};
+    auto* uf = static_cast<unzFile>(archive_);
+    unz64_file_pos pos{it->second.directoryOffset, it->second.entryNumber};
+    unz_file_info64 info{};
+    if (unzGoToFilePos64(uf, &pos) != UNZ_OK ||
+        unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK || info.size_file_comment == 0)
+        return {};
+    // The directory's 16-bit length field bounds it: at most 65,535 bytes.
+    std::string comment(info.size_file_comment, '\0');
+    if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, comment.data(),
+                                static_cast<uLong>(comment.size())) != UNZ_OK)
+        return {};
+    return comment;
+}
+
 bool ZipReader::Read(const std::string& name, std::string& out, uint64_t maxSize, std::string& error) {
     auto it = index_.find(name);
     if (it == index_.end()) {

@@ -38,6 +38,8 @@ public:
     // reason when the entry is missing, larger than `maxSize`, encrypted, stored with an unknown method, or its data is
     // damaged (the size or the checksum differ from what the directory says).
     bool Read(const std::string& name, std::string& out, uint64_t maxSize, std::string& error);
+    // The entry's comment, read from the directory on request (empty when it has none or cannot be read).
+    std::string Comment(const std::string& name) const;
 
     // The bytes minizip reads through (its callbacks live in the .cpp).
     struct MemoryStream {

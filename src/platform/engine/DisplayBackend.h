@@ -35,6 +35,8 @@ public:
     void SetTextInputRect(const render::IntRect& rect) override {
         if (display_) display_->SetTextInputRect(rect);
     }
+    // A headless display not opened yet is opened for it, so that the text is there to ask for.
+    void SetClipboardText(const std::string& text) override { Open().SetClipboardText(text); }
     // The window is resized now, or when a headless display is first opened.
     void ResizeScreen(int width, int height) override;
 

@@ -18,7 +18,7 @@ void LogTaskError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        EngineLog::Error(e.what());
+        EngineLog::Uncaught(e);
     } catch (...) {
         EngineLog::Error("task ended by an unknown exception");
     }
@@ -63,9 +63,23 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
-    tasks_.clear();
-    for (auto& root : std::vector<GameObjectPtr>(roots_)) GameObject::DestroyImmediate(root);
+    DestroyScene();
     currentEngine = nullptr;
+}
+
+void Engine::DestroyScene() {
+    // Tasks first: a task's frame may hold objects its owner is about to let go of.
+    tasks_.clear();
+    nextFrame_.clear();
+    endOfFrame_.clear();
+    delays_.clear();
+    frameComponents_.clear();
+    // OnDestroy may destroy objects or make new ones: a few rounds, until none is left.
+    for (int round = 0; round < 8 && (!roots_.empty() || !pendingDestroy_.empty()); ++round) {
+        pendingDestroy_.clear();
+        for (auto& root : std::vector<GameObjectPtr>(roots_)) GameObject::DestroyImmediate(root);
+    }
+    tasks_.clear();
 }
 
 Engine* Engine::Current() { return currentEngine; }
@@ -142,7 +156,7 @@ void Engine::Step(double dt) {
         try {
             c->Start();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
     for (auto& c : frameComponents_) {
@@ -150,7 +164,7 @@ void Engine::Step(double dt) {
         try {
             c->Update();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 
@@ -162,7 +176,7 @@ void Engine::Step(double dt) {
         try {
             c->LateUpdate();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
     frameComponents_.clear();
@@ -212,7 +226,7 @@ void Engine::NotifyScreenChange() {
         try {
             listener.second();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 }
@@ -263,7 +277,7 @@ void Engine::SendPause(bool pauseStatus) {
         try {
             c->OnApplicationPause(pauseStatus);
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 }
@@ -279,7 +293,7 @@ void Engine::SendQuit() {
         try {
             c->OnApplicationQuit();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 }

@@ -45,6 +45,8 @@ public:
     virtual void EnsureDrawn(Engine& /*engine*/) {}
     // The caret of the text being typed, in window pixels (input method candidates go there).
     virtual void SetTextInputRect(const render::IntRect& /*rect*/) {}
+    // Puts UTF-8 text on the clipboard of the display.
+    virtual void SetClipboardText(const std::string& /*text*/) {}
     // An input script resized the screen to width x height pixels: the window follows.
     virtual void ResizeScreen(int /*width*/, int /*height*/) {}
 };
@@ -92,6 +94,10 @@ public:
 
     // Scene.
     const std::vector<GameObjectPtr>& roots() const { return roots_; }
+    // Ends the scene, as this engine's destructor would, and keeps the engine, its clocks, back end and
+    // window: every task ends, every object is destroyed at once (OnDestroy runs), nothing waits. A
+    // new scene is then built in it (a development run's reload). Between frames only.
+    void DestroyScene();
     GameObjectPtr Find(const std::string& name) const;
     // Every object in scene order (depth first from the roots), inactive ones included.
     std::vector<GameObjectPtr> AllObjects() const;
@@ -118,6 +124,9 @@ public:
     EngineBackend* backend() const { return backend_.get(); }
     void SetTextInputRect(const render::IntRect& rect) {
         if (backend_) backend_->SetTextInputRect(rect);
+    }
+    void SetClipboardText(const std::string& text) {
+        if (backend_) backend_->SetClipboardText(text);
     }
 
     // Rendering. The renderer of the screen (null without a back end that draws).

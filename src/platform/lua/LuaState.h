@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::lua {
@@ -28,6 +29,9 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
     std::vector<int> pendingUnrefs;       // registry refs to free at the next tick
     std::atomic<bool> hasPending{false};  // lets the per-frame tick skip the lock when idle
     bool alive() const { return L != nullptr; }
+    // Development runs: a read of a member a host class lacks logs one warning per class and name.
+    bool warnMissingMembers = false;
+    std::unordered_set<std::string> warnedMembers;
 };
 
 class LuaRef;
@@ -61,13 +65,19 @@ public:
     void DoString(std::string_view code, const std::string& chunkName, const LuaRef* env = nullptr);
 
     // Installs a searcher in package.searchers (second place, after preload) that asks `loader` for a
-    // module's bytes. On success the loader may rename the module path (the chunk's name in error
-    // messages); when it finds nothing it may leave a line saying what it looked for in `bytes`.
-    using ModuleLoader = std::function<bool(std::string& modulePath, std::string& bytes)>;
+    // module's bytes. On success the loader may rename the module path (handed to the chunk as its
+    // second argument) and name the chunk for error messages and tracebacks (`chunkName`, for
+    // example its source file; left empty, the module path names it); when it finds nothing it may
+    // leave a line saying what it looked for in `bytes`.
+    using ModuleLoader = std::function<bool(std::string& modulePath, std::string& bytes, std::string& chunkName)>;
     void AddLoader(ModuleLoader loader);
 
     // Registers a native module for `require`.
     void Preload(const char* name, lua_CFunction open);
+
+    // Development runs: the first read of a member that a host class does not have logs a warning
+    // naming the class, the member and the closest name it has (scripts may probe: nothing raises).
+    void WarnOnMissingMembers(bool on) { core_->warnMissingMembers = on; }
 
     // Everything published into this state (the binding and Preload fill it).
     Catalogue& catalogue() { return catalogue_; }

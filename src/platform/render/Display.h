@@ -52,10 +52,15 @@ public:
     // candidates there. Displays without a window keep it for whoever asks.
     virtual void SetTextInputRect(const IntRect& rect) { textInputRect_ = rect; }
     const std::optional<IntRect>& textInputRect() const { return textInputRect_; }
+    // Puts UTF-8 text on the system's clipboard (a window's); displays without one keep it for
+    // whoever asks.
+    virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
+    const std::string& clipboardText() const { return clipboard_; }
 
 protected:
     std::string title_;
     std::optional<IntRect> textInputRect_;
+    std::string clipboard_;
 };
 
 // The display of this build's back end: SDL's (sdl/SdlDisplay.h) in the desktop build; in the null

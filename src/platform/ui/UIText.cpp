@@ -2,6 +2,8 @@
 // inputs.
 #include "platform/ui/UIText.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -469,9 +471,13 @@ void UIText::UpdateLayout() {
 void UIText::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     UpdateLayout();
     if (layout_.lines.empty() || layout_.width <= 0) return;
-    // Rasterised at the target's pixels, so a scaled stage shows crisp text; again when the scale changes.
-    const float wanted = dc.pixelScale > 0 ? dc.pixelScale : 1;
-    if (imageDirty_ || !image_ || wanted != imageWanted_) {
+    // Rasterised at the pixels the text covers on the target: the stage's scale and every scale above
+    // the text (`m` holds both), so a scaled stage or component shows crisp text. Again when that
+    // changes by a fifth or more, so that a scale tween does not rasterise every frame.
+    const float covered = std::max(glm::length(glm::vec2(m[0])), glm::length(glm::vec2(m[1])));
+    const float wanted = covered > 0 ? covered : (dc.pixelScale > 0 ? dc.pixelScale : 1);
+    const bool rescaled = !(std::abs(wanted / std::max(imageWanted_, 1e-6f) - 1) < 0.2f);
+    if (imageDirty_ || !image_ || rescaled) {
         const int box = autoSize_ == AutoSizeType::Both ? 0 : static_cast<int>(size_.x);
         const bool fixedHeight = autoSize_ == AutoSizeType::None || autoSize_ == AutoSizeType::Shrink;
         const int boxHeight = fixedHeight ? static_cast<int>(size_.y) : 0;

@@ -13,6 +13,9 @@ std::shared_ptr<Device> OpenOutputDevice(std::string* why) {
     return nullptr;
 }
 
+// No library of its own to hear from.
+void SetLibraryLog(std::function<void(std::string_view)>, bool) {}
+
 ClipInfo ProbeClip(const std::string&, const std::string& name) { throw DecodeError(name + ": " + kNoDecoder); }
 
 std::optional<std::vector<int16_t>> DecodeClip(const std::string&, const std::string& name, ClipInfo&) {

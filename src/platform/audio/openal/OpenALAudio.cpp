@@ -1,5 +1,6 @@
 // OpenAL Soft back end: device and context (or a loopback device), buffers, sources and the stream thread.
 #include "platform/audio/openal/OpenALAudio.h"
+#include "platform/audio/openal/SoundLibraryLog.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
@@ -350,7 +351,9 @@ void OpenALShared::StreamLoop() {
 }
 
 std::shared_ptr<OpenALDevice> OpenALDevice::Open(std::string* why) {
-    // OpenAL's own error lines would repeat our one line about the missing device; its setting wins.
+    // OpenAL's and ALSA's own lines would repeat our one line about the missing device: where
+    // SetLibraryLog sends them, else OpenAL stays quiet (its user's setting wins).
+    CaptureLibraryLog();
     setenv("ALSOFT_LOGLEVEL", "0", 0);
     auto shared = std::make_shared<OpenALShared>();
     shared->device = alcOpenDevice(nullptr);

@@ -75,6 +75,7 @@ LARKMOOR_SDL_FORWARD(SDL_Keycode, SDL_GetKeyFromName, (const char* name), (name)
 LARKMOOR_SDL_FORWARD(const char*, SDL_GetKeyName, (SDL_Keycode key), (key), "")
 LARKMOOR_SDL_FORWARD(const char*, SDL_GetScancodeName, (SDL_Scancode code), (code), "")
 LARKMOOR_SDL_FORWARD_VOID(SDL_SetTextInputRect, (const SDL_Rect* rect), (rect))
+LARKMOOR_SDL_FORWARD(int, SDL_SetClipboardText, (const char* text), (text), -1)
 
 // Windows and renderers.
 LARKMOOR_SDL_FORWARD(SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),

@@ -49,7 +49,8 @@ public:
           headless_(headless),
           description_(std::move(description)),
           asked_(options.width, options.height),
-          safeArea_(options.safeArea) {}
+          safeArea_(options.safeArea),
+          warn_(options.warn) {}
     ~SdlDisplay() override {
         renderer_.reset();  // textures still held elsewhere let go of SDL's from here on
         SDL_DestroyRenderer(sdlRenderer_);
@@ -79,6 +80,11 @@ public:
     void SetTitle(const std::string& title) override {
         title_ = title;
         if (window_) SDL_SetWindowTitle(window_, title.c_str());
+    }
+    void SetClipboardText(const std::string& text) override {
+        clipboard_ = text;
+        if (window_ && SDL_SetClipboardText(text.c_str()) != 0 && warn_)
+            warn_(std::string("cannot put the text on the clipboard: ") + SDL_GetError());
     }
     void SetTextInputRect(const IntRect& rect) override {
         textInputRect_ = rect;
@@ -179,6 +185,7 @@ private:
     std::string description_;
     glm::ivec2 asked_;  // the screen size the options asked for, which their insets are given in
     Insets safeArea_;
+    std::function<void(const std::string&)> warn_;
     std::map<SDL_FingerID, int> fingers_;
 };
 

@@ -1,5 +1,5 @@
-// The stand-ins' built-in UI package and the helpers that put its screens on the stage.
-#include "platform/services/desktop/ServicesUi.h"
+// The host's built-in UI package and the helpers that put its screens on the stage.
+#include "platform/ui/HostScreens.h"
 
 #include <algorithm>
 #include <map>
@@ -9,14 +9,15 @@
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
 
-namespace platform::services {
+namespace platform::ui {
 namespace {
 constexpr float kDesignWidth = 1080, kDesignHeight = 1920;
 
 // Designed for a 1080x1920 stage; the full-stage parts follow the stage's size through their anchors
 // and the panels stay centred. The texts in the files are placeholders for the tables' (kTexts).
-const char* const kPackage = R"({"id": "lkservices", "name": "LarkmoorServices", "items": [
-  {"name": "AdOverlay"}, {"name": "SavedGamePicker"}, {"name": "SavedGameRow"}, {"name": "Button"}]})";
+const char* const kPackage = R"({"id": "lkhost", "name": "LarkmoorHost", "items": [
+  {"name": "AdOverlay"}, {"name": "SavedGamePicker"}, {"name": "SavedGameRow"}, {"name": "Button"},
+  {"name": "ErrorScreen"}, {"name": "ErrorPanel"}, {"name": "ErrorBand"}]})";
 
 const char* const kButton = R"({"size": [240, 88], "extension": "button",
  "controllers": [{"name": "button", "pages": ["up", "down", "over", "selectedOver"]}],
@@ -76,6 +77,40 @@ const char* const kRow = R"({"size": [820, 110], "extension": "button",
   {"type": "text", "name": "time", "position": [490, 0], "size": [300, 110], "autoSize": "none", "align": "right",
    "valign": "middle", "fontSize": 30, "color": "#c7d2e2", "singleLine": true}
  ]})";
+// The error screens are laid out by their owner (ScreenFit::Legible): the positions here are those
+// of a 720x1280 screen. Texts keep to the host's default font.
+const char* const kErrorScreen = R"({"size": [720, 1280], "opaque": true,
+ "children": [
+  {"type": "graph", "name": "bg", "size": [720, 1280], "fill": "#15171d", "anchor": ["width", "height"]},
+  {"type": "graph", "name": "bar", "size": [720, 8], "fill": "#e0564a", "anchor": ["width"]},
+  {"type": "text", "name": "title", "position": [24, 32], "size": [672, 48], "autoSize": "none",
+   "valign": "middle", "fontSize": 34, "color": "#ff8a80", "singleLine": true, "ellipsis": true},
+  {"type": "text", "name": "message", "position": [24, 92], "size": [672, 32], "autoSize": "height",
+   "fontSize": 24, "color": "#ffffff"},
+  {"type": "text", "name": "traceback", "position": [24, 150], "size": [672, 1060], "autoSize": "none",
+   "fontSize": 19, "color": "#b8c0cc", "lineSpacing": 4},
+  {"type": "text", "name": "hint", "position": [24, 1228], "size": [672, 28], "autoSize": "none",
+   "fontSize": 19, "color": "#8f9bb3", "singleLine": true, "ellipsis": true}
+ ]})";
+
+// A holder over the whole stage that lets touches through, with the band in it.
+const char* const kErrorPanel = R"({"size": [720, 1280],
+ "children": [
+  {"type": "component", "name": "panel", "src": "ErrorBand", "position": [12, 12], "size": [696, 172]}
+ ]})";
+
+const char* const kErrorBand = R"({"size": [696, 172], "opaque": true,
+ "children": [
+  {"type": "graph", "name": "bg", "size": [696, 172], "fill": "#3b1518", "lineSize": 2, "lineColor": "#ff8a80",
+   "anchor": ["width", "height"]},
+  {"type": "text", "name": "title", "position": [16, 10], "size": [664, 34], "autoSize": "none", "valign": "middle",
+   "fontSize": 24, "color": "#ff8a80", "singleLine": true, "ellipsis": true, "anchor": ["width"]},
+  {"type": "text", "name": "message", "position": [16, 50], "size": [664, 84], "autoSize": "none",
+   "fontSize": 20, "color": "#ffffff", "ellipsis": true, "anchor": ["width"]},
+  {"type": "text", "name": "hint", "position": [16, 140], "size": [664, 24], "autoSize": "none",
+   "fontSize": 16, "color": "#d9b8b8", "singleLine": true, "ellipsis": true, "anchor": ["width"]}
+ ]})";
+
 // What a player reads on the screens, from the host's tables in the application's language.
 struct ScreenText {
     const char* component;
@@ -89,57 +124,75 @@ constexpr ScreenText kTexts[] = {
     {"SavedGamePicker", "title", "picker.title"},
     {"SavedGamePicker", "empty", "picker.empty"},
     {"SavedGamePicker", "cancel", "picker.cancel"},
+    {"ErrorScreen", "title", "error.title"},
+    {"ErrorScreen", "hint", "error.copyHint"},
 };
 
 // The resize listener a shown screen has on the stage it was shown on.
 struct StageListener {
-    std::weak_ptr<ui::UIObject> stage;
+    std::weak_ptr<UIObject> stage;
     int id;
 };
 
-// Scaled so that the 1080x1920 design fits the stage, and sized so that it still covers it all.
-void FitToStage(ui::UIComponent& screen, const ui::UIRoot& root) {
+struct Fitting {
+    ScreenFit fit;
+    std::function<void(UIComponent&)> layout;
+};
+
+// Scaled as `fit` says, and sized so that it still covers the whole stage.
+void FitToStage(UIComponent& screen, const UIRoot& root, const Fitting& how) {
     const float w = std::max(root.width(), 1.0f), h = std::max(root.height(), 1.0f);
-    const float scale = std::min(w / kDesignWidth, h / kDesignHeight);
+    float scale = std::min(w / kDesignWidth, h / kDesignHeight);
+    if (how.fit == ScreenFit::Legible) {
+        const glm::vec2 screenSize = root.screenSize();
+        const float side = std::max(1.0f, std::min(screenSize.x, screenSize.y));
+        const float pixelsPerUnit = std::clamp(side / 720.0f, 0.75f, 1.5f);
+        scale = pixelsPerUnit / std::max(root.contentScaleFactor(), 1e-3f);
+    }
     screen.SetScale(scale, scale);
     screen.SetSize(w / scale, h / scale);
+    if (how.layout) how.layout(screen);
 }
 
 }  // namespace
 
-void EnsureServicesUi() {
-    if (ui::UIPackage::GetByName(kServicesUiPackage)) return;
-    ui::UIPackage::AddPackageFromFiles({{"package.json", kPackage},
-                                        {"Button.json", kButton},
-                                        {"AdOverlay.json", kAdOverlay},
-                                        {"SavedGamePicker.json", kPicker},
-                                        {"SavedGameRow.json", kRow}},
-                                       kServicesUiPackage);
+void EnsureHostUi() {
+    if (UIPackage::GetByName(kHostUiPackage)) return;
+    UIPackage::AddPackageFromFiles({{"package.json", kPackage},
+                                    {"Button.json", kButton},
+                                    {"AdOverlay.json", kAdOverlay},
+                                    {"SavedGamePicker.json", kPicker},
+                                    {"SavedGameRow.json", kRow},
+                                    {"ErrorScreen.json", kErrorScreen},
+                                    {"ErrorPanel.json", kErrorPanel},
+                                    {"ErrorBand.json", kErrorBand}},
+                                   kHostUiPackage);
 }
 
-std::shared_ptr<ui::UIComponent> ShowOnStage(const std::string& component) {
-    EnsureServicesUi();
-    auto screen =
-        std::dynamic_pointer_cast<ui::UIComponent>(ui::UIPackage::CreateObject(kServicesUiPackage, component));
+std::shared_ptr<UIComponent> ShowHostScreen(const std::string& component, ScreenFit fit,
+                                            std::function<void(UIComponent&)> layout) {
+    EnsureHostUi();
+    auto screen = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject(kHostUiPackage, component));
     if (!screen) return nullptr;
     for (const ScreenText& t : kTexts)
         if (component == t.component)
-            if (auto* child = screen->GetChild(t.child)) child->SetText(ui::HostText(t.key));
-    auto& root = ui::UIRoot::Instance();
-    FitToStage(*screen, root);
+            if (auto* child = screen->GetChild(t.child)) child->SetText(HostText(t.key));
+    auto& root = UIRoot::Instance();
+    auto how = std::make_shared<Fitting>(Fitting{fit, std::move(layout)});
+    FitToStage(*screen, root, *how);
     // It covers the stage through every resize while it is shown.
-    std::weak_ptr<ui::UIComponent> alive = screen;
-    const int id = root.AddEventListener(ui::EventType::SizeChanged, [alive](ui::EventContext& ctx) {
-        if (auto s = alive.lock(); s && s->parent() == ctx.sender) FitToStage(*s, *ui::UIRoot::Current());
+    std::weak_ptr<UIComponent> alive = screen;
+    const int id = root.AddEventListener(EventType::SizeChanged, [alive, how](EventContext& ctx) {
+        if (auto s = alive.lock(); s && s->parent() == ctx.sender) FitToStage(*s, *UIRoot::Current(), *how);
     });
     screen->userData = StageListener{root.weak_from_this(), id};
     root.AddChild(screen);
     return screen;
 }
 
-void RemoveFromStage(const std::shared_ptr<ui::UIComponent>& screen) {
+void RemoveHostScreen(const std::shared_ptr<UIComponent>& screen) {
     if (!screen) return;
-    auto* root = ui::UIRoot::Current();
+    auto* root = UIRoot::Current();
     if (!root) return;
     if (const auto* l = std::any_cast<StageListener>(&screen->userData))
         if (auto stage = l->stage.lock()) stage->RemoveEventListener(l->id);
@@ -147,4 +200,4 @@ void RemoveFromStage(const std::shared_ptr<ui::UIComponent>& screen) {
     if (screen->parent() == root) root->RemoveChild(screen.get());
 }
 
-}  // namespace platform::services
+}  // namespace platform::ui
