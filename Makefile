@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 300
 CLI_DEV     := build/dev/larkmoor
 CLI_REL     := build/release/larkmoor
 
-.PHONY: deps build run test test-tsan bench fuzz demo levels format lint docs clean
+.PHONY: deps build run test test-null test-tsan bench fuzz demo levels format lint docs clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,13 @@ test: deps
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
 
+# The null back ends only (-DLARKMOOR_BACKENDS=null): no SDL, OpenAL or libsndfile; the tests that need
+# a window, pixels or sound are not built.
+test-null: deps
+	cmake --preset null >/dev/null
+	cmake --build --preset null -j $(JOBS)
+	ctest --preset null -j $(JOBS)
+
 test-tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
@@ -50,8 +57,10 @@ fuzz: deps
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The cheap text habits first (scripts/check-habits: opening lines; commit subjects since main), then
 # clang-tidy with the checks of .clang-tidy over the sources of the dev build's compile_commands.json.
 lint: deps
+	scripts/check-habits $(if $(shell git rev-parse -q --verify main 2>/dev/null),--commits main)
 	cmake --preset dev >/dev/null
 	scripts/lint build/dev $(JOBS)
 
@@ -59,12 +68,14 @@ lint: deps
 # (tests/integration/DemoGameTest fails while the shipped files differ).
 DEMO_LEVELS = $(patsubst examples/demo/app-data/MapEditor/Config/map_%.json,%,$(wildcard examples/demo/app-data/MapEditor/Config/map_*.json))
 levels: build
-	$(CLI_DEV) level export --app-data examples/demo/app-data $(DEMO_LEVELS)
-	cp examples/demo/app-data/lua/Config/MapConfig/map_*.lua examples/demo/scripts/Config/MapConfig/
+	$(CLI_DEV) level export --app-data examples/demo/app-data --out examples/demo/scripts/Config/MapConfig $(DEMO_LEVELS)
 
-# The script reference, printed from the binding tables; a test fails while the committed file differs.
+# The references printed from the code: the script reference from the binding tables, the member
+# tables of the UI package reference from the package readers' tables (its prose kept); a test fails
+# while a committed file differs.
 docs: build
 	$(CLI_DEV) docs scripting --out docs/scripting.md
+	$(CLI_DEV) docs ui-packages docs/ui-packages.md --out docs/ui-packages.md
 
 clean:
 	rm -rf build

@@ -1,8 +1,7 @@
-// A synchronous texture load from a bundle with two dependencies, against loading the same PNG
-// straight from a file with SDL2_image. compare-asset-load.sh checks the ratio.
-#include <SDL.h>
-#include <SDL_image.h>
+// A synchronous texture load from a bundle with two dependencies, against decoding the same PNG
+// straight from its file with libpng's own reader. compare-asset-load.sh checks the ratio.
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <filesystem>
 #include <random>
@@ -12,21 +11,19 @@
 #include "platform/bundle/Archive.h"
 #include "platform/bundle/BundleManifest.h"
 #include "platform/engine/Application.h"
-#include "tools/Packer.h"
+#include "platform/fs/Files.h"
+#include "platform/render/ImageFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 // A noisy RGBA image: a PNG of about 1 MiB that does not compress away.
 std::string NoisePng(const fs::path& path, int side) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    platform::render::Image image{side, side, std::vector<uint8_t>(static_cast<size_t>(side) * side * 4)};
     std::mt19937 rng(42);
-    auto* px = static_cast<uint8_t*>(s->pixels);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side * 4; ++x) px[y * s->pitch + x] = static_cast<uint8_t>(rng());
-    IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    return ReadWholeFile(path.string());
+    for (auto& b : image.rgba) b = static_cast<uint8_t>(rng());
+    platform::render::SavePng(image, path.string());
+    return platform::fs::ReadAll(path.string(), platform::fs::kMaxResourceBytes);
 }
 
 struct Setup {
@@ -46,13 +43,13 @@ struct Setup {
         auto add = [&](const std::string& name, const std::string& entry, const std::string& data,
                        std::vector<std::string> deps) {
             auto f = platform::MakeBundleFile(platform::WriteArchive({{entry, data, false}}), true);
-            WriteFileReplacing(CommonConfigs::StreamingAssetABRootPath + "/" + name, f.bytes);
+            platform::fs::WriteAtomic(CommonConfigs::StreamingAssetABRootPath + "/" + name, f.bytes);
             m.Add({name, f.hash, std::move(deps)});
         };
         add("dep1.pngab", "dep1.png", NoisePng(root / "d1.png", 8), {});
         add("dep2.pngab", "dep2.png", NoisePng(root / "d2.png", 8), {});
         add("big.pngab", "big.png", bytes, {"dep1.pngab", "dep2.pngab"});
-        WriteFileReplacing(CommonConfigs::StreamingAssetManifestPath, m.ToArchive());
+        platform::fs::WriteAtomic(CommonConfigs::StreamingAssetManifestPath, m.ToArchive());
         AssetBundleLoader::manifest.reset();
         loader = std::make_shared<AssetBundleLoader>();
     }
@@ -75,14 +72,18 @@ void BM_TextureFromBundleWithTwoDependencies(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureFromBundleWithTwoDependencies)->Unit(benchmark::kMillisecond);
 
-void BM_PngFromFileWithSdlImage(benchmark::State& state) {
+void BM_PngFromFileWithLibpng(benchmark::State& state) {
     auto& s = Shared();
+    std::vector<uint8_t> pixels;
     for (auto _ : state) {
-        SDL_Surface* surface = IMG_Load(s.png.c_str());
-        if (!surface) state.SkipWithError("IMG_Load failed");
-        benchmark::DoNotOptimize(surface->pixels);
-        SDL_FreeSurface(surface);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, s.png.c_str())) state.SkipWithError(image.message);
+        image.format = PNG_FORMAT_RGBA;
+        pixels.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) state.SkipWithError(image.message);
+        benchmark::DoNotOptimize(pixels.data());
     }
 }
-BENCHMARK(BM_PngFromFileWithSdlImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngFromFileWithLibpng)->Unit(benchmark::kMillisecond);
 }  // namespace

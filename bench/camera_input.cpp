@@ -5,12 +5,10 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <algorithm>
 #include <new>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "../tests/support/PansAndTaps.h"
 #include "camera/CameraManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputScript.h"
@@ -30,26 +28,6 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
-platform::InputScript PansAndTaps() {
-    std::vector<std::pair<long, std::string>> lines;
-    for (long f = 1; f < 1000; f += 20) {
-        auto at = [&](long frame, const std::string& what) {
-            lines.emplace_back(frame, std::to_string(frame) + " " + what);
-        };
-        at(f, "down 0 540 960");
-        at(f + 1, "up 0 540 960");
-        at(f + 3, "down 0 400 900");
-        for (int k = 1; k <= 10; ++k) at(f + 3 + k, "move 0 " + std::to_string(400 + 7 * k) + " 900");
-        at(f + 8, "down 1 700 900");
-        at(f + 14, "up 1 700 900");
-        at(f + 15, "up 0 470 900");
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    std::string text;
-    for (auto& l : lines) text += l.second + "\n";
-    return platform::InputScript::Parse(text, "pans and taps");
-}
-
 void BM_CameraManagerInputPath(benchmark::State& state) {
     platform::Engine engine;
     auto cam = platform::GameObject::Create("Main Camera");
@@ -68,7 +46,7 @@ void BM_CameraManagerInputPath(benchmark::State& state) {
         manager->AddClickComp(g, "z", [&clicks] { ++clicks; });
     }
     engine.Step(1.0 / 60);
-    const auto script = PansAndTaps();
+    const auto script = platform::InputScript::Parse(testsupport::PansAndTapsScript(), "pans and taps");
     long frames = 0;
     long allocated = 0;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A texture from a bundle with two dependencies may cost at most 1.3 times IMG_Load of the same PNG.
+# A texture from a bundle with two dependencies may cost at most 1.3 times libpng's own read of the
+# same PNG from its file.
 # Usage: bench/compare-asset-load.sh path/to/larkmoor
 set -euo pipefail
 cli=${1:-build/release/larkmoor}
@@ -10,7 +11,7 @@ sys.path.insert(0, sys.argv[1])
 import figures
 runs = figures.gbench(sys.argv[2])
 bundle = runs["BM_TextureFromBundleWithTwoDependencies"]["real_time"]
-plain = runs["BM_PngFromFileWithSdlImage"]["real_time"]
-print(f"bundle load {bundle:.2f} ms, IMG_Load {plain:.2f} ms (medians, interleaved)")
-figures.figure("texture_from_bundle_vs_img_load", bundle / plain, "x", "<=", 1.3)
+plain = runs["BM_PngFromFileWithLibpng"]["real_time"]
+print(f"bundle load {bundle:.2f} ms, libpng from the file {plain:.2f} ms (medians, interleaved)")
+figures.figure("texture_from_bundle_vs_libpng", bundle / plain, "x", "<=", 1.3)
 PY

@@ -47,7 +47,7 @@ Fixture& Shared() {
 // Boots the game scene on the shared fixture; the engine lives as long as the returned pointer.
 std::unique_ptr<platform::Engine> BootHost(benchmark::State& st) {
     Shared();
-    LuaManager::ResetForTests();
+    LuaManager::Teardown();
     auto engine = std::make_unique<platform::Engine>();
     Larkmoor::BuildGameScene(*engine);
     engine->Step(1.0 / 60);
@@ -61,18 +61,18 @@ void BM_RequireFromBundles(benchmark::State& st) {
     Shared();
     for (auto _ : st) {
         st.PauseTiming();
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         LuaManager::Env = std::make_unique<platform::lua::State>();
         LuaManager::UpdateLuaBundles();
-        LuaManager::Env->AddLoader([](std::string& path, std::string& bytes) {
-            auto found = LuaManager::CustomLoader(path);
+        LuaManager::Env->AddLoader([](std::string& path, std::string& bytes, std::string& chunkName) {
+            auto found = LuaManager::CustomLoader(path, &chunkName);
             if (found) bytes = std::move(*found);
             return found.has_value();
         });
         st.ResumeTiming();
         LuaManager::Env->DoString(kRequireAll, "bench");
     }
-    LuaManager::ResetForTests();
+    LuaManager::Teardown();
     st.SetItemsProcessed(st.iterations() * kModules);
 }
 BENCHMARK(BM_RequireFromBundles)->Unit(benchmark::kMillisecond);
@@ -95,7 +95,7 @@ BENCHMARK(BM_RequireStockLooseFiles)->Unit(benchmark::kMillisecond);
 void BM_LuaManagerUpdate(benchmark::State& st) {
     auto engine = BootHost(st);
     for (auto _ : st) LuaManager::Update();
-    LuaManager::ResetForTests();
+    LuaManager::Teardown();
 }
 BENCHMARK(BM_LuaManagerUpdate);
 
@@ -107,7 +107,7 @@ void BM_BarePcallOfMainUpdate(benchmark::State& st) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         if (lua_pcall(L, 0, 0, 0) != LUA_OK) lua_pop(L, 1);
     }
-    LuaManager::ResetForTests();
+    LuaManager::Teardown();
 }
 BENCHMARK(BM_BarePcallOfMainUpdate);
 
@@ -115,7 +115,7 @@ BENCHMARK(BM_BarePcallOfMainUpdate);
 void BM_EngineStep(benchmark::State& st) {
     auto engine = BootHost(st);
     for (auto _ : st) engine->Step(1.0 / 60);
-    LuaManager::ResetForTests();
+    LuaManager::Teardown();
 }
 BENCHMARK(BM_EngineStep);
 

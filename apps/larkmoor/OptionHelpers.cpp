@@ -1,3 +1,4 @@
+// Parsing helpers the subcommands share: on/off switches, sizes, screenshot frames, default folders.
 #include "OptionHelpers.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// larkmoor level export [--app-data DIR] ID...
+// larkmoor level export [--app-data DIR] [--out DIR] ID...
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,7 +14,9 @@ void RegisterLevelCommand(CLI::App& app) {
     // The same data folder as `larkmoor run` and `larkmoor edit` use by default.
     static std::string appData = Larkmoor::DefaultDataHome() + "/app-data";
     static std::vector<std::string> ids;
+    static std::string outDir;
     exp->add_option("--app-data", appData, "The data folder")->capture_default_str();
+    exp->add_option("--out", outDir, "Also write each export into this folder (a game's Config/MapConfig)");
     exp->add_option("ID", ids, "Level ids")->required();
-    exp->callback([] { g_exitStatus = MapEditor::RunLevelExport(appData, ids, stdout, stderr); });
+    exp->callback([] { g_exitStatus = MapEditor::RunLevelExport(appData, ids, stdout, stderr, outDir); });
 }

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "host/HostOptions.h"
 #include "platform/services/desktop/DesktopNotifications.h"
+#include "util/StringUtils.h"
 
 void RegisterNotificationsCommand(CLI::App& app) {
     auto* cmd = app.add_subcommand("notifications", "Show the local notifications the game has scheduled");
@@ -19,9 +20,12 @@ void RegisterNotificationsCommand(CLI::App& app) {
             std::printf("no notifications scheduled\n");
             return;
         }
-        // fire time, id, channel, title, text: one notification a line, tab-separated.
+        // fire time, id, channel, title, text: one notification a line, tab-separated. The texts are
+        // the game's (or whoever wrote the file): a tab, a line break or an escape sequence in one is
+        // printed escaped, so it can neither forge a field or a line nor drive the terminal.
         for (auto& n : schedule.notifications)
             std::printf("%s\t%d\t%s\t%s\t%s\n", services::FormatLocalDateTime(n.fireTime).c_str(), n.id,
-                        n.channel.c_str(), n.title.c_str(), n.text.c_str());
+                        utils::EscapeForPrinting(n.channel).c_str(), utils::EscapeForPrinting(n.title).c_str(),
+                        utils::EscapeForPrinting(n.text).c_str());
     });
 }

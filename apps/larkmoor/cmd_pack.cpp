@@ -28,6 +28,7 @@ void RegisterPackCommand(CLI::App& app) {
         if (pv->count()) options->patchVersion = *patchVersion;
         try {
             PackReport r = Packer::Pack(*options);
+            for (const auto& w : r.warnings) std::fprintf(stderr, "larkmoor pack: warning: %s\n", w.c_str());
             std::printf("packed %zu script bundles and %zu resource bundles into %s\n", r.scriptBundles, r.resBundles,
                         options->outDir.c_str());
         } catch (const std::exception& e) {

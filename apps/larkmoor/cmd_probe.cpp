@@ -79,6 +79,8 @@ void RegisterProbeGame(CLI::App& probe) {
     cmd->add_option("target", args->target, "game server HOST:PORT")->required();
     cmd->add_option("--send", args->send, "frame body as hex (repeatable)");
     cmd->add_option("--wait", o.waitSeconds, "seconds to wait for frames after sending")->capture_default_str();
+    cmd->add_option("--expect", o.expectFrames, "stop waiting once this many frames have come (0: wait it out)")
+        ->capture_default_str();
     cmd->add_option("--timeout", o.connectTimeoutMs, "connect wait per attempt in ms")->capture_default_str();
     cmd->add_option("--retries", o.retries, "connect attempts after the first")->capture_default_str();
     cmd->add_flag("--verbose", args->verbose, "print the socket's log lines to standard error");

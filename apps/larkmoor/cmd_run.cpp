@@ -1,7 +1,5 @@
 // larkmoor run: the game host on a packaged asset folder, or, in development mode, on script and
 // resource folders packed at start.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,42 +9,28 @@
 #include "config/CommonConfigs.h"
 #include "WindowOptions.h"
 #include "host/GameApp.h"
-#include "tools/Packer.h"
+#include "level_editor/MapEditorFiles.h"
+#include "platform/engine/EngineLog.h"
+#include "tools/DevPackage.h"
 
 namespace {
 
-// Development mode: the folders are packed into a fresh packaged folder under the data folder, which
-// the host then boots from like any other; it is removed when the run ends.
-class DevPackage {
+// The development package's changes as the run polls them.
+class WatchedSources : public Larkmoor::SourceReload {
 public:
-    DevPackage(const std::string& scripts, const std::string& res, const std::string& data, bool abEncrypt) {
-        namespace fs = std::filesystem;
-        if (!fs::is_directory(scripts)) throw std::runtime_error("--scripts " + scripts + ": not a folder");
-        if (!res.empty() && !fs::is_directory(res)) throw std::runtime_error("--res " + res + ": not a folder");
-        // One folder per process, so two runs on one data folder do not pack over each other.
-        dir_ = (fs::path(data) / (".dev-packaged-" + std::to_string(::getpid()))).string();
-        fs::remove_all(dir_);
-        PackOptions o;
-        o.scriptsDir = scripts;
-        o.resDir = res;
-        o.outDir = dir_;
-        o.abEncrypt = abEncrypt;
-        try {
-            Packer::Pack(o);
-        } catch (...) {
-            Remove();
-            throw;
-        }
+    explicit WatchedSources(DevPackage& dev) : dev_(dev) {}
+    Poll PollChanges() override {
+        const DevPackage::Changes c = dev_.PollChanges();
+        using R = DevPackage::Changes::Result;
+        return {c.result == R::Packed   ? Poll::Result::Packed
+                : c.result == R::Failed ? Poll::Result::Failed
+                                        : Poll::Result::Unchanged,
+                c.changed, c.why};
     }
-    ~DevPackage() { Remove(); }
-    const std::string& dir() const { return dir_; }
+    void Commit() override { dev_.Commit(); }
 
 private:
-    void Remove() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string dir_;
+    DevPackage& dev_;
 };
 
 }  // namespace
@@ -81,12 +65,26 @@ void RegisterRunCommand(CLI::App& app) {
         ->check(CLI::Range(1, 64));
     AddOnOffOption(cmd, "--use-local", *useLocal, "Local mode: every script bundle of the packaged manifest");
     AddOnOffOption(cmd, "--ab-encrypt", *abEncrypt, "Bundles start at their offset (must match the packer)");
+    cmd->add_flag("--strict", o->strict,
+                  "Any script error (a hook, a callback, a task) makes the exit status 3 when the run ends");
     AddOnOffOption(cmd, "--audio", *audio, "Sound on the audio device (default on; off or no device: silent)");
     auto* scriptsOpt =
         cmd->add_option("--scripts", *scripts,
                         "Development mode: pack this script folder at start and run on it (instead of --packaged)");
     cmd->add_option("--res", *res, "Development mode: the resource tree packed with --scripts")->needs(scriptsOpt);
-    cmd->callback([o, useLocal, abEncrypt, stall, connections, audio, scripts, res] {
+    // A level id names a script module (Config/MapConfig/map_<id>): digits only, as the editor's are.
+    cmd->add_option("--level", o->level, "Open this level at once: the scripts read Host.Application.arguments.level")
+        ->check(CLI::Validator(
+            [](const std::string& v) {
+                return MapEditor::IsLevelId(v) ? std::string() : "a level id is 1 to 18 decimal digits";
+            },
+            "ID"));
+    auto watch = std::make_shared<bool>(false);
+    cmd->add_flag("--watch", *watch,
+                  "Development mode: when a file under --scripts or --res changes, pack again and restart the scripts "
+                  "in the same window")
+        ->needs(scriptsOpt);
+    cmd->callback([o, useLocal, abEncrypt, stall, connections, audio, scripts, res, watch] {
         if (*stall > 0) o->httpStallSeconds = *stall;
         if (*connections > 0) o->downloadConnections = *connections;
         o->useLocal = ParseOnOff(*useLocal);
@@ -103,7 +101,19 @@ void RegisterRunCommand(CLI::App& app) {
                 return;
             }
             o->packaged = dev->dir();
+            o->development = true;
+            if (*watch) {
+                try {
+                    dev->Watch([](const std::string& w) { platform::EngineLog::Warning("watch: " + w); });
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "larkmoor run: --watch: %s\n", e.what());
+                    g_exitStatus = 1;
+                    return;
+                }
+            }
         }
-        g_exitStatus = Larkmoor::RunGame(*o);
+        std::unique_ptr<WatchedSources> watched;
+        if (*watch) watched = std::make_unique<WatchedSources>(*dev);
+        g_exitStatus = Larkmoor::RunGame(*o, watched.get());
     });
 }

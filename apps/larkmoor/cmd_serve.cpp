@@ -80,6 +80,9 @@ void RegisterServeGame(CLI::App& serve) {
         std::string schema, script;
         int idleSeconds = 300;
         double maxBufferedMb = 64;
+        int handlerMs = Net::HandlerBudget::kDefaultMs;
+        double handlerMb = double(Net::HandlerBudget::kDefaultBytes >> 20);
+        size_t maxConnections = Net::GameEchoServerOptions{}.maxConnections;
     };
     auto args = std::make_shared<Args>();
     auto* cmd = serve.add_subcommand(
@@ -102,20 +105,38 @@ void RegisterServeGame(CLI::App& serve) {
                     "MB of unread echoes for all clients together; past it, a client over its share is dropped")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    cmd->add_option("--handler-ms", args->handlerMs,
+                    "ms one request may run in the script; past it the connection is dropped")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3'600'000));
+    cmd->add_option("--handler-mb", args->handlerMb,
+                    "MB the script's state of one connection may hold; past it the connection is dropped")
+        ->capture_default_str()
+        ->check(CLI::Range(1.0, 65536.0));
+    cmd->add_option("--max-connections", args->maxConnections,
+                    "connections served at once; more are closed as they come")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{1}, size_t{1} << 20));
     cmd->callback([args] {
         try {
             Net::GameEchoServerOptions o;
             if (!args->schema.empty()) {
                 auto bytes = std::make_shared<const std::string>(platform::fs::ReadAll(args->schema));
                 std::string scriptPath = args->script;
-                Net::SprotoGameHandler check(*bytes,
-                                             scriptPath);  // a broken schema or script fails now, not per connection
+                Net::HandlerBudget budget;
+                budget.time = std::chrono::milliseconds(args->handlerMs);
+                budget.memoryBytes = static_cast<size_t>(args->handlerMb * 1024 * 1024);
+                // A broken schema or script fails now, not per connection.
+                Net::SprotoGameHandler check(*bytes, scriptPath, budget);
                 // Each connection runs the script afresh in a Lua state of its own.
-                o.handlerFactory = [bytes, scriptPath]() -> Net::GameFrameHandler {
-                    auto handler = std::make_shared<Net::SprotoGameHandler>(*bytes, scriptPath);
-                    return [handler](const std::string& body) { return handler->Handle(body); };
+                o.handlerFactory = [bytes, scriptPath, budget](const std::atomic<bool>& stopping) {
+                    Net::HandlerBudget b = budget;
+                    b.stop = &stopping;
+                    auto handler = std::make_shared<Net::SprotoGameHandler>(*bytes, scriptPath, b);
+                    return Net::GameFrameHandler([handler](const std::string& body) { return handler->Handle(body); });
                 };
             }
+            o.maxConnections = args->maxConnections;
             o.stallTimeoutMs = args->stallMs;
             o.idleSeconds = args->idleSeconds;
             o.maxBuffered = static_cast<size_t>(args->maxBufferedMb * 1024 * 1024);

@@ -5,7 +5,7 @@
 #include "Commands.h"
 #include "OptionHelpers.h"
 #include "platform/render/ImageFile.h"
-#include "platform/render/sdl/SdlDisplay.h"
+#include "platform/render/Display.h"
 #include "platform/ui/UiPreview.h"
 #include "platform/ui/UiSetup.h"
 
@@ -30,6 +30,7 @@ void RegisterUiCommand(CLI::App& app) {
     render->add_option("--settle", settle, "Seconds of animation to run first (auto-played transitions)");
     render->callback([] {
         try {
+            if (auto why = platform::render::PixelsUnavailable(); !why.empty()) throw std::runtime_error(why);
             platform::ui::PreviewOptions o;
             if (!size.empty()) {
                 ParseSize(size, o.width, o.height);
@@ -52,7 +53,7 @@ void RegisterUiCommand(CLI::App& app) {
             d.headless = true;
             d.width = o.width > 0 ? o.width : 64;
             d.height = o.height > 0 ? o.height : 64;
-            auto display = platform::render::OpenSdlDisplay(d);
+            auto display = platform::render::OpenDisplay(d);
             const auto image = platform::ui::RenderComponent(display->renderer(), package, component, o);
             platform::render::SavePng(image, out);
             std::printf("%s: %dx%d\n", out.c_str(), image.width, image.height);

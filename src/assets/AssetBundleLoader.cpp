@@ -1,3 +1,4 @@
+// Resource bundles by manifest: dependencies, reference counts, joined asynchronous reads, unloading.
 #include "assets/AssetBundleLoader.h"
 
 #include <algorithm>

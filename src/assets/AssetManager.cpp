@@ -1,3 +1,4 @@
+// The asset facade: load modes, the timed object cache and late sprite-atlas requests.
 #include "assets/AssetManager.h"
 
 #include <stdexcept>

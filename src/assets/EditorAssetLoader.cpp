@@ -1,3 +1,4 @@
+// Editor load mode: assets read by full path from the loose resource tree.
 #include "assets/EditorAssetLoader.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Asset names to load paths, in the loose-tree form or the bundle form.
 #include "assets/PathUtils.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Resource-tree file names to bundle and entry names, shared by the packer and the loaders.
 #include "assets/ResourceNames.h"
 
 #include "assets/PathUtils.h"

@@ -1,3 +1,4 @@
+// The root paths derived from the platform's base folders at start-up.
 #include "config/CommonConfigs.h"
 
 #include "platform/engine/Application.h"

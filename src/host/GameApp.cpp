@@ -1,6 +1,7 @@
 // The game's scene and run.
 #include "host/GameApp.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "assets/AssetManager.h"
@@ -10,13 +11,16 @@
 #include "bridges/AdNativePlugins.h"
 #include "bridges/GooglePlayGameServicePlugins.h"
 #include "bridges/NotificationCOM.h"
+#include "host/GameSession.h"
 #include "host/HostApp.h"
-#include "host/LuaManager.h"
 #include "host/Main.h"
+#include "host/ScriptErrors.h"
 #include "host/Wiring.h"
 #include "launcher/LaunchManager.h"
 #include "platform/audio/Audio.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/services/desktop/DesktopServices.h"
+#include "platform/ui/UIStage.h"
 #include "util/DataBaseManager.h"
 
 namespace Larkmoor {
@@ -52,6 +56,10 @@ void BuildCameras() {
 }  // namespace
 
 platform::GameObjectPtr BuildGameScene(platform::Engine&) {
+    // The UI stage first in scene order: it takes each frame's input before the camera manager asks
+    // whether the touch is on the interface, so a tap on the board just after a press on a button
+    // (the pointer still over it) is the board's. The entry's UI set-up finds it there.
+    platform::ui::UIStage::Attach();
     // The asset facade, ahead of the entry in scene order so that it has registered itself before
     // the scripts' Main runs; the scripts choose its mode and cache times with initMode.
     platform::GameObject::Create("AssetManager")->AddComponent<AssetManager>();
@@ -73,7 +81,7 @@ platform::GameObjectPtr BuildGameScene(platform::Engine&) {
     return entry;
 }
 
-int RunGame(const HostOptions& o) {
+int RunGame(const HostOptions& o, SourceReload* reload) {
     HostApp app(o);
     WireAudioDevice(o.audio);
     // The phone's services are the desktop stand-ins on the data folder; headless when the display is.
@@ -82,31 +90,54 @@ int RunGame(const HostOptions& o) {
     services.dataFolder = o.data;
     services.headless = app.headless();
     services.interactive = !app.headless() || app.scripted();
-    platform::services::InstallServices(platform::services::MakeDesktopServices(services));
-
-    Main::bootError_.clear();
-    BuildGameScene(app.engine());
-    // The first frame boots the scripts; a failed boot ends the run with a message.
+    long framesRun = 0;
     bool bootFailed = false;
-    const long framesRun = app.Run([&](long frame) {
-        if (frame == 2 && !Main::bootError_.empty()) {
-            bootFailed = true;
-            app.engine().RequestQuit();
-            return;
-        }
-        if (frame == o.pauseAt) app.engine().SendPause(true);
-        if (frame == o.resumeAt) app.engine().SendPause(false);
-    });
-    if (!bootFailed && !Main::bootError_.empty()) bootFailed = true;
-    // The environment closes while the engine and the published classes still exist, so finalizers
-    // of script-held host objects run against live statics.
-    LuaManager::Shutdown();
-    platform::audio::SetCurrentDevice(nullptr);
-    if (bootFailed) {
-        std::fprintf(stderr, "larkmoor: boot failed: %s\n", Main::bootError_.c_str());
-        return 1;
+    {
+        // Fresh services at each restart: the old scene's bridges leave no subscription behind.
+        GameSession session(app.engine(), [services] {
+            platform::services::InstallServices(platform::services::MakeDesktopServices(services));
+        });
+        // A failed boot shows the error screen while someone can look at it: in the window until it is
+        // closed (or Escape), headless until the last screenshot asked for, and while the sources are
+        // watched. The failure is logged once, when it happens.
+        long lastShot = 0;
+        for (const auto& [frame, file] : o.screenshots) lastShot = std::max(lastShot, frame);
+        long restartedAt = -1;
+        framesRun = app.Run([&](long frame) {
+            session.BeforeFrame();
+            if (reload) {
+                if (frame == restartedAt + 1)
+                    platform::EngineLog::Info(session.bootFailed()
+                                                  ? "reload: the new scripts did not boot; watching for the next save"
+                                                  : "reload: the new scripts are running");
+                const SourceReload::Poll poll = reload->PollChanges();
+                if (poll.result == SourceReload::Poll::Result::Packed) {
+                    platform::EngineLog::Info("reload: " + poll.changed + " changed");
+                    session.Restart([reload] { reload->Commit(); });
+                    restartedAt = frame;
+                } else if (poll.result == SourceReload::Poll::Result::Failed) {
+                    platform::EngineLog::Error("reload: " + poll.changed + " changed, but " + poll.why);
+                    session.ShowFailedPack(poll.why);
+                }
+            }
+            if (session.bootFailed() && app.headless() && !reload && frame > std::max(1L, lastShot)) {
+                app.engine().RequestQuit();
+                return;
+            }
+            if (frame == o.pauseAt) app.engine().SendPause(true);
+            if (frame == o.resumeAt) app.engine().SendPause(false);
+        });
+        bootFailed = session.bootFailed();
     }
-    return app.ScreenshotStatus(framesRun);
+    platform::audio::SetCurrentDevice(nullptr);
+    if (bootFailed) return 1;
+    const int screenshots = app.ScreenshotStatus(framesRun);
+    if (o.strict && ScriptErrors::count() > 0) {
+        std::fprintf(stderr, "larkmoor: %ld script error%s (--strict)\n", ScriptErrors::count(),
+                     ScriptErrors::count() == 1 ? "" : "s");
+        return 3;
+    }
+    return screenshots;
 }
 
 }  // namespace Larkmoor

@@ -5,7 +5,7 @@
 
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/InputScript.h"
-#include "platform/render/sdl/SdlDisplay.h"
+#include "platform/render/Display.h"
 
 namespace Larkmoor {
 
@@ -26,7 +26,7 @@ HostApp::HostApp(const HostOptions& o, const std::string& title) : frames_(o.fra
     if (!title.empty()) display.title = title;
     display.warn = [](const std::string& m) { platform::EngineLog::Warning(m); };
     auto backend = std::make_unique<platform::DisplayBackend>(
-        [display] { return platform::render::OpenSdlDisplay(display); }, o.headless);
+        [display] { return platform::render::OpenDisplay(display); }, o.headless);
     for (auto& [frame, file] : o.screenshots) backend->AddScreenshot(frame, file);
     headless_ = backend->headless();
     backend_ = backend.get();

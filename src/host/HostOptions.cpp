@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "config/CommonConfigs.h"
+#include "host/LuaManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/http/Http.h"
@@ -23,6 +24,8 @@ void ApplyHostOptions(const HostOptions& o) {
     platform::Application::streamingAssetsPath = o.packaged;
     platform::Application::persistentDataPath = o.data;
     platform::Application::dataPath = o.appData;
+    platform::Application::arguments.clear();
+    if (!o.level.empty()) platform::Application::arguments["level"] = o.level;
     std::error_code ec;
     std::filesystem::create_directories(o.data, ec);
     if (ec) platform::EngineLog::Warning("cannot create the writable data folder " + o.data + ": " + ec.message());
@@ -51,15 +54,18 @@ void ApplyHostOptions(const HostOptions& o) {
     for (std::string c; std::getline(channels, c, ',');) {
         if (c == "i")
             GM::Log::isLogInfo = true;
-        else if (c == "d")
+        else if (c == "d") {
             GM::Log::isLogDebug = true;
-        else if (c == "w")
+            // The libraries' own diagnostics come with the debug channel.
+            platform::EngineLog::SetDebug(true);
+        } else if (c == "w")
             GM::Log::isLogWarning = true;
         else if (c == "e")
             GM::Log::isLogError = true;
         else if (!c.empty())
             throw std::invalid_argument("unknown log channel '" + c + "' (use i, d, w, e)");
     }
+    LuaManager::developmentMode_ = o.development;
     CommonConfigs::Initialize();
 }
 

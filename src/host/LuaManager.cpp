@@ -8,14 +8,14 @@
 #include "config/CommonConfigs.h"
 #include "host/LuaLoader.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/lua/Binding.h"
-#include "util/Log.h"
 
 using platform::AssetBundle;
 using platform::BundleManifest;
 namespace lua = platform::lua;
 
-std::vector<std::string> LuaManager::initBundles = {
+const std::vector<std::string> LuaManager::kInitBundles = {
     "l_main",
     "l_global",
     "l_base_baseclass",
@@ -47,6 +47,7 @@ std::vector<std::string> LuaManager::initBundles = {
     "l_sdk_eventflag",
     "l_game_ad_adtype",
 };
+std::vector<std::string> LuaManager::initBundles = LuaManager::kInitBundles;
 
 namespace {
 
@@ -103,11 +104,19 @@ int LuaManager::GetOffset(const BundleManifest& manifest, const std::string& ass
 }
 
 namespace {
-// A script bundle that does not load is left out; the module it holds is then reported missing.
-platform::AssetBundlePtr LoadScriptBundle(const std::string& path, int offset) {
+// A script bundle that does not load is left out; the module it holds is then reported missing. One
+// warning says so whatever the Log switches: an update whose scripts never run must not look applied.
+platform::AssetBundlePtr LoadScriptBundle(const std::string& file, const std::string& path, int offset) {
     std::string error;
     auto bundle = AssetBundle::LoadFromFile(path, static_cast<uint64_t>(offset), &error);
-    if (!bundle) GM::Log::w("script bundle skipped: " + error);
+    if (bundle) return bundle;
+    std::string why = "script bundle " + file + " skipped: " + error;
+    const bool downloaded = path.rfind(platform::Application::persistentDataPath + "/", 0) == 0;
+    if (downloaded && CommonConfigs::isUseLocal && CommonConfigs::isABEncrypt && offset > 0)
+        why +=
+            " (in local mode a downloaded script bundle is read at the offset of the packaged manifest's hash: "
+            "pack updates with --ab-encrypt off)";
+    platform::EngineLog::Warning(why);
     return bundle;
 }
 }  // namespace
@@ -121,7 +130,7 @@ void LuaManager::InitLuaBundles() {
     BundleManifest manifest = LoadManifest(false);
     for (const std::string& name : initBundles) {
         std::string file = name + ".sc";
-        if (auto bundle = LoadScriptBundle(ScriptFilePath(file), GetOffset(manifest, file)))
+        if (auto bundle = LoadScriptBundle(file, ScriptFilePath(file), GetOffset(manifest, file)))
             zipMap[name] = std::move(bundle);
     }
 }
@@ -131,7 +140,7 @@ void LuaManager::UpdateLuaBundles() {
     zipMap.clear();
     BundleManifest manifest = LoadManifest(CommonConfigs::isUseLocal);
     for (const std::string& file : manifest.GetAllAssetBundles()) {
-        if (auto bundle = LoadScriptBundle(ScriptFilePath(file), GetOffset(manifest, file)))
+        if (auto bundle = LoadScriptBundle(file, ScriptFilePath(file), GetOffset(manifest, file)))
             zipMap[file.size() > 3 ? file.substr(0, file.size() - 3) : file] = std::move(bundle);
     }
 }
@@ -142,7 +151,7 @@ void LuaManager::BundleKeyInto(std::string& key, std::string_view p) { ScriptBun
 
 std::string LuaManager::AssetNameFor(std::string_view p) { return ScriptAssetName(p); }
 
-std::optional<std::string> LuaManager::CustomLoader(std::string& filePath) {
+std::optional<std::string> LuaManager::CustomLoader(std::string& filePath, std::string* sourcePath) {
     // The key buffer is reused across calls, so a require allocates nothing for the name.
     static thread_local std::string key = [] {
         std::string s;
@@ -161,6 +170,7 @@ std::optional<std::string> LuaManager::CustomLoader(std::string& filePath) {
         lastMiss = "no asset '" + assetName + "' in script bundle '" + key + "'";
         return std::nullopt;
     }
+    if (sourcePath) *sourcePath = it->second->EntrySource(assetName);
     filePath = assetName;
     return bytes;
 }
@@ -171,6 +181,7 @@ void LuaManager::Initialize() {
     if (isInitialzed || envCreated_) return;
     envCreated_ = true;
     Env = std::make_unique<lua::State>();
+    Env->WarnOnMissingMembers(developmentMode_);
     lua_State* L = Env->L();
     Env->RecordCatalogue(false);  // the game prints no script reference (`larkmoor docs` does)
     PublishScriptSurface(*Env);
@@ -185,8 +196,8 @@ void LuaManager::Initialize() {
     InitLuaBundles();
 
     LuaLoader loader(&LuaManager::CustomLoader);
-    Env->AddLoader([loader](std::string& path, std::string& bytes) {
-        if (auto found = loader.load(path)) {
+    Env->AddLoader([loader](std::string& path, std::string& bytes, std::string& chunkName) {
+        if (auto found = loader.load(path, &chunkName)) {
             bytes = std::move(*found);
             return true;
         }
@@ -256,14 +267,14 @@ void LuaManager::Shutdown() {
     CloseReleased();
 }
 
-void LuaManager::ResetForTests() {
+void LuaManager::Teardown() {
     luaUpdate = luaPause = luaSaveData = luaQuit = luaClick = {};
     scriptEnv = {};
     Container.reset();
     for (auto& [name, bundle] : zipMap) bundle->Unload(true);
     zipMap.clear();
-    Env.reset();
-    CloseReleased();
+    initBundles = kInitBundles;
+    Shutdown();
     isInitialzed = false;
     envCreated_ = false;
 }

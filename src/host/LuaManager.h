@@ -29,6 +29,8 @@ public:
     static inline platform::GameObjectRef Container;
     static inline std::map<std::string, std::shared_ptr<platform::AssetBundle>> zipMap;
     static std::vector<std::string> initBundles;
+    // The list initBundles starts with.
+    static const std::vector<std::string> kInitBundles;
 
     static void Initialize();
     static void InitLuaBundles();
@@ -48,8 +50,10 @@ public:
     // The byte offset of a bundle's data in its file, by the bundle offset rule and this manifest.
     static int GetOffset(const platform::BundleManifest& manifest, const std::string& assetBundleName);
 
-    // The module loader: module path in, module bytes out (the path becomes the asset name).
-    static std::optional<std::string> CustomLoader(std::string& filePath);
+    // The module loader: module path in, module bytes out (the path becomes the asset name). The
+    // source file the packer recorded ("game/rules.lua") goes to `sourcePath` when asked for: it
+    // names the chunk in messages and tracebacks, so errors point at the file the author wrote.
+    static std::optional<std::string> CustomLoader(std::string& filePath, std::string* sourcePath = nullptr);
 
     // The bundle key a module path is looked up under (l_<dirs>_<name>, lower-cased).
     static std::string BundleKeyFor(const std::string& modulePath);
@@ -62,8 +66,13 @@ public:
     // The two globals of the boot: ANDROID_BUILD (true) and HostEntry, the entry component.
     static void PublishGlobals(platform::lua::State& state);
 
-    // Back to the state before Initialize, for tests and tools that boot more than once per process.
-    static void ResetForTests();
+    // Development runs (--scripts): a read of a member that a host class lacks logs a warning.
+    static inline bool developmentMode_ = false;
+
+    // Ends the environment and forgets everything of it: back to the state before the first
+    // Initialize, the initial list of bundles included, so that a fresh environment can boot in the
+    // same process (a development run's reload; tests).
+    static void Teardown();
 
 private:
     static inline bool envCreated_ = false;

@@ -42,17 +42,13 @@ void BindLuaManager(lua::State& state) {
         .StaticGetter("Env", [] { return LuaManager::Env.get(); })
         .StaticGetter("scriptEnv", [] { return LuaManager::scriptEnv; })
         .StaticAccessor(
-            "luaClick", [] { return LuaManager::luaClick; },
-            [](lua::LuaRef fn) { LuaManager::luaClick = std::move(fn); })
+            "luaClick", [] { return lua::FunctionRef(LuaManager::luaClick); },
+            [](lua::FunctionRef fn) { LuaManager::luaClick = std::move(fn); })
         .StaticAccessor(
             "Container", [] { return LuaManager::Container.lock(); },
             [](platform::GameObjectPtr obj) { LuaManager::Container = obj; })
-        .StaticAccessor(
-            "initBundles", [] { return LuaManager::initBundles; },
-            [](std::vector<std::string> names) { LuaManager::initBundles = std::move(names); })
-        .StaticAccessor(
-            "zipMap", [] { return LuaManager::zipMap; },
-            [](std::map<std::string, std::shared_ptr<platform::AssetBundle>> m) { LuaManager::zipMap = std::move(m); });
+        .StaticContainer("initBundles", &LuaManager::initBundles)
+        .StaticContainer("zipMap", &LuaManager::zipMap);
 }
 
 void LuaManager::PublishGlobals(lua::State& state) {

@@ -2,6 +2,7 @@
 #include "host/Main.h"
 
 #include "host/LuaManager.h"
+#include "host/ScriptErrors.h"
 #include "host/Wiring.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -19,7 +20,9 @@ void Main::Start() {
         LuaManager::Initialize();
     } catch (const std::exception& e) {
         bootError_ = e.what();
+        // The one report of the failure: the run's end does not repeat it.
         platform::EngineLog::Error(std::string("boot failed: ") + e.what());
+        ScriptErrors::BootFailed(e);
     }
 }
 

@@ -30,6 +30,59 @@ const std::pair<const char*, const char*> kHooks[] = {
     {"MainClick()", "on every UI button click, before the button's own logic (LuaManager.luaClick)"},
 };
 
+// Where the host does not do what a script author would assume; kept with the generator, so that the
+// reference and these notes are one page.
+const std::pair<const char*, const char*> kDifferences[] = {
+    {"Modules come from script bundles only",
+     "`require \"game/rules\"` finds the bundle `l_game_rules`, packed from `game/rules.lua`; `package.path` "
+     "and `package.cpath` are empty, so no loose file or native library loads. A dot is no separator "
+     "(`require \"game.rules\"` looks for `l_game.rules`), and bundle names are lower case, so `Game/Rules.lua` "
+     "and `game/rules.lua` cannot both be packed. Messages and tracebacks name the source file "
+     "(`game/rules.lua:12:`)."},
+    {"Hooks are looked up once, before `Main()` runs",
+     "The main module's own chunk must define `MainUpdate`, `MainPause`, `MainSaveData`, `MainQuit` and "
+     "`MainClick`: they are fetched right after it has run, so a hook that `Main()` or a later script defines "
+     "is never called, and assigning another function later changes nothing. The one exception is "
+     "`Host.LuaManager.luaClick`, which may be replaced at any time."},
+    {"`GetContainer` is a global",
+     "It is looked up in the global table, not in the private environment the hooks come from, and called "
+     "after `Main()`; without it the boot fails once `Main()` has run."},
+    {"An error in a hook or callback does not stop the game",
+     "It is logged with its traceback, shown on the error panel, and the next event calls the hook again; "
+     "`MainUpdate` failing skips that frame's pool tick. `larkmoor run --strict` makes any such error the "
+     "exit status 3."},
+    {"Asynchronous loads call back with nil when they fail",
+     "`LoadAssetGameObjectAsync`, `LoadAssetTexture2DAsync` and `LoadAssetMaterialtAsync` call the callback "
+     "with nil when the bundle or the asset cannot be read, instead of never: check the value before use."},
+    {"`CameraManager.HitTest` has two forms",
+     "`HitTest(ray, hit, length, mask)` fills the `hit` given and `HitTest(ray, length, mask)` makes a new "
+     "one; both return `ok, hit`, as the out parameter is handed back."},
+    {"`SendRequest` takes at most 65,535 bytes",
+     "A frame's length travels in two bytes: a longer body raises an error at the call and nothing is sent."},
+    {"Byte arrays are Lua strings",
+     "Received messages, `SendRequest`'s body and other `bytes` are plain Lua strings of raw bytes."},
+    {"Callback members take a function or nil",
+     "Assigning anything else to a member of a `function` type (`luaClick = 5`) raises at the assignment, "
+     "naming the member, instead of failing at the first call."},
+    {"A member a class does not have reads as nil",
+     "Scripts may probe (`if obj.something then`); nothing raises. In a development run (`--scripts`) the "
+     "first read of each such member logs one warning with the closest name the class has."},
+    {"Launcher status strings",
+     "\"200\" ends a step that went well; \"Update Failed：\" and the file, or \"Extract Failed：\" with "
+     "the packaged record's file and member, end one that did not (the colon is a full-width one)."},
+    {"Files",
+     "`Utils.FileReadAllText` returns nil for a missing file, drops a UTF-8 byte-order mark and raises "
+     "for a file over 64 MiB; `Utils.FileWriteAllText` makes the folders and replaces the file whole."},
+    {"`LuaManager.Release()`",
+     "`Env` reads as nil at once and the environment closes at the end of the frame; nothing makes a new one "
+     "(a development run's reload aside)."},
+    {"A reload (`run --watch`) is a fresh environment",
+     "`MainSaveData` and `MainQuit` run, then every scene object, task, timer, tween, UI object and package of "
+     "the old scripts goes, and the new ones boot: globals and module state do not survive, so keep what must "
+     "in `MainSaveData`."},
+    {"`ANDROID_BUILD` is true on the desktop too", "It says which build the scripts were written for."},
+};
+
 int KindOrder(const std::string& kind) {
     static const char* order[] = {"constructor", "static",          "method",           "property", "read-only",
                                   "write-only",  "static property", "static read-only", "value"};
@@ -94,7 +147,11 @@ std::string ScriptReferenceMarkdown() {
         "`larkmoor docs scripting`; do not edit by hand, run `make docs` after changing a binding.\n\n"
         "Types: `integer`, `number`, `bool`, `string`, `bytes` (a Lua string of raw bytes), `{T}` (a sequence),\n"
         "`{string: T}` (a table by name), `T?` (T or nil), `function(...) -> R` (a script function the host\n"
-        "calls), host classes by their name under `Host`. `obj` is an instance.\n\n";
+        "calls), host classes by their name under `Host`. `obj` is an instance. A member of type `{T}` is a\n"
+        "copy: change it by assigning a whole table. One of type `view {T}` is the host's own list or map:\n"
+        "reads, writes, `#`, `pairs`, `ipairs` and the table library (`table.insert`, `table.remove`) reach\n"
+        "the host at once (`rawget`, `next` and `setmetatable` do not work on it); assigning a table replaces\n"
+        "it. A member of a `function` type takes a function or nil, and nothing else.\n\n";
 
     md += "## Globals\n\n";
     for (auto& [name, what] : kGlobals) md += std::string("- `") + name + "` — " + what + "\n";
@@ -102,6 +159,9 @@ std::string ScriptReferenceMarkdown() {
         "\n## Hooks the host calls\n\nLooked up in the scripts' private environment, which falls through to the "
         "globals.\n\n";
     for (auto& [name, what] : kHooks) md += std::string("- `") + name + "` — " + what + "\n";
+
+    md += "\n## Where the host differs from what you might assume\n\n";
+    for (auto& [title, text] : kDifferences) md += std::string("- **") + title + ".** " + text + "\n";
 
     md += "\n## Built-in modules\n\n";
     std::vector<std::string> modules = cat.modules;

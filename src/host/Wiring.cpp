@@ -2,7 +2,9 @@
 //   platform::ui::UIButton::clickNotification  each button click, to the scripts' "MainClick"
 //                                              (LuaManager::Click), before the button's own logic
 //   platform::ui::UIButton::playSound          a button's own click sound, to AudioManager::PlaySound
-//   platform::audio::SetDeviceOpener           the device the first sound opens (OpenAL or null)
+//   platform::audio::SetDeviceOpener           the device the first sound opens (the output or null)
+//   platform::audio::SetLibraryLog             the output library's own lines, to the debug log
+//   platform::EngineLog::SetUncaughtObserver   exceptions that end in the engine, to ScriptErrors
 // Utils.CleanMemory is no slot: the host does it (CleanMemory.cpp) and hands it to the Utils binding.
 #include "host/Wiring.h"
 
@@ -11,8 +13,8 @@
 
 #include "audio/AudioManager.h"
 #include "host/LuaManager.h"
+#include "host/ScriptErrors.h"
 #include "platform/audio/null/NullAudio.h"
-#include "platform/audio/openal/OpenALAudio.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/ui/UIButton.h"
 
@@ -43,11 +45,19 @@ void WireAudioDevice(bool wanted) {
         platform::audio::SetCurrentDevice(toNull("audio is off"));
         return;
     }
+    // What the output library says of itself (without a sound card ALSA writes nine lines) goes to
+    // the debug level; the host's one line says what matters.
+    platform::audio::SetLibraryLog([](std::string_view line) { platform::EngineLog::Debug(line); },
+                                   platform::EngineLog::debug());
     platform::audio::SetDeviceOpener([toNull]() -> std::shared_ptr<platform::audio::Device> {
         std::string why;
-        if (auto device = platform::audio::OpenALDevice::Open(&why)) return device;
+        if (auto device = platform::audio::OpenOutputDevice(&why)) return device;
         return toNull(why);
     });
+}
+
+void WireScriptErrors() {
+    platform::EngineLog::SetUncaughtObserver([](const std::exception& e) { ScriptErrors::Uncaught(e); });
 }
 
 }  // namespace Larkmoor

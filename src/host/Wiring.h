@@ -12,4 +12,7 @@ void WireUiHooks();
 // it does not open), else the null device at once. One log line says why sound is silent.
 void WireAudioDevice(bool wanted);
 
+// Exceptions that reach the engine go to ScriptErrors, which counts and shows the scripts' own.
+void WireScriptErrors();
+
 }  // namespace Larkmoor

@@ -9,6 +9,7 @@
 #include "launcher/LauncherFiles.h"
 #include "platform/crypto/Digest.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/fs/Files.h"
 #include "platform/http/Http.h"
 
 namespace fs = std::filesystem;
@@ -46,8 +47,8 @@ void LaunchManager::CheckExtractResource(StatusCallback onResCallback) {
         StartCoroutine(OnExtractResource(false, false, packReady));
         return;
     }
-    ParseVersionRecord(ReadWholeFile(resVersionPath), resVersionPath, resVersionData);
-    ParseVersionRecord(ReadWholeFile(scriptVersionPath), scriptVersionPath, scriptVersionData);
+    ParseVersionRecord(platform::fs::ReadAll(resVersionPath), resVersionPath, resVersionData);
+    ParseVersionRecord(platform::fs::ReadAll(scriptVersionPath), scriptVersionPath, scriptVersionData);
     if (resVersionData.isExtractAll && scriptVersionData.isExtractAll && packReady) {
         Report(resStatusCallback, "200");
         return;
@@ -56,9 +57,11 @@ void LaunchManager::CheckExtractResource(StatusCallback onResCallback) {
 }
 
 platform::Task LaunchManager::OnExtractResource(bool isResExtractAll, bool isScriptExtractAll, bool isPackJsonExtract) {
+    bool failed = false;
     if (!isResExtractAll) {
         Report(resStatusCallback, "res_version");
-        co_await Extract("res_version", PlatformName(), resVersionData);
+        co_await Extract("res_version", PlatformName(), resVersionData, failed);
+        if (failed) co_return;
     }
     if (!isPackJsonExtract) {
         Report(resStatusCallback, "package_msg");
@@ -66,19 +69,35 @@ platform::Task LaunchManager::OnExtractResource(bool isResExtractAll, bool isScr
     }
     if (!isScriptExtractAll) {
         Report(resStatusCallback, "script_version");
-        co_await Extract("script_version", "Script", scriptVersionData);
+        co_await Extract("script_version", "Script", scriptVersionData, failed);
+        if (failed) co_return;
     }
     Report(resStatusCallback, "200");
     co_await platform::NextFrame{};
 }
 
-platform::Task LaunchManager::Extract(std::string versionFileName, std::string dirName, VersionData& vData) {
+platform::Task LaunchManager::Extract(std::string versionFileName, std::string dirName, VersionData& vData,
+                                      bool& failed) {
     const std::string target = JoinPath(WritableRoot(), versionFileName);
+    const std::string packaged = JoinPath(PackagedRoot(), versionFileName);
     RemoveIfExists(target);
-    CopyFileAtomically(JoinPath(PackagedRoot(), versionFileName), target);
+    CopyFileAtomically(packaged, target);
     co_await wf;
 
-    ParseVersionRecord(ReadWholeFile(target), target, vData);
+    // A damaged packaged record, or one with a member of the wrong type, is the packaged file's fault:
+    // the scripts hear of it as of a failed update, with the file and the member, instead of waiting.
+    std::string why;
+    try {
+        ParseVersionRecord(platform::fs::ReadAll(target), packaged, vData);
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (!why.empty()) {
+        platform::EngineLog::Error(why);
+        Report(resStatusCallback, "Extract Failed：" + why);
+        failed = true;
+        co_return;
+    }
     vData.isExtractAll = false;
 
     const std::string source = JoinPath(JoinPath(PackagedRoot(), dirName), dirName);
@@ -91,7 +110,7 @@ platform::Task LaunchManager::Extract(std::string versionFileName, std::string d
 
     vData.isExtractAll = true;
     vData.isDownloadAll = true;
-    WriteFileAtomically(target, platform::DumpCompact(vData.Serialize()));
+    platform::fs::WriteAtomic(target, platform::DumpCompact(vData.Serialize()));
     co_await platform::NextFrame{};
 }
 
@@ -169,7 +188,7 @@ platform::Task LaunchManager::OnUpdateResource(std::string url, int resVersion, 
         server.isDownloadAll = true;
         std::string why;
         try {
-            WriteFileAtomically(*pass.workingCopy, platform::DumpCompact(server.Serialize()));
+            platform::fs::WriteAtomic(*pass.workingCopy, platform::DumpCompact(server.Serialize()));
         } catch (const std::exception& e) {
             why = e.what();
         }

@@ -39,7 +39,9 @@ public:
     // First-run extraction.
     void CheckExtractResource(StatusCallback onResCallback);
     platform::Task OnExtractResource(bool isResExtractAll, bool isScriptExtractAll, bool isPackJsonExtract);
-    platform::Task Extract(std::string versionFileName, std::string dirName, VersionData& vData);
+    // A packaged record that cannot be read sets `failed` after reporting "Extract Failed：" with the
+    // file and the member at fault.
+    platform::Task Extract(std::string versionFileName, std::string dirName, VersionData& vData, bool& failed);
     platform::Task Extract2(std::string name);
 
     // Update check and download.

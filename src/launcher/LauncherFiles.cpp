@@ -26,15 +26,9 @@ std::string JoinPath(const std::string& a, const std::string& b) {
     return a + "/" + b;
 }
 
-std::string ReadWholeFile(const std::string& path) { return platform::fs::ReadAll(path); }
-
-void WriteFileAtomically(const std::string& path, const std::string& content) {
-    // The writable data folder itself may not exist yet on a first run.
-    platform::fs::WriteAtomic(path, content, true);
-}
-
 void CopyFileAtomically(const std::string& from, const std::string& to) {
-    WriteFileAtomically(to, ReadWholeFile(from));
+    // The writable data folder itself may not exist yet on a first run: WriteAtomic makes it.
+    platform::fs::WriteAtomic(to, platform::fs::ReadAll(from));
 }
 
 void RemoveIfExists(const std::string& path) {

@@ -13,10 +13,9 @@ std::string PlatformName();
 // Joins with "/" (no separator doubled).
 std::string JoinPath(const std::string& a, const std::string& b);
 
-// Throws std::runtime_error naming the path and the reason.
-std::string ReadWholeFile(const std::string& path);
-// Writes beside the target and renames over it, so readers see the old or the new file, never half.
-void WriteFileAtomically(const std::string& path, const std::string& content);
+// Whole-file reads and replacements are platform::fs::ReadAll and WriteAtomic.
+// The copy is written beside the target and renamed over it, so readers see the old or the new file,
+// never half; missing folders are made. Throws std::runtime_error naming the path and the reason.
 void CopyFileAtomically(const std::string& from, const std::string& to);
 void RemoveIfExists(const std::string& path);
 

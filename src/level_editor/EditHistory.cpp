@@ -10,14 +10,18 @@ void EditHistory::Push(std::string name, Action action) {
         return;
     }
     steps_.erase(steps_.begin() + static_cast<long>(position_), steps_.end());
+    // A step made inside a group carries the group's name (a stroke names what it does as a whole).
+    if (groupDepth_ > 0 && !groupName_.empty()) name = groupName_;
     steps_.push_back(Step{std::move(name), nextId_++, {std::move(action)}});
     position_ = steps_.size();
     if (groupDepth_ > 0) groupHasStep_ = true;
     Trim();
 }
 
-void EditHistory::BeginGroup(std::string) {
-    if (groupDepth_++ == 0) groupHasStep_ = false;
+void EditHistory::BeginGroup(std::string name) {
+    if (groupDepth_++ > 0) return;
+    groupHasStep_ = false;
+    groupName_ = std::move(name);
 }
 
 void EditHistory::EndGroup() {

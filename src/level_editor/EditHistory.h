@@ -33,8 +33,9 @@ public:
     bool canUndo() const { return position_ > 0; }
     bool canRedo() const { return position_ < steps_.size(); }
     size_t size() const { return steps_.size(); }
-    // The name of the step Undo would take back, or "".
+    // The names of the steps Undo would take back and Redo would do again, or "".
     std::string undoName() const { return canUndo() ? steps_[position_ - 1].name : std::string(); }
+    std::string redoName() const { return canRedo() ? steps_[position_].name : std::string(); }
     // Identifies the state the level is in: the id of the newest step that is done (0: none).
     uint64_t revision() const { return position_ > 0 ? steps_[position_ - 1].id : 0; }
     // True while undo or redo runs; the owner records nothing then.
@@ -54,6 +55,7 @@ private:
     uint64_t nextId_ = 1;
     int groupDepth_ = 0;
     bool groupHasStep_ = false;
+    std::string groupName_;
     bool replaying_ = false;
 };
 

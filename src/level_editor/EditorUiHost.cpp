@@ -55,6 +55,7 @@ void EditorUiHost::ShowMainView() {
         }
     });
     window_->Show();
+    if (auto* view = mainView()) view->FocusScene();
     // Offered over the main view, so it is the top-most window and takes the clicks.
     if (auto* view = mainView(); view && view->mapEdLoad) view->OfferRecovery(view->mapEdLoad->mapId);
 }

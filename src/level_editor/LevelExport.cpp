@@ -1,3 +1,4 @@
+// `larkmoor level export`: re-saves level files and writes their Lua exports.
 #include "level_editor/LevelExport.h"
 
 #include <exception>
@@ -19,7 +20,8 @@ std::string KeyList(const std::vector<int>& keys) {
 
 }  // namespace
 
-int RunLevelExport(const std::string& appData, const std::vector<std::string>& ids, std::FILE* out, std::FILE* err) {
+int RunLevelExport(const std::string& appData, const std::vector<std::string>& ids, std::FILE* out, std::FILE* err,
+                   const std::string& outDir) {
     platform::Application::dataPath = appData;
     int status = 0;
     for (const auto& id : ids) {
@@ -27,6 +29,7 @@ int RunLevelExport(const std::string& appData, const std::vector<std::string>& i
         try {
             GridCells grid = ExportLevel(id);
             fmt::print(out, "{}\n", MapEditorUtils::GetMapLuaPath(id));
+            if (!outDir.empty()) fmt::print(out, "{}\n", CopyLuaExport(id, outDir));
             // The grid keeps each cell once and only inside it; the designer should know what went.
             if (!grid.outside.empty())
                 fmt::print(err, "larkmoor level export: level {}: dropped walkable keys outside the grid: {}\n", shown,

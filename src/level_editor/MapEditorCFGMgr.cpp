@@ -1,3 +1,4 @@
+// The level editor's configuration tables, their filter lists and the open level's theme.
 #include "level_editor/MapEditorCFGMgr.h"
 
 #include <fmt/format.h>

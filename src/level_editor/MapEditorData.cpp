@@ -18,8 +18,8 @@ const json::Table<MapEdJSONItemData>& ItemTable() {
     using R = MapEdJSONItemData;
     static const json::Table<R> kTable{{
                                            F::Member("key", &R::key),
-                                           F::Member("x", &R::x),
-                                           F::Member("y", &R::y),
+                                           F::Member("x", &R::x).Range(1, kMaxLevelColumn),
+                                           F::Member("y", &R::y).Range(1, kMaxLevelRows),
                                            F::Member("id", &R::id),
                                            F::Member("type", &R::type),
                                            F::Member("dif", &R::dif),
@@ -34,8 +34,8 @@ const json::Table<FossilData>& FossilTable() {
     using R = FossilData;
     static const json::Table<R> kTable{{
                                            F::Member("key", &R::key),
-                                           F::Member("x", &R::x),
-                                           F::Member("y", &R::y),
+                                           F::Member("x", &R::x).Range(1, kMaxLevelColumn),
+                                           F::Member("y", &R::y).Range(1, kMaxLevelRows),
                                            F::Member("id", &R::id),
                                            F::Member("rotate", &R::rotate),
                                            F::Member("effKeys", &R::effKeys),
@@ -63,7 +63,7 @@ const json::Table<MapEdJSONData>& LevelTable() {
     static const json::Table<R> kTable{{
                                            F::Member("mapId", &R::mapId),
                                            F::Member("bgName", &R::bgName),
-                                           F::Member("bgHeight", &R::bgHeight),
+                                           F::Member("bgHeight", &R::bgHeight).Range(1, kMaxLevelRows),
                                            F::Member("tileDataList", &R::tileDataList),
                                            F::Records("itemDataList", &R::itemDataList, ItemTable()),
                                            F::Records("fossilList", &R::fossilList, FossilTable()),
@@ -75,7 +75,10 @@ const json::Table<MapEdJSONData>& LevelTable() {
 
 const json::Table<MapEditorData>& EditorStateTable() {
     using F = json::Fields<MapEditorData>;
-    static const json::Table<MapEditorData> kTable{{F::Member("mapId", &MapEditorData::mapId)}, kLenient};
+    static const json::Table<MapEditorData> kTable{
+        {F::Member("mapId", &MapEditorData::mapId), F::Member("gameScripts", &MapEditorData::gameScripts),
+         F::Member("gameRes", &MapEditorData::gameRes)},
+        kLenient};
     return kTable;
 }
 

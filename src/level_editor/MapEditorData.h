@@ -47,6 +47,12 @@ struct BigBoomExData {
     bool operator==(const BigBoomExData&) const = default;
 };
 
+// What a level's numbers may be, checked as every level, recovery and export is read: a key is
+// x + 100 y, so a column past 99 names a cell of the next row; and a level's rows are built as scene
+// objects, so their count is bounded.
+inline constexpr int kMaxLevelColumn = 99;
+inline constexpr int kMaxLevelRows = 999;
+
 // The level.
 struct MapEdJSONData {
     std::string mapId;
@@ -63,6 +69,9 @@ struct MapEdJSONData {
 // The editor state: the level that was open last.
 struct MapEditorData {
     std::string mapId;
+    // The game the play button starts (`larkmoor edit --game-scripts DIR [--game-res DIR]`); empty:
+    // none was given.
+    std::string gameScripts, gameRes;
 
     bool operator==(const MapEditorData&) const = default;
 };

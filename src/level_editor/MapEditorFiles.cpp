@@ -1,3 +1,4 @@
+// The editor's files: level file, Lua export and editor state, read and saved.
 #include "level_editor/MapEditorFiles.h"
 
 #include <algorithm>
@@ -202,24 +203,97 @@ GridCells ExportLevel(const std::string& mapId) {
     return grid;
 }
 
+std::string CopyLuaExport(const std::string& mapId, const std::string& folder) {
+    if (!IsLevelId(mapId)) throw EditorFileError(fmt::format("level id \"{}\" is not decimal digits", mapId));
+    std::string target = (std::filesystem::path(folder) / fmt::format("map_{0}.lua", mapId)).string();
+    const std::string text = ReadWholeFile(MapEditorUtils::GetMapLuaPath(mapId));
+    try {
+        platform::fs::WriteAtomic(target, text, true);
+    } catch (const platform::fs::FileError& e) {
+        throw EditorFileError(e.what());
+    }
+    return target;
+}
+
 std::string GetEditorStatePath() {
     return (std::filesystem::path(platform::Application::dataPath) / "MapEditor/Config/editor.json").string();
 }
 
-std::string EditorStateText(const std::string& mapId) {
-    // The id is escaped as a JSON text so that any id reads back; a plain id comes out unchanged.
+namespace {
+
+// A text as the body of a JSON string, so that any text reads back; a plain one comes out unchanged.
+std::string JsonStringBody(const std::string& text, const char* what) {
     std::string quoted;
     try {
-        quoted = platform::OrderedJson(mapId).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+        quoted = platform::OrderedJson(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
     } catch (const nlohmann::json::exception&) {
-        throw EditorFileError(
-            fmt::format("level id \"{}\" is not valid UTF-8; the editor state file is not written", mapId));
+        throw EditorFileError(fmt::format("{} \"{}\" is not valid UTF-8; the editor state file is not written", what,
+                                          utils::EscapeForLog(text, 200)));
     }
-    return fmt::format("{{ \"mapId\" : \"{0}\"}}", std::string_view(quoted).substr(1, quoted.size() - 2));
+    return quoted.substr(1, quoted.size() - 2);
 }
 
-void WriteEditorState(const std::string& mapId) { WriteWholeFile(GetEditorStatePath(), EditorStateText(mapId)); }
+}  // namespace
+
+std::string EditorStateText(const std::string& mapId) {
+    return fmt::format("{{ \"mapId\" : \"{0}\"}}", JsonStringBody(mapId, "level id"));
+}
+
+std::string EditorStateText(const MapEditorData& state) {
+    if (state.gameScripts.empty() && state.gameRes.empty()) return EditorStateText(state.mapId);
+    return fmt::format("{{ \"mapId\" : \"{0}\", \"gameScripts\" : \"{1}\", \"gameRes\" : \"{2}\"}}",
+                       JsonStringBody(state.mapId, "level id"), JsonStringBody(state.gameScripts, "game folder"),
+                       JsonStringBody(state.gameRes, "game resource folder"));
+}
+
+void WriteEditorState(const std::string& mapId) {
+    MapEditorData state = CurrentEditorState();
+    state.mapId = mapId;
+    WriteEditorState(state);
+}
+
+void WriteEditorState(const MapEditorData& state) { WriteWholeFile(GetEditorStatePath(), EditorStateText(state)); }
+
+MapEditorData CurrentEditorState() {
+    std::error_code ec;
+    const std::string path = GetEditorStatePath();
+    if (!std::filesystem::exists(path, ec)) return {};
+    try {
+        return ReadEditorState(path);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 MapEditorData ReadEditorState(const std::string& path) { return ParseMapEditorData(ReadWholeFile(path), path); }
+
+std::string EditorDataFolderProblem(const std::string& appData) {
+    namespace fsys = std::filesystem;
+    if (appData.empty()) return "--app-data is empty: give the editor's data folder";
+    std::error_code ec;
+    if (!fsys::is_directory(appData, ec)) return fmt::format("the data folder {} is not a folder", appData);
+    struct Need {
+        const char* path;
+        const char* what;
+        bool folder;
+    };
+    static constexpr Need kNeeds[] = {{"MapEditor/Config/editorCFG.json", "the editor's configuration", false},
+                                      {"MapEditor/Config", "the level folder", true},
+                                      {"Res/GUI_MapEd/MapEditor/package.json", "the editor's UI package", false}};
+    std::string missing;
+    for (const Need& n : kNeeds) {
+        const fsys::path p = fsys::path(appData) / n.path;
+        if (n.folder ? fsys::is_directory(p, ec) : fsys::is_regular_file(p, ec)) continue;
+        missing += fmt::format("{}{} ({})", missing.empty() ? "" : ", ", n.path, n.what);
+    }
+    if (!missing.empty()) return fmt::format("the data folder {} lacks {}", appData, missing);
+    const std::string config = (fsys::path(appData) / kNeeds[0].path).string();
+    try {
+        ParseEditorCFG(ReadWholeFile(config), config);
+    } catch (const std::exception& e) {
+        return fmt::format("the data folder {}: {}", appData, e.what());
+    }
+    return {};
+}
 
 }  // namespace MapEditor

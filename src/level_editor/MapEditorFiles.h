@@ -55,12 +55,27 @@ void SaveLuaConfig(const std::string& openMapId, const MapEdJSONData& mapData, c
 // An id that is not IsLevelId is refused before any path is built. Returns what the grid dropped.
 GridCells ExportLevel(const std::string& mapId);
 
+// What keeps the editor from starting on the data folder `appData`, as one line naming the folder
+// and what it lacks (the configuration, the level folder, the UI package) or what is wrong with the
+// configuration; empty when nothing does.
+std::string EditorDataFolderProblem(const std::string& appData);
+
+// Writes the level's Lua export, as saving last wrote it, into another folder as map_<id>.lua (a
+// game's Config/MapConfig), creating the folder when it is missing. Returns the file written.
+std::string CopyLuaExport(const std::string& mapId, const std::string& folder);
+
 // Editor state file: data folder + "MapEditor/Config/editor.json".
 std::string GetEditorStatePath();
-// The state file's exact text for a level id: { "mapId" : "<id>"}.
+// The state file's exact text for a level id: { "mapId" : "<id>"}. With a game folder remembered,
+// its members follow the id's: { "mapId" : "<id>", "gameScripts" : "<dir>", "gameRes" : "<dir>"}.
 std::string EditorStateText(const std::string& mapId);
+std::string EditorStateText(const MapEditorData& state);
+// Writes the state for a level id, keeping the game folders the file remembers.
 void WriteEditorState(const std::string& mapId);
+void WriteEditorState(const MapEditorData& state);
 MapEditorData ReadEditorState(const std::string& path);
+// The state file's content, or an empty state when there is none or it does not read.
+MapEditorData CurrentEditorState();
 
 // Whole-file helpers. Writing goes to a temporary file in the same folder, renamed over the target,
 // so a reader never sees half a file. Both throw EditorFileError naming the path.

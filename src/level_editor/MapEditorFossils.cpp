@@ -1,6 +1,8 @@
 // The open level's fossil pieces: the drag that places one, turning, moving and deleting them.
 #include "level_editor/MapEditorLoad.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "assets/PathUtils.h"
@@ -17,7 +19,7 @@ using namespace nodes;
 GameObjectPtr MapEditorLoad::BuildFossilObj(const SubFossilCFG& cfg) {
     auto node = MakeChild(mapFossilNode, "fossil");
     std::weak_ptr<GameObject> weak = node;
-    LoadModelAsync(PathUtils::GetPrefabPath(cfg.Model, PathType::Fossil), [weak](GameObjectPtr model) {
+    models_.Load(PathUtils::GetPrefabPath(cfg.Model, PathType::Fossil), [weak](GameObjectPtr model) {
         auto parent = weak.lock();
         if (!model || !parent || parent->destroyed()) return;
         auto inst = Utils::CreateInstance(model, parent, true);
@@ -64,22 +66,30 @@ void MapEditorLoad::OpFoMoveEnd() {
     if (!moveFossilObject) return;
     auto piece = std::move(moveFossilObject);
     moveFossilObject.reset();
+    // A drop whose anchor is off the grid (the pointer over no cell gives key -1) is refused like an
+    // item's; a piece anchored on the grid may still reach past its edge.
+    const int x = piece->data->x, y = piece->data->y;
+    if (x <= 0 || x > mapMaxX || y <= 0 || y > mapMaxY) {
+        Report(platform::LogLevel::Info, fmt::format("化石放置位置在地图外面了  不给添加 {0}|{1}", x, y));
+        DeleteFossil(piece, true);
+        return;
+    }
     if (CanAddNewFossil(*piece)) {
         piece->data->effKeys = piece->GetNowKeys(piece->data->rotate);
         AddFossilDict(piece);
         auto record = piece->data;
-        history_.Push("place fossil", {[this, record] {
-                                           auto it = fossilDict.find(record->key);
-                                           if (it != fossilDict.end() && it->second->data == record)
-                                               DeleteFossil(it->second, true);
-                                           else
-                                               fossils.erase(std::remove(fossils.begin(), fossils.end(), record),
-                                                             fossils.end());
-                                       },
-                                       [this, record] {
-                                           fossils.push_back(record);
-                                           if (record->groupId == nowFossilGroupId) LoadFossil(nowFossilGroupId);
-                                       }});
+        history_.Push("放置化石", {[this, record] {
+                                       auto it = fossilDict.find(record->key);
+                                       if (it != fossilDict.end() && it->second->data == record)
+                                           DeleteFossil(it->second, true);
+                                       else
+                                           fossils.erase(std::remove(fossils.begin(), fossils.end(), record),
+                                                         fossils.end());
+                                   },
+                                   [this, record] {
+                                       fossils.push_back(record);
+                                       if (record->groupId == nowFossilGroupId) LoadFossil(nowFossilGroupId);
+                                   }});
     } else {
         Report(platform::LogLevel::Warning, "【警告】 化石位置冲突~");
         DeleteFossil(piece, true);
@@ -154,7 +164,7 @@ bool MapEditorLoad::ChangeFossilRotate(const std::shared_ptr<MapFossilObject>& p
         AddFossilDict(p);
     };
     apply(rotate);
-    history_.Push("turn fossil", {[apply, old] { apply(old); }, [apply, rotate] { apply(rotate); }});
+    history_.Push("旋转化石", {[apply, old] { apply(old); }, [apply, rotate] { apply(rotate); }});
     return true;
 }
 
@@ -162,7 +172,7 @@ void MapEditorLoad::DeleteFossilByUser(const std::shared_ptr<MapFossilObject>& p
     const auto record = piece->data;
     const size_t index = static_cast<size_t>(std::find(fossils.begin(), fossils.end(), record) - fossils.begin());
     DeleteFossil(piece, true);
-    history_.Push("delete fossil",
+    history_.Push("删除化石",
                   {[this, record, index] {
                        fossils.insert(fossils.begin() + static_cast<long>(std::min(index, fossils.size())), record);
                        if (record->groupId == nowFossilGroupId) LoadFossil(nowFossilGroupId);
@@ -215,7 +225,7 @@ bool MapEditorLoad::MoveFossilColumn(const std::shared_ptr<MapFossilObject>& pie
         }
     };
     apply(newKey);
-    history_.Push("move fossil", {[apply, oldKey] { apply(oldKey); }, [apply, newKey] { apply(newKey); }});
+    history_.Push("移动化石", {[apply, oldKey] { apply(oldKey); }, [apply, newKey] { apply(newKey); }});
     return true;
 }
 

@@ -117,7 +117,7 @@ void MapEditorLoad::AddOpEnd() {
     }
     AddMapItem(record, true);
     const int anchor = record.key;
-    history_.Push("add item", {[this, anchor] { RemoveItem(anchor); }, [this, record] { AddMapItem(record, true); }});
+    history_.Push("放置物件", {[this, anchor] { RemoveItem(anchor); }, [this, record] { AddMapItem(record, true); }});
 }
 
 bool MapEditorLoad::IsCanAdd(int x, int y, int w, int h) const {
@@ -146,16 +146,16 @@ void MapEditorLoad::DeleteMapItem(int key) {
     for (size_t i = 0; i < mapData.bigBoomExList.size(); ++i)
         if (mapData.bigBoomExList[i].key == anchor) booms.emplace_back(i, mapData.bigBoomExList[i]);
     RemoveItem(key);
-    history_.Push("delete item", {[this, record, index, booms] {
-                                      auto& items = mapData.itemDataList;
-                                      items.insert(items.begin() + static_cast<long>(std::min(index, items.size())),
-                                                   record);
-                                      auto& list = mapData.bigBoomExList;
-                                      for (auto& [i, b] : booms)
-                                          list.insert(list.begin() + static_cast<long>(std::min(i, list.size())), b);
-                                      AddMapItem(record, false);
-                                  },
-                                  [this, anchor] { RemoveItem(anchor); }});
+    history_.Push("删除物件", {[this, record, index, booms] {
+                                   auto& items = mapData.itemDataList;
+                                   items.insert(items.begin() + static_cast<long>(std::min(index, items.size())),
+                                                record);
+                                   auto& list = mapData.bigBoomExList;
+                                   for (auto& [i, b] : booms)
+                                       list.insert(list.begin() + static_cast<long>(std::min(i, list.size())), b);
+                                   AddMapItem(record, false);
+                               },
+                               [this, anchor] { RemoveItem(anchor); }});
 }
 
 void MapEditorLoad::RemoveItem(int key) {
@@ -216,7 +216,7 @@ void MapEditorLoad::SetItemDif(int key, int dif) {
         UpdateLabel(anchor);
     };
     apply(dif);
-    history_.Push("item level", {[apply, old] { apply(old); }, [apply, dif] { apply(dif); }});
+    history_.Push("修改物件等级", {[apply, old] { apply(old); }, [apply, dif] { apply(dif); }});
 }
 
 void MapEditorLoad::SetItemExData(int key, const std::string& exData) {
@@ -230,7 +230,7 @@ void MapEditorLoad::SetItemExData(int key, const std::string& exData) {
         UpdateLabel(anchor, true);
     };
     apply(exData);
-    history_.Push("item text", {[apply, old] { apply(old); }, [apply, exData] { apply(exData); }});
+    history_.Push("修改物件文字", {[apply, old] { apply(old); }, [apply, exData] { apply(exData); }});
 }
 
 void MapEditorLoad::SetBigBoomCells(int key, const std::vector<int>& effKeys) {
@@ -244,7 +244,7 @@ void MapEditorLoad::SetBigBoomCells(int key, const std::vector<int>& effKeys) {
             if (b.key == anchor) b.effKeys = value;
     };
     apply(effKeys);
-    history_.Push("bomb cells", {[apply, old] { apply(old); }, [apply, effKeys] { apply(effKeys); }});
+    history_.Push("修改炸弹格子", {[apply, old] { apply(old); }, [apply, effKeys] { apply(effKeys); }});
 }
 
 // ---- Rows ----
@@ -308,7 +308,7 @@ void MapEditorLoad::ChangeData(int type, int line) {
         SaveData();
         savedByReplay_ = true;
     };
-    history_.Push("row change", {[restore, before] { restore(before); }, [restore, after] { restore(after); }});
+    history_.Push("改行", {[restore, before] { restore(before); }, [restore, after] { restore(after); }});
     savedRevision_ = history_.revision();
 }
 

@@ -114,10 +114,12 @@ void MapEditorLoad::LoadRecord(MapEdJSONData record, const std::string& id) {
     for (auto& f : mapData.fossilList) fossils.push_back(std::make_shared<FossilData>(f));
     ++levelGeneration_;
     RebuildFromRecord();
+    if (onLevelBuilt) onLevelBuilt();
 }
 
 void MapEditorLoad::RebuildFromRecord() {
     building_ = true;
+    models_.Forget();
     try {
         try {
             Cfg().UpdateThemeId(mapData.bgName);
@@ -185,8 +187,8 @@ void MapEditorLoad::SetOneTile(int key, bool isWalk) {
     tile.isWalk = isWalk;
     tile.UpdateWalkable(isWalk && greenBlock ? &*greenBlock : nullptr);
     if (!building_)
-        history_.Push("paint", {[this, key, isWalk] { SetOneTile(key, !isWalk); },
-                                [this, key, isWalk] { SetOneTile(key, isWalk); }});
+        history_.Push("画格子", {[this, key, isWalk] { SetOneTile(key, !isWalk); },
+                                 [this, key, isWalk] { SetOneTile(key, isWalk); }});
 }
 
 void MapEditorLoad::LoadMapItem() {
@@ -241,39 +243,44 @@ void MapEditorLoad::ShowItem(const MapEdJSONItemData& record, uint64_t token) {
     const SceneObjCFG& cfg = Cfg().GetSceneObjCFG(record.id);
     const std::string path = PathUtils::GetPrefabPath(Cfg().GetThemeModel(cfg), MapEditorUtils::GetPathType(cfg.Type));
     const int key = record.key;
-    LoadModelAsync(
-        path, [this, record, token, key, w = CfgW(cfg), h = CfgH(cfg), type = cfg.Type](GameObjectPtr model) {
-            // A model that arrives for an item deleted meanwhile, or for a level no longer open, is dropped.
-            auto t = itemTokens_.find(key);
-            if (t == itemTokens_.end() || t->second != token) return;
-            if (!model) {
-                Report(platform::LogLevel::Error,
-                       fmt::format("no model for item {0} at key {1}; it is removed", record.id, key));
-                RemoveItem(key);
-                return;
+    models_.Load(path, [this, record, token, key, w = CfgW(cfg), h = CfgH(cfg), type = cfg.Type](GameObjectPtr model) {
+        // A model that arrives for an item deleted meanwhile, or for a level no longer open, is dropped.
+        auto t = itemTokens_.find(key);
+        if (t == itemTokens_.end() || t->second != token) return;
+        if (!model) {
+            Report(platform::LogLevel::Error,
+                   fmt::format("no model for item {0} at key {1}; it is removed", record.id, key));
+            RemoveItem(key);
+            return;
+        }
+        auto inst = Utils::CreateInstance(model, mapItemNode, true);
+        inst->transform().localPosition = MapEditorUtils::GetObjPos(record.x, record.y, w, h);
+        if (auto old = mapItemDic.find(key); old != mapItemDic.end()) Destroy(old->second);
+        mapItemDic[key] = inst;
+        // The mark lies over the item's model, so that showing marks shows on opaque models too.
+        const auto itemSprite = SpriteOf(inst);
+        const int markOrder = itemSprite ? itemSprite->sortingOrder + 1 : 0;
+        models_.Load(tilePath, [this, key, token, w, h, type, markOrder,
+                                pos = inst->transform().localPosition](GameObjectPtr markModel) {
+            auto t2 = itemTokens_.find(key);
+            if (!markModel || t2 == itemTokens_.end() || t2->second != token) return;
+            auto mark = Utils::CreateInstance(markModel, mapTileNode2, true);
+            mark->transform().localPosition = pos;
+            mark->transform().localScale = {static_cast<float>(w), static_cast<float>(h), 1.0f};
+            if (auto sprite = SpriteOf(mark)) {
+                sprite->color = MarkTint(type, 0.5f);
+                sprite->sortingOrder = std::max(sprite->sortingOrder, markOrder);
             }
-            auto inst = Utils::CreateInstance(model, mapItemNode, true);
-            inst->transform().localPosition = MapEditorUtils::GetObjPos(record.x, record.y, w, h);
-            if (auto old = mapItemDic.find(key); old != mapItemDic.end()) Destroy(old->second);
-            mapItemDic[key] = inst;
-            LoadModelAsync(tilePath, [this, key, token, w, h, type,
-                                      pos = inst->transform().localPosition](GameObjectPtr markModel) {
-                auto t2 = itemTokens_.find(key);
-                if (!markModel || t2 == itemTokens_.end() || t2->second != token) return;
-                auto mark = Utils::CreateInstance(markModel, mapTileNode2, true);
-                mark->transform().localPosition = pos;
-                mark->transform().localScale = {static_cast<float>(w), static_cast<float>(h), 1.0f};
-                if (auto sprite = SpriteOf(mark)) sprite->color = MarkTint(type, 0.5f);
-                if (auto old = mapItemMarkDic.find(key); old != mapItemMarkDic.end()) Destroy(old->second);
-                mapItemMarkDic[key] = mark;
-            });
-            if (type != MapItemType::Obstacle && type != MapItemType::Cannon && type != MapItemType::BigBoom && ui_) {
-                auto label = ui_->CreateItemLabel(*inst);
-                if (auto old = mapItemUIDic.find(key); old != mapItemUIDic.end()) old->second->Dispose();
-                mapItemUIDic[key] = label;
-                UpdateLabel(key);
-            }
+            if (auto old = mapItemMarkDic.find(key); old != mapItemMarkDic.end()) Destroy(old->second);
+            mapItemMarkDic[key] = mark;
         });
+        if (type != MapItemType::Obstacle && type != MapItemType::Cannon && type != MapItemType::BigBoom && ui_) {
+            auto label = ui_->CreateItemLabel(*inst);
+            if (auto old = mapItemUIDic.find(key); old != mapItemUIDic.end()) old->second->Dispose();
+            mapItemUIDic[key] = label;
+            UpdateLabel(key);
+        }
+    });
 }
 
 void MapEditorLoad::UpdateLabel(int anchor, bool anyMine) {

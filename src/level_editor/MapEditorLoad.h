@@ -18,6 +18,7 @@
 #include "level_editor/EditorUi.h"
 #include "level_editor/MapEditorCFGMgr.h"
 #include "level_editor/MapEditorData.h"
+#include "level_editor/MapEditorNodes.h"
 #include "level_editor/MapFossilObject.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLog.h"
@@ -121,6 +122,9 @@ public:
 
     // Sees every message the component logs (refusals, warnings), for the view's message area.
     std::function<void(platform::LogLevel, const std::string&)> onMessage;
+    // Called when a level (or a state of it) has been built in the scene: opened, restored, its rows
+    // changed.
+    std::function<void()> onLevelBuilt;
 
     // Scene and tables (names as the editor's documentation gives them).
     platform::GameObjectPtr mapRoot;
@@ -172,6 +176,7 @@ private:
     void Report(platform::LogLevel level, const std::string& text);
 
     std::shared_ptr<EditorUi> ui_;
+    nodes::ModelLoads models_;  // the templates of the build shown now
     bool savedByReplay_ = false;
     EditHistory history_;
     uint64_t savedRevision_ = 0;

@@ -1,6 +1,8 @@
 // Scene-node helpers of the open level: child nodes, sprite lookup and model loads.
 #include "level_editor/MapEditorNodes.h"
 
+#include <utility>
+
 #include "assets/AssetManager.h"
 #include "platform/engine/EngineLog.h"
 
@@ -36,6 +38,26 @@ void LoadModelAsync(const std::string& path, std::function<void(GameObjectPtr)> 
         return;
     }
     assets->LoadAssetGameObjectAsync(path, std::move(done));
+}
+
+void ModelLoads::Load(const std::string& path, std::function<void(GameObjectPtr)> done) {
+    auto& entry = entries_[path];
+    if (entry && entry->arrived && entry->model) {
+        done(entry->model);
+        return;
+    }
+    if (entry && !entry->arrived) {
+        entry->waiting.push_back(std::move(done));
+        return;
+    }
+    entry = std::make_shared<Entry>();
+    entry->waiting.push_back(std::move(done));
+    // Held by the load itself, so that what waits is handed its model even once the build forgot it.
+    LoadModelAsync(path, [e = entry](GameObjectPtr model) {
+        e->arrived = true;
+        e->model = model;
+        for (auto& f : std::exchange(e->waiting, {})) f(model);
+    });
 }
 
 }  // namespace MapEditor::nodes

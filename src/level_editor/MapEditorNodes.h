@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <glm/vec4.hpp>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "level_editor/MapEditorCfg.h"
 #include "level_editor/MapEditorData.h"
@@ -22,6 +24,24 @@ std::shared_ptr<platform::SpriteRenderer> SpriteOf(const platform::GameObjectPtr
 // Loads a model template through the asset manager; `done` gets null when it does not load (or
 // when no asset manager runs, which is logged).
 void LoadModelAsync(const std::string& path, std::function<void(platform::GameObjectPtr)> done);
+
+// The model templates of one build of the level, each loaded once: a level of 1,000 items names a
+// handful of models, and each load reads and parses a file. A model that has arrived is handed over
+// at once, one still loading to every request in turn when it arrives. Forget() at each build, so a
+// model changed on disk shows when the level is opened again; a load that failed is tried again.
+class ModelLoads {
+public:
+    void Load(const std::string& path, std::function<void(platform::GameObjectPtr)> done);
+    void Forget() { entries_.clear(); }
+
+private:
+    struct Entry {
+        bool arrived = false;
+        platform::GameObjectPtr model;
+        std::vector<std::function<void(platform::GameObjectPtr)>> waiting;
+    };
+    std::map<std::string, std::shared_ptr<Entry>> entries_;
+};
 
 // An item's size in cells, 1 where its configuration gives none.
 inline int CfgW(const SceneObjCFG& cfg) { return cfg.size.size() > 0 ? cfg.size[0] : 1; }

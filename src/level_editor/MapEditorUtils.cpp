@@ -1,3 +1,4 @@
+// Level editor helpers: file paths, tile keys, scene positions and Lua table texts.
 #include "level_editor/MapEditorUtils.h"
 
 #include <fmt/format.h>

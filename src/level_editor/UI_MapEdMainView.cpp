@@ -5,12 +5,14 @@
 
 #include <filesystem>
 
+#include "level_editor/LevelPlayer.h"
 #include "level_editor/MapEditorFiles.h"
 #include "level_editor/MapEditorUtils.h"
 #include "level_editor/UI_MapEditorLabels.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Physics.h"
+#include "platform/render/Keys.h"
 #include "platform/ui/HostTexts.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
@@ -24,6 +26,7 @@ using platform::EngineLog;
 namespace {
 
 constexpr int kTab = 9, kSpace = 32, kKeyS = 115, kKeyY = 121, kKeyZ = 122;
+const int kF5 = platform::render::KeyFromName("F5");
 
 // A stage point in the cameras' screen space.
 glm::vec2 StageToScreen(glm::vec2 stage) { return UIRoot::Instance().StageToScreen(stage); }
@@ -86,13 +89,21 @@ void UI_MapEdMainView::OnConstruct() {
     m_nodeFossil = ChildAt<UIObject>(*this, 53, "a group");
     m_nodeUI = ChildAt<UIObject>(*this, 54, "a group");
     m_bg = ChildAt<UIObject>(*this, 55, "a shape");
-    m_txtMessage = ChildAt<UIText>(*this, 56, "a text");
+    // The view's own controls beyond the documented ones are found by name: the message line, and
+    // the play button (F5 plays without it).
+    m_txtMessage = GetChildAs<UIText>("sceneHint");
+    if (!m_txtMessage) throw std::runtime_error(resourceURL() + ": the text sceneHint (the message line) is missing");
+    m_btnPlay = GetChildAs<UIButton>("btnPlay");
     m_winScene = ChildAt<UIObject>(*this, 57, "a group");
     defaultHint_ = m_txtMessage->text();
     layerMaskMapTile = platform::LayerMask::GetMask({"MapTile"});
 
     if (auto game = platform::GameObject::Find("Game")) {
         if (auto load = game->GetComponent<MapEditorLoad>()) mapEdLoad = load.get();
+        if (auto player = game->GetComponent<LevelPlayer>()) {
+            levelPlayer_ = player.get();
+            levelPlayer_->onMessage = [this](const std::string& line) { Tell(line); };
+        }
     }
     if (auto cam = platform::GameObject::Find("Main Camera")) {
         if (auto c = cam->GetComponent<platform::Camera>()) {
@@ -100,24 +111,19 @@ void UI_MapEdMainView::OnConstruct() {
             MainCameraPos = MainCamera->transform()->localPosition;
             MainCameraPos.y = 8;
             MoveCamera();
-            CenterLevel();
         }
     }
 
     m_btnNew->onClick([this](EventContext&) { NewLevel(); });
     m_btnLoad->onClick([this](EventContext&) { OpenLevel(); });
-    m_btnSave->onClick([this](EventContext&) {
-        if (HasLevel()) {
-            mapEdLoad->SaveData();
-            ShowMessage("已保存 map_" + mapEdLoad->mapId);
-        }
-    });
+    m_btnSave->onClick([this](EventContext&) { Save(); });
+    if (m_btnPlay) m_btnPlay->onClick([this](EventContext&) { PlayLevel(); });
     m_btnChange->onClick([this](EventContext&) { ChangeRows(); });
     m_bg->AddEventListener(EventType::TouchBegin, [this](EventContext& ev) { OnTouchBegin(ev); });
     m_bg->AddEventListener(EventType::TouchMove, [this](EventContext& ev) { OnTouchMove(ev); });
     m_bg->AddEventListener(EventType::TouchEnd, [this](EventContext& ev) { OnTouchEnd(ev); });
     m_bg->AddEventListener(EventType::KeyDown, [this](EventContext& ev) { OnKeyDown(ev); });
-    m_bg->AddEventListener(EventType::SizeChanged, [this](EventContext&) { CenterLevel(); });
+    m_bg->AddEventListener(EventType::SizeChanged, [this](EventContext&) { FitLevel(); });
     AddEventListener(EventType::MouseWheel, [this](EventContext& ev) { OnWheel(ev); });
     m_cState->onChanged([this](EventContext&) { OnModeChanged(); });
     for (auto* box : {m_boxS1, m_boxS2, m_boxS3}) box->onChanged([this](EventContext&) { RefillItemList(); });
@@ -135,18 +141,27 @@ void UI_MapEdMainView::OnConstruct() {
         if (mapEdLoad) mapEdLoad->mapItemNode->SetActive(m_btnMark2->selected());
     });
 
+    // Keys go to the scene area unless a text field takes them: after every touch, whatever it
+    // touched (a button, a drop-down entry, the panel's background), the focus comes back to it.
+    auto& root = UIRoot::Instance();
+    focusRoot_ = root.weak_from_this();
+    focusListener_ = root.AddEventListener(EventType::TouchEnd, [this](EventContext&) { FocusScene(); });
+
     m_modView->SetMapEdLoad(mapEdLoad);
     m_modF->SetMapEdLoad(mapEdLoad, this);
     m_modView->SetVisible(false);
     m_modF->SetVisible(false);
     if (mapEdLoad) {
         mapEdLoad->onMessage = [this](platform::LogLevel, const std::string& text) { ShowMessage(text); };
+        mapEdLoad->onLevelBuilt = [this] { FitLevel(); };
         const std::string state = GetEditorStatePath();
         if (FileExists(state)) {
             try {
                 const std::string id = ReadEditorState(state).mapId;
-                mapEdLoad->Load(id);
-                m_txtMapId->SetText(id);
+                if (!id.empty()) {
+                    mapEdLoad->Load(id);
+                    m_txtMapId->SetText(id);
+                }
                 // The restore offer comes once the view is on the stage (EditorUiHost::ShowMainView).
             } catch (const std::exception& e) {
                 EngineLog::Error(e.what());
@@ -303,13 +318,13 @@ void UI_MapEdMainView::OnTouchBegin(EventContext& ev) {
     switch (opState) {
         case OpState::Draw:
             ev.CaptureTouch();
-            mapEdLoad->BeginStroke("paint");
+            mapEdLoad->BeginStroke("画格子");
             Paint();
             break;
         case OpState::Add:
             if (CtrlHeld()) {
                 ev.CaptureTouch();
-                mapEdLoad->BeginStroke("delete items");
+                mapEdLoad->BeginStroke("删除物件");
                 if (mapEdLoad->IsTileHasObj(key)) mapEdLoad->DeleteMapItem(key);
             } else if (opAddType != OpAddType::TouchAdd) {
                 if (key >= 1 && mapEdLoad->IsTileHasObj(key)) {
@@ -383,19 +398,36 @@ void UI_MapEdMainView::OnTouchEnd(EventContext& ev) {
     mapEdLoad->EndStroke();
 }
 
+void UI_MapEdMainView::FocusScene() {
+    UIRoot* root = UIRoot::Current();
+    if (!root) return;
+    if (auto* input = dynamic_cast<UIInput*>(root->focus()); input && input->editable) return;
+    root->SetFocus(m_bg);
+}
+
+void UI_MapEdMainView::Dispose() {
+    if (auto root = focusRoot_.lock()) root->RemoveEventListener(focusListener_);
+    focusRoot_.reset();
+    UIComponent::Dispose();
+}
+
 void UI_MapEdMainView::OnKeyDown(EventContext& ev) {
+    // A modal offer (restore or discard) is answered first: S must not save over it.
+    if (UIRoot* root = UIRoot::Current(); root && root->hasModalWindow()) return;
     const int code = ev.input.keyCode;
     if (ev.input.ctrl && mapEdLoad) {
         if (code == kKeyZ && !ev.input.shift) {
+            const std::string step = mapEdLoad->history().undoName();
             if (mapEdLoad->Undo())
-                AfterUndo();
+                AfterUndo("撤销：" + step);
             else
                 ShowMessage("没有可以撤销的操作");
             return;
         }
         if (code == kKeyY || (code == kKeyZ && ev.input.shift)) {
+            const std::string step = mapEdLoad->history().redoName();
             if (mapEdLoad->Redo())
-                AfterUndo();
+                AfterUndo("重做：" + step);
             else
                 ShowMessage("没有可以重做的操作");
             return;
@@ -407,10 +439,9 @@ void UI_MapEdMainView::OnKeyDown(EventContext& ev) {
     } else if (code == kSpace) {
         if (opState == OpState::Fossil && opFossilType == OpFossilType::TouchAdd && canRotate) mapEdLoad->OpFoRotate();
     } else if (code == kKeyS) {
-        if (HasLevel()) {
-            mapEdLoad->SaveData();
-            ShowMessage("已保存 map_" + mapEdLoad->mapId);
-        }
+        Save();
+    } else if (code == kF5) {
+        PlayLevel();
     }
 }
 
@@ -423,6 +454,34 @@ void UI_MapEdMainView::MoveCamera() {
     if (MainCamera) MainCamera->transform()->localPosition = MainCameraPos;
 }
 
+void UI_MapEdMainView::FitLevel() {
+    if (!MainCamera || !mapEdLoad) return;
+    // The scene area on the screen (pixels, y up) and the grid in the level's units, with half a
+    // cell around it.
+    const Rect stage = m_bg->GlobalBounds();
+    const glm::vec2 lo = StageToScreen({stage.x, stage.yMax()}), hi = StageToScreen({stage.xMax(), stage.y});
+    const float areaW = hi.x - lo.x, areaH = hi.y - lo.y;
+    const platform::Rect camera = MainCamera->pixelRect();
+    if (areaW <= 0 || areaH <= 0 || camera.height <= 0) return;
+    constexpr float kMargin = MapEditorCfg::tileHight * 0.5f;
+    const float gridW = static_cast<float>(mapEdLoad->mapMaxX) * MapEditorCfg::tileWidth + 2 * kMargin;
+    const float gridH = static_cast<float>(mapEdLoad->mapMaxY) * MapEditorCfg::tileHight + 2 * kMargin;
+    // Pixels per unit: the whole grid, unless that leaves its cells under half the size they have
+    // when it fills the area's width (a tall level); it then fills the width, bottom rows in view.
+    const float fullWidth = areaW / gridW;
+    const float whole = std::min(fullWidth, areaH / gridH);
+    const bool tall = whole < 0.5f * fullWidth;
+    const float k = tall ? fullWidth : whole;
+    MainCamera->orthographicSize = camera.height / (2 * k);
+    // The camera's height puts the grid's centre (or its bottom edge) at the area's centre (bottom).
+    const float levelY = mapEdLoad->mapRoot->transform().localPosition.y;
+    const float worldY = levelY + (tall ? -kMargin : gridH * 0.5f - kMargin);
+    const float screenY = tall ? lo.y : (lo.y + hi.y) * 0.5f;
+    MainCameraPos.y = worldY - (screenY - (camera.y + camera.height * 0.5f)) / k;
+    MoveCamera();
+    CenterLevel();
+}
+
 void UI_MapEdMainView::CenterLevel() {
     if (!MainCamera || !mapEdLoad) return;
     const glm::vec2 screen = StageToScreen(m_bg->parent()->LocalToGlobal({m_bg->x() + m_bg->width() * 0.5f, 0.0f}));
@@ -430,11 +489,11 @@ void UI_MapEdMainView::CenterLevel() {
     mapEdLoad->mapRoot->transform().localPosition.x = world.x;
 }
 
-void UI_MapEdMainView::AfterUndo() {
+void UI_MapEdMainView::AfterUndo(const std::string& message) {
     // The panels may show what the step took back.
     SetAddType(opAddType == OpAddType::SelectOne ? OpAddType::None : opAddType);
     SetFossilType(opFossilType == OpFossilType::SelectOne ? OpFossilType::None : opFossilType);
-    ShowMessage("撤销/重做：" + mapEdLoad->history().undoName());
+    Tell(message);
 }
 
 // ---- Level commands ----
@@ -442,7 +501,7 @@ void UI_MapEdMainView::AfterUndo() {
 void UI_MapEdMainView::NewLevel() {
     const auto parts = Split(m_inputName->text(), '|');
     int rows = 0;
-    if (parts.size() != 3 || !ReadInt(parts[2], rows) || !IsLevelId(parts[0]) || rows < 1) {
+    if (parts.size() != 3 || !ReadInt(parts[2], rows) || !IsLevelId(parts[0]) || rows < 1 || rows > kMaxLevelRows) {
         EngineLog::Warning("新建地图-输入格式错误");
         ShowMessage("新建地图-输入格式错误");
         return;
@@ -501,10 +560,15 @@ void UI_MapEdMainView::ChangeRows() {
         return;
     }
     if (!HasLevel()) return;
-    // A row outside the level, or deleting the last row, would leave a level the grid cannot show.
+    // A row outside the level, or deleting the last row, would leave a level the grid cannot show;
+    // one row past the most a level may have, a level that cannot be opened again.
     const int rows = mapEdLoad->mapData.bgHeight;
     if (line < 1 || line > rows + (type == 1 ? 1 : 0) || (type != 1 && rows <= 1)) {
         ShowMessage(fmt::format("修改地图-行号超出范围：1 到 {0}", type == 1 ? rows + 1 : rows));
+        return;
+    }
+    if (type == 1 && rows >= kMaxLevelRows) {
+        ShowMessage(fmt::format(fmt::runtime(HostText("rows.atMost")), kMaxLevelRows));
         return;
     }
     mapEdLoad->ChangeData(type, line);
@@ -531,8 +595,14 @@ void UI_MapEdMainView::OfferRecovery(const std::string& id) {
     if (auto* b = content->GetChildAs<UIButton>("btnRestore")) {
         b->SetText(HostText("recovery.restore"));
         b->onClick([this, id, close](EventContext&) {
-            mapEdLoad->RestoreRecovery(id);
-            ShowMessage(HostText("recovery.restored"));
+            // A recovery file that cannot be read stays where it is; the open level is untouched.
+            try {
+                mapEdLoad->RestoreRecovery(id);
+                ShowMessage(HostText("recovery.restored"));
+            } catch (const std::exception& e) {
+                EngineLog::Error(e.what());
+                ShowMessage(e.what());
+            }
             close();
         });
     }
@@ -546,6 +616,31 @@ void UI_MapEdMainView::OfferRecovery(const std::string& id) {
     }
     recoveryWindow_->Show();
     recoveryWindow_->Center();
+}
+
+void UI_MapEdMainView::Save() {
+    if (!HasLevel()) return;
+    mapEdLoad->SaveData();
+    Tell("已保存 map_" + mapEdLoad->mapId);
+}
+
+void UI_MapEdMainView::PlayLevel() {
+    if (!HasLevel()) return;
+    if (!levelPlayer_) {
+        Tell("试玩：这个编辑器没有游戏可以启动");
+        return;
+    }
+    try {
+        Tell(levelPlayer_->Play(*mapEdLoad));
+    } catch (const std::exception& e) {
+        EngineLog::Error(e.what());
+        ShowMessage(std::string("试玩失败：") + e.what());
+    }
+}
+
+void UI_MapEdMainView::Tell(const std::string& text) {
+    EngineLog::Info(text);
+    ShowMessage(text);
 }
 
 void UI_MapEdMainView::ShowMessage(const std::string& text) {

@@ -19,9 +19,12 @@
 
 namespace MapEditor {
 
+class LevelPlayer;
+
 class UI_MapEdMainView : public platform::ui::UIComponent {
 public:
     void OnConstruct() override;
+    void Dispose() override;
 
     // The handlers, reachable for the editor's own tests and scripts.
     void OnModeChanged();
@@ -32,13 +35,25 @@ public:
     void NewLevel();
     void OpenLevel();
     void ChangeRows();
+    // Zoom and position so that the open level's whole grid shows in the scene area, or its full
+    // width, bottom rows first, when it is too tall for that; then CenterLevel.
+    void FitLevel();
+    // Puts the level's centre line under the scene area's.
     void CenterLevel();
     // The cell under a screen point (origin bottom left), -1 for none.
     int CellAt(glm::vec2 screenPoint) const;
     // Shows a line in the view's message area (refusals, warnings, what a save did).
     void ShowMessage(const std::string& text);
+    // Shows a line of the view's own (undo, save, play) and writes it to the engine log, where the
+    // level component's messages go too.
+    void Tell(const std::string& text);
+    // S and 保存; F5 and 试玩: save, export into the game, start the game on the level.
+    void Save();
+    void PlayLevel();
     // When the level has a recovery file: a modal offer to restore or discard it.
     void OfferRecovery(const std::string& id);
+    // Gives the scene area the keyboard focus, unless a text field has it.
+    void FocusScene();
     // The window's caption: the open level and "*" while it has unsaved changes.
     std::string Caption() const;
 
@@ -89,7 +104,8 @@ public:
     platform::ui::UIObject* m_nodeUI = nullptr;
     platform::ui::UIObject* m_bg = nullptr;
     platform::ui::UIObject* m_winScene = nullptr;
-    platform::ui::UIText* m_txtMessage = nullptr;  // the message area (child 56)
+    platform::ui::UIText* m_txtMessage = nullptr;  // the message line, in its strip under the scene area
+    platform::ui::UIButton* m_btnPlay = nullptr;   // 试玩: play the level (may be missing)
 
 private:
     void OnTouchBegin(platform::ui::EventContext& ev);
@@ -101,11 +117,15 @@ private:
     void MoveCamera();
     bool CtrlHeld() const;
     bool HasLevel();
-    void AfterUndo();
+    // After an undo or redo: panels that may show what it took back are closed; `message` says which step.
+    void AfterUndo(const std::string& message);
     void OpenAndRemember(const std::string& id);
     void RenderItemCell(int index, platform::ui::UIObject* cell);
     void RenderFossilCell(int index, platform::ui::UIObject* cell);
+    LevelPlayer* levelPlayer_ = nullptr;  // on "Game"; null in scenes without one
     std::string defaultHint_;
+    std::weak_ptr<platform::ui::UIObject> focusRoot_;  // the stage whose touches return the focus
+    int focusListener_ = 0;
     std::shared_ptr<platform::ui::UIWindow> recoveryWindow_;  // the restore offer while it is shown
 };
 

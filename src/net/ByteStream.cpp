@@ -1,3 +1,4 @@
+// A growable byte buffer with one position for reading and writing.
 #include "net/ByteStream.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The game connection: framed socket events turned into network manager notifications.
 #include "net/GameClient.h"
 
 #include "net/NetManager.h"

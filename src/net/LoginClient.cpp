@@ -1,3 +1,4 @@
+// The login connection: line transport and the challenge, key exchange and token handshake.
 #include "net/LoginClient.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Names of the login connection's states, and its default credential.
 #include "net/LoginTypes.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The scripts' networking entry: login and game connections and the network thread.
 #include "net/NetManager.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// A TCP client of length-prefixed frames with its own receive and send threads.
 #include "net/TcpClientSocket.h"
 
 #include <fmt/format.h>

@@ -1,10 +1,11 @@
-// The game server: framed reads with a stall timer and an idle limit, bounded reply queues; each
-// frame is echoed or answered by the connection's handler.
+// The game server: framed reads with a stall timer and an idle limit, bounded reply queues, a cap on
+// connections; each frame is echoed or answered by the connection's handler on a handler thread.
 #include "tools/GameEchoServer.h"
 
 #include "tools/ServerLoop.h"
 
 #include <asio.hpp>
+#include <asio/thread_pool.hpp>
 #include <atomic>
 #include <deque>
 #include <fmt/format.h>
@@ -19,8 +20,31 @@ struct GameEchoServer::Impl {
     GameEchoServerOptions options;
     std::atomic<size_t> clients{0};
     std::atomic<size_t> buffered{0};
+    std::atomic<bool> stopping{false};
+    // Connections refused for the cap; touched by the accept callback only (one at a time).
+    std::chrono::steady_clock::time_point lastRefusalLog{};
+    size_t refusalsUnlogged = 0;
     ServerLoop loop;
+    // After the loop: handler jobs still queued hold sessions, whose sockets belong to its context.
+    std::optional<asio::thread_pool> handlers;
+
+    void Refuse(asio::ip::tcp::socket& s);
 };
+
+// Over the cap a connection is closed at once; a flood of them is reported once a second.
+void GameEchoServer::Impl::Refuse(asio::ip::tcp::socket& s) {
+    std::error_code ignored;
+    s.close(ignored);
+    ++refusalsUnlogged;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRefusalLog < std::chrono::seconds(1)) return;
+    loop.Log(
+        fmt::format("game: refused {0} connection(s): {1} served already, the most the server takes "
+                    "(--max-connections)",
+                    refusalsUnlogged, options.maxConnections));
+    refusalsUnlogged = 0;
+    lastRefusalLog = now;
+}
 
 namespace {
 
@@ -28,12 +52,14 @@ class EchoSession : public ServerSession, public std::enable_shared_from_this<Ec
 public:
     EchoSession(GameEchoServer::Impl* server, asio::ip::tcp::socket socket)
         : ServerSession(server->loop, std::move(socket)), server_(server), idle_(socket_.get_executor()) {
-        if (server_->options.handlerFactory) handler_ = server_->options.handlerFactory();
         ++server_->clients;
     }
     ~EchoSession() {
         server_->buffered -= backlog_;
         --server_->clients;
+        // Closing a handler frees its script's state and runs its finalizers: off the I/O threads
+        // too, unless the server is stopping and no handler thread takes jobs any more.
+        if (handler_ && !server_->stopping) asio::post(*server_->handlers, [h = std::move(handler_)] {});
     }
 
     void Start() {
@@ -98,7 +124,6 @@ private:
                 return;
             }
             self->Answer();
-            if (!self->closed()) self->ReadHeader();
         });
     }
 
@@ -114,33 +139,71 @@ private:
     // Idle sockets would otherwise hold descriptors for ever; the read count plays the frame
     // number's part.
     void ArmIdle() {
-        idle_.expires_after(std::chrono::seconds(server_->options.idleSeconds));
-        idle_.async_wait([self = shared_from_this(), reads = reads_](std::error_code ec) {
-            if (!ec && reads == self->reads_)
-                self->Drop(fmt::format("sent nothing for {0} s", self->server_->options.idleSeconds));
+        loop_.WaitUntil(idle_, loop_.Now() + std::chrono::seconds(server_->options.idleSeconds),
+                        [self = shared_from_this(), reads = reads_] {
+                            if (reads == self->reads_)
+                                self->Drop(fmt::format("sent nothing for {0} s", self->server_->options.idleSeconds));
+                        });
+    }
+
+    // Echoes the frame, or has the handler answer it on a handler thread; the next frame is read
+    // once this one is answered.
+    void Answer() {
+        if (!server_->options.handlerFactory) {
+            Send(header_, body_.data(), body_.size());
+            if (!closed()) ReadHeader();
+            return;
+        }
+        asio::post(*server_->handlers, [self = shared_from_this(), body = std::string(body_.begin(), body_.end())] {
+            Outcome outcome = self->RunHandler(body);
+            asio::post(self->socket_.get_executor(),
+                       [self, outcome = std::move(outcome)]() mutable { self->Answered(std::move(outcome)); });
         });
     }
 
-    // Echoes the frame, or sends what the handler answers.
-    void Answer() {
-        if (!handler_) {
-            Send(header_, body_.data(), body_.size());
-            return;
-        }
+    struct Outcome {
         std::optional<std::string> reply;
+        std::string failure;  // empty: answered
+        bool drop = false;    // the connection cannot go on
+    };
+
+    // On a handler thread; the only place that touches handler_ while the session lives.
+    Outcome RunHandler(const std::string& body) {
+        Outcome out;
         try {
-            reply = handler_(std::string(body_.begin(), body_.end()));
+            if (!handler_) handler_ = server_->options.handlerFactory(server_->stopping);
         } catch (const std::exception& e) {
-            Log(fmt::format("request failed: {0}", e.what()));
+            out.failure = fmt::format("handler failed to start: {0}", e.what());
+            out.drop = true;
+            return out;
+        }
+        try {
+            out.reply = handler_(body);
+        } catch (const HandlerBudgetExceeded& e) {
+            out.failure = e.what();
+            out.drop = true;
+        } catch (const std::exception& e) {
+            out.failure = e.what();
+        }
+        return out;
+    }
+
+    void Answered(Outcome outcome) {
+        if (closed()) return;
+        if (outcome.drop) {
+            Drop(outcome.failure);
             return;
         }
-        if (!reply) return;
-        if (reply->size() > 0xffff) {
-            Log(fmt::format("reply of {0} bytes does not fit a frame; not sent", reply->size()));
-            return;
+        if (!outcome.failure.empty()) {
+            Log(fmt::format("request failed: {0}", outcome.failure));
+        } else if (outcome.reply && outcome.reply->size() > 0xffff) {
+            Log(fmt::format("reply of {0} bytes does not fit a frame; not sent", outcome.reply->size()));
+        } else if (outcome.reply) {
+            const std::string& r = *outcome.reply;
+            const uint8_t header[2] = {uint8_t(r.size() >> 8), uint8_t(r.size())};
+            Send(header, reinterpret_cast<const uint8_t*>(r.data()), r.size());
         }
-        const uint8_t header[2] = {uint8_t(reply->size() >> 8), uint8_t(reply->size())};
-        Send(header, reinterpret_cast<const uint8_t*>(reply->data()), reply->size());
+        if (!closed()) ReadHeader();
     }
 
     void Send(const uint8_t header[2], const uint8_t* body, size_t size) {
@@ -207,9 +270,15 @@ int GameEchoServer::Start() {
     auto& o = impl_->options;
     if (o.idleSeconds < 1) throw std::invalid_argument("the idle limit must be at least 1 second");
     impl_->loop.log = log;
+    impl_->loop.clock = o.clock;
     int port = impl_->loop.Listen(o.bind, o.port);
     impl_->loop.Log(fmt::format("game: echo server listening on {0}:{1}", o.bind, port));
+    if (o.handlerFactory) impl_->handlers.emplace(static_cast<size_t>(std::max(1, o.handlerThreads)));
     impl_->loop.Run(o.threads, "game", [impl = impl_.get()](asio::ip::tcp::socket s) {
+        if (impl->clients.load() >= impl->options.maxConnections) {
+            impl->Refuse(s);
+            return;
+        }
         std::error_code ignored;
         s.set_option(asio::ip::tcp::no_delay(true), ignored);
         std::make_shared<EchoSession>(impl, std::move(s))->Start();
@@ -217,7 +286,16 @@ int GameEchoServer::Start() {
     return port;
 }
 
-void GameEchoServer::Stop() { impl_->loop.Stop(); }
+// A handler running now ends at its next instruction check (its budget watches `stopping`), so the
+// joins below wait for no script.
+void GameEchoServer::Stop() {
+    impl_->stopping = true;
+    impl_->loop.Stop();
+    if (impl_->handlers) {
+        impl_->handlers->stop();
+        impl_->handlers->join();
+    }
+}
 
 int GameEchoServer::port() const { return impl_->loop.port(); }
 size_t GameEchoServer::Clients() const { return impl_->clients.load(); }

@@ -1,3 +1,4 @@
+// The development login server: the server side of the login handshake.
 #include "tools/LoginServer.h"
 
 #include "tools/ServerLoop.h"
@@ -113,26 +114,27 @@ struct LoginServer::Impl {
     std::mutex penaltyMutex;
     std::map<std::string, Penalty> penalties;
 
+    std::chrono::steady_clock::time_point Now() const { return loop.Now(); }
     std::chrono::milliseconds DelayAfter(int failures) const {
         int64_t ms = options.failureDelayMs;
         for (int i = 1; i < failures && ms < options.maxFailureDelayMs; ++i) ms *= 2;
         return std::chrono::milliseconds(std::min<int64_t>(ms, options.maxFailureDelayMs));
     }
-    // How long a check from `address` waits before it runs. Checks from one address that fails
-    // queue behind each other, each a delay apart, so parallel connections gain nothing.
-    std::chrono::milliseconds ReserveCheck(const std::string& address) {
+    // When a check from `address` may run. Checks from one address that fails queue behind each
+    // other, each a delay apart, so parallel connections gain nothing.
+    std::chrono::steady_clock::time_point ReserveCheck(const std::string& address) {
         std::lock_guard lock(penaltyMutex);
+        const auto now = Now();
         auto it = penalties.find(address);
-        if (it == penalties.end() || it->second.failures == 0) return std::chrono::milliseconds(0);
-        const auto now = std::chrono::steady_clock::now();
+        if (it == penalties.end() || it->second.failures == 0) return now;
         const auto start = std::max(now, it->second.next);
         it->second.next = start + DelayAfter(it->second.failures);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(start - now);
+        return start;
     }
     // Returns the delay the next check from there will wait.
     std::chrono::milliseconds CheckFailed(const std::string& address) {
         std::lock_guard lock(penaltyMutex);
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Now();
         // Forgotten after a quiet quarter of an hour; the table stays small under a flood of addresses.
         if (penalties.size() > 4096)
             std::erase_if(penalties, [&](const auto& e) { return now - e.second.last > std::chrono::minutes(15); });
@@ -182,12 +184,12 @@ public:
     }
 
 private:
+    // The line count tells a wait that ran out just as its line came from a current one.
     void Arm() {
-        timer_.expires_after(std::chrono::milliseconds(server_->options.idleTimeoutMs));
-        timer_.async_wait([self = shared_from_this()](std::error_code ec) {
-            if (ec) return;
-            self->Drop("silent for too long");
-        });
+        loop_.WaitUntil(timer_, loop_.Now() + std::chrono::milliseconds(server_->options.idleTimeoutMs),
+                        [self = shared_from_this(), lines = lines_] {
+                            if (lines == self->lines_) self->Drop("silent for too long");
+                        });
     }
 
     void WriteLine(std::string line, std::function<void()> next) {
@@ -207,6 +209,7 @@ private:
         Arm();
         asio::async_read_until(socket_, buffer_, '\n', [self = shared_from_this()](std::error_code ec, size_t n) {
             self->timer_.cancel();
+            ++self->lines_;
             if (self->closed()) return;
             if (ec) {
                 self->Drop(ec == asio::error::not_found ? "line too long"
@@ -291,15 +294,16 @@ private:
     // Repeated wrong credentials from one address make its later checks wait; the wait runs on this
     // connection's timer, so other connections go on meanwhile.
     void CheckCredential() {
-        const auto wait = server_->ReserveCheck(address_);
-        if (wait.count() == 0) {
+        const auto until = server_->ReserveCheck(address_);
+        const auto hold = until - server_->Now();
+        if (hold <= std::chrono::steady_clock::duration::zero()) {
             FinishCheck();
             return;
         }
-        timer_.expires_after(wait);
-        timer_.async_wait([self = shared_from_this()](std::error_code ec) {
-            if (ec || self->closed()) return;
-            self->FinishCheck();
+        Log(fmt::format("check held {0} ms after wrong credentials from {1}",
+                        std::chrono::duration_cast<std::chrono::milliseconds>(hold).count(), address_));
+        loop_.WaitUntil(timer_, until, [self = shared_from_this()] {
+            if (!self->closed()) self->FinishCheck();
         });
     }
 
@@ -338,6 +342,7 @@ private:
     Bytes challenge_, serverKey_, secret_;
     std::string openId_, auth_;  // held while a check waits its turn
     int step_ = 0;
+    uint64_t lines_ = 0;  // lines read (or reads ended)
 };
 
 }  // namespace
@@ -357,6 +362,7 @@ int LoginServer::Start() {
         impl_->checkAccounts = true;
     }
     impl_->loop.log = log;
+    impl_->loop.clock = o.clock;
     int port = impl_->loop.Listen(o.bind, o.port);
     impl_->loop.Log(fmt::format("login: listening on {0}:{1}, gate {2}:{3}", o.bind, port, o.gateHost, o.gatePort));
     if (!impl_->checkAccounts)

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/ServerClock.h"
+
 namespace Net {
 
 struct LoginServerOptions {
@@ -20,6 +22,7 @@ struct LoginServerOptions {
     // each further failure up to the maximum; other addresses do not wait.
     int failureDelayMs = 250;
     int maxFailureDelayMs = 10000;
+    ServerClock clock;  // the clock the idle limit and those delays run on
     int threads = 2;
 };
 

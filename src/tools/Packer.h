@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assets/ScriptNames.h"
 
@@ -30,6 +31,8 @@ struct PackOptions {
 struct PackReport {
     size_t scriptBundles = 0;
     size_t resBundles = 0;
+    // What the output will not do that its author may expect (printed by `larkmoor pack`).
+    std::vector<std::string> warnings;
 };
 
 class Packer {
@@ -47,8 +50,3 @@ public:
     static size_t PackResources(const std::string& resDir, const std::string& outDir, const std::string& manifestName,
                                 bool abEncrypt);
 };
-
-// platform::fs::WriteAtomic / ReadAll under the packer's names; both throw std::runtime_error. A read
-// takes only a regular file of at most `maxBytes`.
-void WriteFileReplacing(const std::string& path, std::string_view bytes);
-std::string ReadWholeFile(const std::string& path, size_t maxBytes = size_t(64) << 20);

@@ -51,6 +51,7 @@ GameProbeResult ProbeGame(const GameProbeOptions& o) {
     std::condition_variable cv;
     enum { Waiting, Up, GaveUp } connection = Waiting;
     bool closed = false, framesWaiting = false;
+    size_t received = 0;  // counted on this thread, where frames are dispatched
     GameProbeResult result;
     auto socket = Net::TcpClientSocket::Create();
     socket->_timeoutMSec = o.connectTimeoutMs;
@@ -67,6 +68,7 @@ GameProbeResult ProbeGame(const GameProbeOptions& o) {
             cv.notify_all();
         },
         [&](Net::TcpClientSocket*, const Net::Bytes& body, int) {
+            ++received;
             if (o.onFrame) o.onFrame(body);
         },
         o.log);
@@ -102,6 +104,7 @@ GameProbeResult ProbeGame(const GameProbeOptions& o) {
             framesWaiting = false;
         }
         socket->Dispatch(1 << 20);
+        if (o.expectFrames > 0 && received >= o.expectFrames) break;
         std::lock_guard lock(m);
         if ((closed && socket->PendingFrames() == 0) || std::chrono::steady_clock::now() >= end) break;
     }

@@ -2,6 +2,7 @@
 // diagnosing it. They block the calling thread until the answer or their time is up.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ struct GameProbeOptions {
     int port = 0;
     std::vector<Net::Bytes> frames;                  // frame bodies to send once connected
     double waitSeconds = 2;                          // for frames after sending
+    size_t expectFrames = 0;                         // the wait ends once this many came (0: never)
     int connectTimeoutMs = 3000;                     // per attempt
     int retries = 0;                                 // attempts after the first
     std::function<void(const Net::Bytes&)> onFrame;  // each received body, on the calling thread

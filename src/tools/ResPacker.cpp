@@ -10,6 +10,7 @@
 #include "platform/bundle/Assets.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/bundle/BundleManifest.h"
+#include "platform/fs/Files.h"
 #include "tools/Packer.h"
 #include "tools/SourceTree.h"
 
@@ -27,10 +28,6 @@ bool AlreadyCompressed(const std::string& extension) {
 }
 
 std::string Join(const std::string& root, const std::string& rel) { return (fs::path(root) / rel).string(); }
-
-// Textures and sound clips are larger than texts, but still bounded: a file linked to a device or an
-// endless one must not take the machine's memory.
-constexpr size_t kMaxResourceFileBytes = size_t(256) << 20;
 }  // namespace
 
 size_t Packer::PackResources(const std::string& resDir, const std::string& outDir, const std::string& manifestName,
@@ -48,7 +45,7 @@ size_t Packer::PackResources(const std::string& resDir, const std::string& outDi
         if (!fs::exists(fs::symlink_status(path, ec)))
             throw platform::BundleError("reference \"" + ref + "\": no such file in " + resDir);
         try {
-            return ReadWholeFile(path, kMaxResourceFileBytes);
+            return platform::fs::ReadAll(path, platform::fs::kMaxResourceBytes);
         } catch (const std::exception& e) {
             throw platform::BundleError("reference \"" + ref + "\": " + e.what());
         }
@@ -59,7 +56,7 @@ size_t Packer::PackResources(const std::string& resDir, const std::string& outDi
     for (const auto& rel : files) {
         const std::string bundle = ResourceBundleName(rel);
         if (bundle.empty()) continue;  // clips and other files travel with the asset that names them
-        const std::string bytes = ReadWholeFile(Join(resDir, rel), kMaxResourceFileBytes);
+        const std::string bytes = platform::fs::ReadAll(Join(resDir, rel), platform::fs::kMaxResourceBytes);
         if (rel.rfind("UI/", 0) == 0) {
             // A UI package: every file of its folder, named relative to it.
             auto& b = bundles[bundle];
@@ -122,9 +119,9 @@ size_t Packer::PackResources(const std::string& resDir, const std::string& outDi
     }
     for (auto& [name, b] : bundles) {
         platform::BundleFile file = platform::MakeBundleFile(platform::WriteArchive(b.entries), abEncrypt);
-        WriteFileReplacing(Join(outDir, name), file.bytes);
+        platform::fs::WriteAtomic(Join(outDir, name), file.bytes);
         manifest.Add({name, file.hash, all[name]});
     }
-    WriteFileReplacing(Join(outDir, manifestName), manifest.ToArchive());
+    platform::fs::WriteAtomic(Join(outDir, manifestName), manifest.ToArchive());
     return bundles.size();
 }

@@ -10,7 +10,7 @@
 namespace Net {
 
 void ServerLoop::Log(const std::string& line) const {
-    const std::string safe = utils::HasControlBytes(line) ? utils::EscapeForLog(line, line.size(), false) : line;
+    const std::string safe = utils::HasControlBytes(line) ? utils::EscapeForPrinting(line) : line;
     if (log)
         log(safe);
     else

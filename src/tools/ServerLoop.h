@@ -3,6 +3,7 @@
 // connection every server has (its socket, timer, peer name and the one way to drop it).
 #pragma once
 
+#include <algorithm>
 #include <asio.hpp>
 #include <chrono>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tools/ServerClock.h"
 
 namespace Net {
 
@@ -29,6 +32,24 @@ public:
     // Writes one line. Control bytes are escaped here too, whatever the caller did, so no line built
     // from a peer's bytes can become two.
     void Log(const std::string& line) const;
+
+    // The clock of the servers' time rules; set before Run.
+    ServerClock clock;
+    std::chrono::steady_clock::time_point Now() const { return clock ? clock() : std::chrono::steady_clock::now(); }
+    // Calls `then` once `timer` has waited until the clock reaches `until`; a cancel ends the wait
+    // without it. The time left is asked of the clock each time the timer fires, so a clock that
+    // keeps its own pace (a test's) decides when the wait is over. `then` keeps the timer's owner.
+    template <class Then>
+    void WaitUntil(asio::steady_timer& timer, std::chrono::steady_clock::time_point until, Then then) const {
+        timer.expires_after(std::max(until - Now(), std::chrono::steady_clock::duration::zero()));
+        timer.async_wait([this, &timer, until, then = std::move(then)](std::error_code ec) mutable {
+            if (ec) return;
+            if (Now() < until)
+                WaitUntil(timer, until, std::move(then));
+            else
+                then();
+        });
+    }
 
     // Binds and listens (port 0 picks a free one); returns the port.
     int Listen(const std::string& bind, int port);

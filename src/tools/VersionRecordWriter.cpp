@@ -11,6 +11,7 @@
 #include "launcher/VersionData.h"
 #include "platform/bundle/BundleManifest.h"
 #include "platform/crypto/Digest.h"
+#include "platform/fs/Files.h"
 #include "platform/json/Json.h"
 
 namespace fs = std::filesystem;
@@ -54,8 +55,8 @@ void WriteVersionRecords(const std::string& outDir, const VersionRecordOptions& 
     script.patchVersion = options.patchVersion;
     ListFolder(out / "Script", "Script", script);
 
-    Larkmoor::WriteFileAtomically((out / "res_version").string(), platform::DumpCompact(res.Serialize()));
-    Larkmoor::WriteFileAtomically((out / "script_version").string(), platform::DumpCompact(script.Serialize()));
+    platform::fs::WriteAtomic((out / "res_version").string(), platform::DumpCompact(res.Serialize()));
+    platform::fs::WriteAtomic((out / "script_version").string(), platform::DumpCompact(script.Serialize()));
     if (!options.packageJson.empty())
         Larkmoor::CopyFileAtomically(options.packageJson, (out / "package.json").string());
 }
@@ -65,7 +66,7 @@ void FinishPackedFolder(const std::string& outDir, const VersionRecordOptions& o
     const fs::path manifest = fs::path(outDir) / platform / platform;
     if (!fs::exists(manifest)) {
         fs::create_directories(manifest.parent_path());
-        Larkmoor::WriteFileAtomically(manifest.string(), platform::BundleManifest().ToArchive());
+        platform::fs::WriteAtomic(manifest.string(), platform::BundleManifest().ToArchive());
     }
     WriteVersionRecords(outDir, options);
 }

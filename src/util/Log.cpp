@@ -1,3 +1,4 @@
+// The gated logging facade's four channels.
 #include "util/Log.h"
 
 #include "platform/engine/EngineLog.h"

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/LogText.h"
+
 namespace utils {
 
 enum class DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 };
@@ -55,12 +57,9 @@ public:
     static DateTime ConvertSecond2DateTime(std::string_view str);
 };
 
-// A text from outside (a peer's request, a file name) as it may appear in a log line or a message:
-// control bytes and the backslash become \xHH, so a line break or an escape sequence inside cannot
-// forge a line or drive a terminal. `asciiOnly` escapes every byte outside printable ASCII too, for
-// peer input that need not be UTF-8. Longer than `maxBytes`: cut, with the length said.
-std::string EscapeForLog(std::string_view text, size_t maxBytes = 256, bool asciiOnly = true);
-// Whether a name holds a control byte (below 0x20, or 0x7f).
-bool HasControlBytes(std::string_view text);
+// Outside text in a log line or a message (platform/engine/LogText.h).
+using platform::EscapeForLog;
+using platform::EscapeForPrinting;
+using platform::HasControlBytes;
 
 }  // namespace utils

@@ -1,8 +1,6 @@
 // A resource tree packed into a packaged asset folder, CommonConfigs pointed at it, and an engine.
 #pragma once
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,25 +14,21 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/render/ImageFile.h"
 #include "tools/Packer.h"
 
 // A w x h PNG whose pixel (x, y) is (x, y, seed, 255).
 inline std::string MakePng(int w, int h, int seed = 0) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    auto* px = static_cast<uint8_t*>(s->pixels);
+    platform::render::Image image{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            uint8_t* p = px + static_cast<ptrdiff_t>(y) * s->pitch + static_cast<ptrdiff_t>(x) * 4;
+            uint8_t* p = &image.rgba[(static_cast<size_t>(y) * w + x) * 4];
             p[0] = static_cast<uint8_t>(x);
             p[1] = static_cast<uint8_t>(y);
             p[2] = static_cast<uint8_t>(seed);
             p[3] = 255;
         }
-    testsupport::TempDir dir;
-    const std::string path = (dir / "x.png").string();
-    IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    return testsupport::ReadFile(path);
+    return platform::render::EncodePng(image);
 }
 
 class AssetFixture : public ::testing::Test {

@@ -2,9 +2,6 @@
 // own; shared by the leak test and the memory benchmark.
 #pragma once
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -18,6 +15,8 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/fs/Files.h"
+#include "platform/render/ImageFile.h"
 #include "tools/Packer.h"
 
 class BundleChurn {
@@ -31,10 +30,10 @@ public:
         std::filesystem::create_directories(res / "Prefab");
         for (int i = 0; i < kTemplates * 2; ++i) SavePng(res / "Texture" / ("t" + std::to_string(i) + ".png"), i);
         for (int i = 0; i < kTemplates; ++i)
-            WriteFileReplacing((res / "Prefab" / ("p" + std::to_string(i) + ".prefab")).string(),
-                               R"({"spriteRenderer":{"texture":"Texture/t)" + std::to_string(2 * i) +
-                                   R"(.png"},"children":[{"spriteRenderer":{"texture":"Texture/t)" +
-                                   std::to_string(2 * i + 1) + R"(.png"}}]})");
+            platform::fs::WriteAtomic((res / "Prefab" / ("p" + std::to_string(i) + ".prefab")).string(),
+                                      R"({"spriteRenderer":{"texture":"Texture/t)" + std::to_string(2 * i) +
+                                          R"(.png"},"children":[{"spriteRenderer":{"texture":"Texture/t)" +
+                                          std::to_string(2 * i + 1) + R"(.png"}}]})");
         platform::Application::streamingAssetsPath = (root_ / "packaged").string();
         platform::Application::persistentDataPath = (root_ / "data").string();
         platform::Application::dataPath = (root_ / "app").string();
@@ -44,7 +43,7 @@ public:
         Packer::PackResources(res.string(), CommonConfigs::StreamingAssetABRootPath, CommonConfigs::platformName,
                               CommonConfigs::isABEncrypt);
         // One bundle that can never be read, for the failed-read pattern.
-        WriteFileReplacing(CommonConfigs::StreamingAssetABRootPath + "/p0.prefabab.bad", "damaged");
+        platform::fs::WriteAtomic(CommonConfigs::StreamingAssetABRootPath + "/p0.prefabab.bad", "damaged");
         AssetBundleLoader::manifest.reset();
         if (!platform::Engine::Current()) ownEngine_ = std::make_unique<platform::Engine>();
         loader = std::make_shared<AssetBundleLoader>();
@@ -112,10 +111,9 @@ public:
 
 private:
     static void SavePng(const std::filesystem::path& path, int seed) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, static_cast<Uint8>(seed), 0, 0, 255));
-        IMG_SavePNG(s, path.c_str());
-        SDL_FreeSurface(s);
+        platform::render::Image image{8, 8, {}};
+        for (int i = 0; i < 64; ++i) image.rgba.insert(image.rgba.end(), {static_cast<uint8_t>(seed), 0, 0, 255});
+        platform::render::SavePng(image, path.string());
     }
     void Start(platform::Task task) { platform::Engine::Current()->StartTask(std::move(task)); }
     template <class Pred>

@@ -9,7 +9,6 @@
 #include "ClipFiles.h"
 #include "assets/AssetBundleLoader.h"
 #include "audio/AudioManager.h"
-#include "WaveOutput.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/audio/openal/OpenALAudio.h"
 
@@ -395,39 +394,38 @@ function Am() return am end
     EXPECT_TRUE(device->RecordOf("source").empty());
 }
 
+// Through OpenAL Soft, mixed frame by frame on a loopback device: 1/60 s of mix per frame.
 TEST_F(AudioManagerTest, TheRealMixHasTheMusicUntilTheSwitchGoesOff) {
     PackBanks();
     Pack({{"main", kAudioMain}});
-    const std::string file = testsupport::WaveOutput::File();
+    testsupport::Pcm mix;
+    mix.rate = 48000;
     {
         Boot();
         ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_ << log;
-        // Opened after the boot, so that the file's clock starts with the music.
-        auto openal = platform::audio::OpenALDevice::Open();
-        ASSERT_TRUE(openal);
+        std::string why;
+        auto openal = platform::audio::OpenALDevice::OpenLoopback(mix.rate, &why);
+        ASSERT_TRUE(openal) << why;
         platform::audio::SetCurrentDevice(openal);
         Run("Am():SetMusicVolume(1) Am():PlayBgm('Music')");
-        auto realFrames = [&](double seconds) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-            while (std::chrono::steady_clock::now() < end) {
+        auto frames = [&](double seconds) {
+            for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {
                 engine->Step(1.0 / 60);
-                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                mix.AppendStereo(openal->RenderFrames(static_cast<size_t>(mix.rate / 60)));
             }
         };
-        realFrames(0.6);
+        frames(0.6);
         Run("Am():StopAllMusic()");
-        realFrames(0.4);
+        frames(0.4);
         Run("Am():ResumeAllMusic()");  // starts again from the beginning
-        realFrames(0.4);
+        frames(0.4);
         engine.reset();
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         platform::audio::SetCurrentDevice(nullptr);
     }
-    testsupport::Pcm mix = testsupport::ReadPcm(file);
-    ASSERT_GT(mix.seconds(), 1.3);
-    EXPECT_GT(mix.Rms(0.1, 0.5), 0.1);
-    EXPECT_LT(mix.Rms(0.7, 0.95), 0.005);
-    EXPECT_GT(mix.Rms(1.1, 1.35), 0.1);
+    EXPECT_GT(mix.Rms(0.05, 0.58), 0.1);
+    EXPECT_LT(mix.Rms(0.62, 0.98), 0.005);
+    EXPECT_GT(mix.Rms(1.05, 1.38), 0.1);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The ads bridge: start-up order, loads, shows and the events scripts hear.
 #include "bridges/ADCOM_Base.h"
 
 #include "BridgeFixture.h"

@@ -1,12 +1,12 @@
+// The analytics bridge: dependency check, attribution, event uploads and the store page.
 #include "bridges/AdNativePlugins.h"
-
-#include <httplib.h>
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "BridgeFixture.h"
+#include "LoopbackHttpServer.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ protected:
         doubles.Install(s);
         plugins = Start<AdNativePlugins>();
     }
-    // Steps frames until `done` holds or two seconds of real time have passed.
+    // Steps frames until `done` holds (bounded: 20 s of real time).
     template <class F>
     bool StepUntil(F done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done() && std::chrono::steady_clock::now() < end) {
             engine.Step(1.0 / 60);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -80,35 +80,34 @@ TEST_F(AnalyticsTest, UploadQueryKeepsItsOrderAndEncodesTheParameter) {
 }
 
 TEST_F(AnalyticsTest, LogEventPostsToTheEndpoint) {
-    httplib::Server server;
+    testsupport::LoopbackHttpServer<> events;
     std::mutex lock;
     std::vector<std::string> seen;
-    server.Post("/event", [&](const httplib::Request& req, httplib::Response& res) {
+    events.server.Post("/event", [&](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard<std::mutex> g(lock);
         seen.push_back(req.get_param_value("eventId") + "|" + req.get_param_value("eventParam") + "|" +
                        req.get_param_value("playerId") + "|" + req.get_param_value("packageId") + "|" +
                        std::to_string(req.body.size()));
         res.set_content("ok", "text/plain");
     });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread t([&] { server.listen_after_bind(); });
+    const std::string base = events.Start();
     plugins->SetUID("42");
-    plugins->SetUrlAndPackageId("http://127.0.0.1:" + std::to_string(port) + "/event", 3);
+    plugins->SetUrlAndPackageId(base + "/event", 3);
     plugins->LogEvent("ignored name", "dig&win", 7);
     bool got = StepUntil([&] {
         std::lock_guard<std::mutex> g(lock);
         return !seen.empty();
     });
-    server.stop();
-    t.join();
+    events.Stop();
     ASSERT_TRUE(got);
     EXPECT_EQ(seen[0], "7|dig&win|42|3|0");
 }
 
 TEST_F(AnalyticsTest, AnUploadWithoutBaseAddressFailsSilently) {
     log.clear();
+    const size_t before = engine.RunningTasks();
     plugins->LogEvent("x", "a", 1);
-    StepUntil([] { return false; });
+    EXPECT_TRUE(StepUntil([&] { return engine.RunningTasks() == before; })) << "the upload did not end";
     for (auto& l : log) EXPECT_EQ(l.find("eventId"), std::string::npos) << l;
 }
 

@@ -1,3 +1,4 @@
+// The game services bridge: sign-in, cloud saved games and the saved-game picker.
 #include "bridges/GooglePlayGameServicePlugins.h"
 
 #include "BridgeFixture.h"

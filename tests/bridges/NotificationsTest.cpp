@@ -1,3 +1,4 @@
+// The notifications bridge: daily and one-off pushes, the channel and id ranges.
 #include "bridges/NotificationCOM.h"
 
 #include "BridgeFixture.h"

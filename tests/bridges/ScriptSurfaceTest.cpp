@@ -47,7 +47,7 @@ function Main() end
     EXPECT_TRUE(doubles.ads->Has("RewardedVideoReady 00000000000000000000000000000000"));
 }
 
-TEST_F(BridgeScriptTest, NotificationTextsTravelAsATableByScriptId) {
+TEST_F(BridgeScriptTest, NotificationTextsAreAViewOfTheTextsByScriptId) {
     Pack({{"main", R"(
 _G.notices = HostEntry.gameObject:GetComponent("NotificationCOM")
 notices:InitPush(4, "Dig", "Done")
@@ -56,12 +56,16 @@ function Main() end
 )"}});
     Boot();
     EXPECT_EQ(Eval("notices.dict[4].title"), "Dig");
-    Do("local d = notices.dict; d[5] = Host.ANotification(5, 'New', 'Text'); notices.dict = d");
+    // An edit in place reaches the component, as a whole assignment does.
+    Do("notices.dict[5] = Host.ANotification(5, 'New', 'Text')");
     Do("notices:SetOncePush(5, 30)");
     ASSERT_EQ(doubles.notifications->scheduled.count(50000), 1u);
     EXPECT_EQ(doubles.notifications->scheduled[50000].notification.title, "New");
     EXPECT_NE(Eval("select(2, pcall(function() notices:InitPush(4, 'again', 'x') end))").find("already been added"),
               std::string::npos);
+    Do("local d = notices.dict; d[4] = nil; notices.dict = d");
+    EXPECT_EQ(Eval("notices.dict[4]"), "nil");
+    EXPECT_EQ(Eval("notices.dict[5].title"), "New");
 }
 
 TEST_F(BridgeScriptTest, PoolCipherAndSavedGameFromScripts) {

@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "CameraFixture.h"
+#include "PansAndTaps.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -47,24 +46,7 @@ TEST_F(CameraFixture, PerFrameInputPathAllocatesNothing) {
     delete new std::string(100, 'x');
     counting = false;
     ASSERT_GE(allocations.exchange(0), 1);
-    // 1,000 frames of cycles: a tap on the zone, then a drag that a second finger joins and leaves.
-    std::vector<std::pair<long, std::string>> lines;
-    for (long f = 1; f < 1000; f += 20) {
-        auto at = [&](long frame, const std::string& what) {
-            lines.emplace_back(frame, std::to_string(frame) + " " + what);
-        };
-        at(f, "down 0 540 960");
-        at(f + 1, "up 0 540 960");
-        at(f + 3, "down 0 400 900");
-        for (int k = 1; k <= 10; ++k) at(f + 3 + k, "move 0 " + std::to_string(400 + 7 * k) + " 900");
-        at(f + 8, "down 1 700 900");
-        at(f + 14, "up 1 700 900");
-        at(f + 15, "up 0 470 900");
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    std::string script;
-    for (auto& l : lines) script += l.second + "\n";
-    const auto parsed = platform::InputScript::Parse(script, "pans and taps");
+    const auto parsed = platform::InputScript::Parse(testsupport::PansAndTapsScript(), "pans and taps");
     long frames = 0;
     long allocated = 0;
     // The first cycle warms up what the input state and the physics world reuse; then 1,000 counted.

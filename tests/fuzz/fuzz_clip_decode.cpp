@@ -17,9 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace platform::audio;
     try {
         ClipInfo info;
-        auto pcm = DecodeClip(*bytes, "fuzz", info);
-        if (info.channels < 1 || info.channels > 2) __builtin_trap();
-        if (pcm.size() != static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels)) __builtin_trap();
+        if (auto pcm = DecodeClip(*bytes, "fuzz", info)) {
+            if (info.channels < 1 || info.channels > 2) __builtin_trap();
+            if (pcm->size() != static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels)) __builtin_trap();
+        }
     } catch (const DecodeError&) {
     }
     try {

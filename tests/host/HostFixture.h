@@ -27,7 +27,7 @@ protected:
         CommonConfigs::isUseLocal = true;
         CommonConfigs::isABEncrypt = true;
         CommonConfigs::Initialize();
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         savedInitBundles = LuaManager::initBundles;
         Larkmoor::Main::bootError_.clear();
         platform::EngineLog::SetSink(
@@ -35,7 +35,7 @@ protected:
         platform::EngineLog::SetEcho(false);
     }
     void TearDown() override {
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         LuaManager::initBundles = savedInitBundles;
         CommonConfigs::isUseLocal = true;
         CommonConfigs::isABEncrypt = true;

@@ -72,9 +72,9 @@ TEST_F(LuaManagerTest, ErrorsInTheMainModuleAndInMainStopTheBootWithChunkLineAnd
         const char* main;
         const char* expected;
     } cases[] = {
-        {"local x = 1\nerror('broken module')", "main.bytes:2: broken module"},
-        {"function GetContainer() end\nfunction Main()\n  local t = nil\n  return t.field\nend", "main.bytes:4:"},
-        {"this is not lua", "main.bytes:1:"},
+        {"local x = 1\nerror('broken module')", "main.lua:2: broken module"},
+        {"function GetContainer() end\nfunction Main()\n  local t = nil\n  return t.field\nend", "main.lua:4:"},
+        {"this is not lua", "main.lua:1:"},
     };
     for (auto& c : cases) {
         SetUp();
@@ -97,7 +97,7 @@ TEST_F(LuaManagerTest, AnErrorInAHookIsLoggedAndTheHostKeepsRunning) {
     engine->Step(1.0 / 60);
     engine->Step(1.0 / 60);
     EXPECT_EQ(Eval("n"), "3");
-    EXPECT_NE(log.find("main.bytes:3: bad frame"), std::string::npos) << log;
+    EXPECT_NE(log.find("main.lua:3: bad frame"), std::string::npos) << log;
     EXPECT_NE(log.find("stack traceback"), std::string::npos);
 }
 
@@ -151,6 +151,14 @@ TEST_F(LuaManagerTest, TheWritableCopyWinsAndLocalModeKeepsThePackagedManifest) 
     ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
     EXPECT_EQ(Eval("ok"), "false");
     EXPECT_FALSE(LuaManager::zipMap.count("l_who"));
+    // The rule stays (stored bundles rely on it), but it is said once per bundle, Log switches off:
+    // the bundle, its file and the offset tried.
+    const std::string warning = "script bundle l_who.sc skipped: bundle " + (tmp / "data/Script/l_who.sc").string() +
+                                " at offset " + std::to_string(packaged.GetOffset("l_who.sc", true)) + ": ";
+    const size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("(in local mode a downloaded script bundle is read at the offset", at), std::string::npos);
+    EXPECT_EQ(log.find("skipped", at + warning.size()), std::string::npos) << log;
 
     // Out of local mode the writable manifest is used, and the writable copy loads at its own offset.
     TearDown();
@@ -186,13 +194,49 @@ TEST_F(LuaManagerTest, DamagedBundlesAreSkippedAndTheModuleIsReportedMissing) {
     std::string bytes = testsupport::ReadFile(path);
     for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string("not an archive at all")}) {
         testsupport::WriteFile(path, damaged);
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         Boot();
         ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
         EXPECT_FALSE(LuaManager::zipMap.count("l_broken"));
         EXPECT_NE(Eval("err").find("l_broken"), std::string::npos) << Eval("err");
         engine.reset();
     }
+}
+
+// What a script writes into the host's tables reaches the host; what it cannot call is refused where
+// it is assigned; a misspelt member warns in a development run, and only there.
+TEST_F(LuaManagerTest, ScriptEditsOfHostMembersReachTheHostOrFailAtOnce) {
+    Pack({{"main", "function GetContainer() end\nfunction Main() end"}, {"extra", "return 1"}});
+    for (const bool development : {false, true}) {
+        SCOPED_TRACE(development ? "development" : "packed");
+        LuaManager::Teardown();
+        LuaManager::initBundles = {"l_main"};
+        LuaManager::developmentMode_ = development;
+        log.clear();
+        Boot();
+        ASSERT_TRUE(LuaManager::isInitialzed) << Larkmoor::Main::bootError_;
+        LuaManager::Env->DoString(R"(
+            table.insert(Host.LuaManager.initBundles, "l_extra")
+            Host.LuaManager.zipMap["l_main"] = nil
+            ok, err = pcall(function() Host.LuaManager.luaClick = 5 end)
+            launcher = Host.Larkmoor.LaunchManager.Instance
+        )",
+                                  "probe");
+        EXPECT_EQ(LuaManager::initBundles, (std::vector<std::string>{"l_main", "l_extra"}));
+        EXPECT_FALSE(LuaManager::zipMap.count("l_main"));
+        EXPECT_TRUE(LuaManager::zipMap.count("l_extra"));
+        EXPECT_EQ(Eval("ok"), "false");
+        EXPECT_NE(Eval("err").find("LuaManager.luaClick: a function or nil expected, got number"), std::string::npos)
+            << Eval("err");
+        EXPECT_FALSE(LuaManager::luaClick.valid());
+        EXPECT_EQ(Eval("launcher"), "nil");
+        const bool warned = log.find(
+                                "Host.Larkmoor.LaunchManager has no member \"Instance\" (did you mean "
+                                "instance?)") != std::string::npos;
+        EXPECT_EQ(warned, development) << log;
+        engine.reset();
+    }
+    LuaManager::developmentMode_ = false;
 }
 
 TEST_F(LuaManagerTest, NoScriptManifestFailsTheBoot) {

@@ -4,6 +4,9 @@
 
 #include "HostFixture.h"
 #include "audio/AudioManager.h"
+#include "camera/CameraManager.h"
+#include "platform/engine/InputScript.h"
+#include "platform/engine/Physics.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGraph.h"
 #include "platform/ui/UIRoot.h"
@@ -72,4 +75,37 @@ TEST_F(UiClickTest, AButtonsOwnClickSoundGoesToTheAudioManager) {
     // reaches them.
     EXPECT_TRUE(audio->GetAudioGroup(listener));
     EXPECT_EQ(Eval("events[#events]"), "click");
+}
+
+// The stage takes each frame's input before the camera manager asks whether the touch is on it: a
+// tap on the board just after a press on a button (the pointer still over the button) is the
+// board's, and a press on the button is not the board's.
+TEST_F(UiClickTest, TheCameraManagerSeesTheTouchOfTheFrameItHappens) {
+    Pack({{"main", kRecordingMain}});
+    Boot();
+    ASSERT_TRUE(Larkmoor::Main::bootError_.empty()) << Larkmoor::Main::bootError_;
+    auto* manager = CameraManager::instance;
+    ASSERT_TRUE(manager);
+    // A button over the top of the screen, and a tap zone in the middle (window pixel 540, 960).
+    auto button = std::make_shared<UIButton>();
+    auto bg = std::make_shared<UIGraph>();
+    bg->SetSize(1080, 600);
+    button->AddChild(bg);
+    button->SetSize(1080, 600);
+    UIRoot::Instance().AddChild(button);
+    int buttonClicks = 0, boardClicks = 0;
+    button->onClick([&](EventContext&) { ++buttonClicks; });
+    auto zone = platform::GameObject::Create("zone");
+    zone->layer = platform::LayerMask::NameToLayer("BaseItemCollider");
+    zone->AddComponent<platform::BoxCollider>()->size = {1, 1, 0.2f};
+    manager->AddClickComp(zone, "zone", [&] { ++boardClicks; });
+    const auto script = platform::InputScript::Parse(
+        "1 down 0 540 300\n3 up 0 540 300\n30 down 0 540 960\n32 up 0 540 960\n50 down 0 540 300\n52 up 0 540 300\n",
+        "taps");
+    for (long f = 1; f <= script.lastFrame() + 1; ++f) {
+        for (auto& e : script.EventsAt(f)) engine->QueueInput(e);
+        engine->Step(1.0 / 60);
+    }
+    EXPECT_EQ(buttonClicks, 2);
+    EXPECT_EQ(boardClicks, 1);
 }

@@ -27,18 +27,37 @@ TEST(LevelExportCli, DemoLevelExportsUnchangedAndLoadsInLua) {
     TempDir data;
     std::filesystem::copy(kDemo, data.path(), std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(data / "lua");  // the command makes the export folder itself
-    auto r = Export(data, "1001");
+    auto r = Export(data, "1009");
     ASSERT_EQ(r.status, 0) << r.err;
     // The demo files are kept in saved form, so a re-save reproduces them byte for byte.
-    EXPECT_EQ(ReadFile(data / "MapEditor/Config/map_1001.json"), ReadFile(kDemo / "MapEditor/Config/map_1001.json"));
-    auto lua = data / "lua/Config/MapConfig/map_1001.lua";
-    EXPECT_EQ(ReadFile(lua), ReadFile(kDemo / "lua/Config/MapConfig/map_1001.lua"));
+    EXPECT_EQ(ReadFile(data / "MapEditor/Config/map_1009.json"), ReadFile(kDemo / "MapEditor/Config/map_1009.json"));
+    auto lua = data / "lua/Config/MapConfig/map_1009.lua";
+    EXPECT_EQ(ReadFile(lua), ReadFile(kDemo / "lua/Config/MapConfig/map_1009.lua"));
     auto read = RunCommand("lua5.3 -e 'Config = {}' -e 'dofile(\"" + lua.string() +
-                           "\") local m = Config.MapConfig[1001] "
+                           "\") local m = Config.MapConfig[1009] "
                            "print(m.bgName, m.bgHeight, #m.tileDataList, m.itemDataList[4].exData, "
-                           "m.fossilList[2].effKeys[3], m.bigBoomExList[210][3])'");
+                           "m.fossilList[5].effKeys[3], m.bigBoomExList[1004][3])'");
     ASSERT_EQ(read.status, 0) << read.err;
-    EXPECT_EQ(read.out, "bg_sand\t6\t17\t405|505\t312\t310\n");
+    EXPECT_EQ(read.out, "bg_canyon\t16\t6\t611|612|613|614|714|811|814|911|912|913|914\t1213\t905\n");
+}
+
+// --out puts each export also where a game reads levels (its folder made when missing): the build's
+// one call. A level that fails writes nothing there.
+TEST(LevelExportCli, OutWritesTheExportsIntoAGamesFolderToo) {
+    TempDir data, game;
+    std::filesystem::copy(kDemo, data.path(), std::filesystem::copy_options::recursive);
+    WriteFile(data / "MapEditor/Config/map_9.json", "{");
+    const auto levels = game / "Config/MapConfig";
+    auto r = RunCommand(CliPath() + " level export --app-data " + Quote(data.path()) + " --out " + Quote(levels) +
+                        " 1001 9 1002");
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const char* id : {"1001", "1002"}) {
+        const std::string lua = std::string("map_") + id + ".lua";
+        EXPECT_EQ(ReadFile(levels / lua), ReadFile(kDemo / "lua/Config/MapConfig" / lua)) << lua;
+        EXPECT_NE(r.out.find((levels / lua).string() + "\n"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(levels / "map_9.lua"));
+    EXPECT_NE(r.err.find("level 9: "), std::string::npos) << r.err;
 }
 
 TEST(LevelExportCli, SortsCellsAndItemsAndFillsKeys) {

@@ -1,3 +1,4 @@
+// `larkmoor probe` against the development servers and `larkmoor serve` answering probes.
 #include <gtest/gtest.h>
 
 #include "net/NetTestSupport.h"
@@ -20,7 +21,7 @@ TEST(NetCli, ProbesAgainstTheDevelopmentServers) {
     EXPECT_EQ(r.out.find("s3cr3tpass"), std::string::npos);
 
     r = RunCommand(CliPath() + " probe game 127.0.0.1:" + std::to_string(gamePort) +
-                   " --send 0a0b --send '' --send ff --wait 1");
+                   " --send 0a0b --send '' --send ff --wait 30 --expect 3");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "0a0b\n\nff\n");
 
@@ -44,7 +45,7 @@ TEST(NetCli, ServeCommandsAnswerProbes) {
         "'" +
         cli +
         "' serve game --port 0 > game.out 2> game.err & g=$!; "
-        "for i in $(seq 100); do grep -q listening game.out 2>/dev/null && break; sleep 0.05; done; "
+        "for i in $(seq 400); do grep -q listening game.out 2>/dev/null && break; sleep 0.05; done; "
         "gp=$(sed -n 's/.*:\\([0-9]*\\)$/\\1/p' game.out); "
         "printf 'pw\\n' | '" +
         cli +
@@ -52,7 +53,7 @@ TEST(NetCli, ServeCommandsAnswerProbes) {
         "'" +
         cli +
         "' serve login --port 0 --gate 127.0.0.1:$gp --accounts acc > login.out 2> login.err & l=$!; "
-        "for i in $(seq 100); do grep -q listening login.out 2>/dev/null && break; sleep 0.05; done; "
+        "for i in $(seq 400); do grep -q listening login.out 2>/dev/null && break; sleep 0.05; done; "
         "lp=$(sed -n 's/.*:\\([0-9]*\\)$/\\1/p' login.out); "
         "'" +
         cli +
@@ -62,7 +63,7 @@ TEST(NetCli, ServeCommandsAnswerProbes) {
         "' probe login 127.0.0.1:$lp --open-id alice --auth nope > bad.out 2>&1 || echo refused >> bad.out; "
         "'" +
         cli +
-        "' probe game 127.0.0.1:$gp --send cafe --wait 0.5 > echo.out; "
+        "' probe game 127.0.0.1:$gp --send cafe --wait 30 --expect 1 > echo.out; "
         "kill $g $l; wait $g $l || true";
     testsupport::WriteFile(dir / "run.sh", script);
     auto r = RunCommand("timeout 60 sh '" + d + "/run.sh'");

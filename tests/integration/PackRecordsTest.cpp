@@ -40,3 +40,28 @@ TEST(PackRecords, PackedFolderIsPackagedAndServable) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"l_game_level.sc", "l_main.sc", "Script"}));
 }
+
+// A patch packed with lead-ins will not be read by a game in local mode: the pack says so, and only
+// then.
+TEST(PackRecords, APatchWithLeadInsWarnsThatALocalModeGameSkipsItsScripts) {
+    testsupport::TempDir src, out;
+    WriteFile(src / "scripts/main.lua", "return 1");
+    struct Case {
+        std::string args;
+        bool warns;
+    } cases[] = {
+        {"--patch-version 2", true},
+        {"--patch-version 2 --ab-encrypt off", false},
+        {"--patch-version 1", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        auto r = testsupport::RunCommand(testsupport::CliPath() + " pack --scripts '" + (src / "scripts").string() +
+                                         "' --out '" + out.str() + "' " + c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("larkmoor pack: warning: the script bundles of patch 2 start after lead-ins: a game in "
+                             "local mode") != std::string::npos,
+                  c.warns)
+            << c.args << ": " << r.err;
+    }
+}

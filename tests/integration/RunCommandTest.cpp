@@ -3,41 +3,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
-#include "ClipFiles.h"
+#include "RunFixture.h"
 #include "TestSupport.h"
-#include "platform/render/ImageFile.h"
 
 using testsupport::RunCommand;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
 namespace {
-
-class RunCommandTest : public ::testing::Test {
-protected:
-    // Packs `main` (and `extra` modules) and runs the host on them with `runArgs`.
-    testsupport::ProcessResult PackAndRun(const std::string& main, const std::string& runArgs,
-                                          const std::string& packArgs = "") {
-        WriteFile(tmp / "src/main.lua", main);
-        auto pack = RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string() +
-                               " " + packArgs);
-        EXPECT_EQ(pack.status, 0) << pack.err;
-        return RunCommand(cli + " run --headless --packaged " + (tmp / "out").string() + " --data " +
-                          (tmp / "data").string() + " --app-data " + (tmp / "app").string() + " " + runArgs);
-    }
-    TempDir tmp;
-    std::string cli = testsupport::CliPath();
-};
-
-const char* kMain = R"(
-function MainUpdate() frames = (frames or 0) + 1 end
-function MainPause(p) print("pause " .. tostring(p) .. " at " .. frames) end
-function MainSaveData() print("save at " .. frames) end
-function MainQuit() print("quit at " .. frames) end
-function GetContainer() return nil end
-function Main() print("main") end
-)";
 
 TEST_F(RunCommandTest, FramesEndThroughTheQuitPathWithPauseAndResumeOnTheirFrames) {
     auto r = PackAndRun(kMain, "--frames 10 --pause-at 4 --resume-at 6");
@@ -59,8 +35,8 @@ TEST_F(RunCommandTest, BootFailuresExitNonZeroNamingTheProblem) {
         std::string main, packArgs, runArgs, expected;
     } cases[] = {
         {"function Main() end", "", "", "GetContainer"},
-        {"function GetContainer() end\nfunction Main() error('no fossils') end", "", "", "main.bytes:2: no fossils"},
-        {"local x = = 1", "", "", "main.bytes:1:"},
+        {"function GetContainer() end\nfunction Main() error('no fossils') end", "", "", "main.lua:2: no fossils"},
+        {"local x = = 1", "", "", "main.lua:1:"},
         // Packer and host disagree on lead-ins: the main bundle is opened at the wrong offset.
         {kMain, "--ab-encrypt off", "--ab-encrypt on", "module 'main' not found"},
     };
@@ -82,7 +58,7 @@ TEST_F(RunCommandTest, AnErrorInAHookIsLoggedAndTheRunGoesOn) {
             "\nfunction MainUpdate() frames = (frames or 0) + 1; if frames == 2 then error('frame two') end end",
         "--frames 4");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("main.bytes:"), std::string::npos);
+    EXPECT_NE(r.err.find("main.lua:"), std::string::npos);
     EXPECT_NE(r.err.find("frame two"), std::string::npos);
     EXPECT_NE(r.err.find("stack traceback"), std::string::npos);
     EXPECT_NE(r.out.find("quit at 4"), std::string::npos);
@@ -100,36 +76,6 @@ TEST_F(RunCommandTest, RepackingUnchangedSourcesIsByteIdentical) {
 }
 
 }  // namespace
-
-// `larkmoor ui render` builds a package's component headless and writes its picture.
-TEST(UiRenderCommand, WritesThePictureOfAComponentAndNamesWhatIsWrong) {
-    testsupport::TempDir dir;
-    testsupport::WriteFile(dir / "Pkg/package.json", R"({"id": "cli", "name": "Cli", "items": [{"name": "Main"}]})");
-    testsupport::WriteFile(dir / "Pkg/Main.json", R"({"size": [30, 20], "children": [
-        {"type": "graph", "name": "bg", "size": [30, 20], "fill": "#ff8000", "anchor": ["width", "height"]}]})");
-    const std::string out = (dir / "main.png").string();
-    auto r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() +
-                                     " Main --out " + out + " --size 50x40");
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto img = platform::render::DecodePng(testsupport::ReadFile(out), out);
-    ASSERT_EQ(img.width, 50);
-    ASSERT_EQ(img.height, 40);
-    // The background follows the stage size through its anchors.
-    const uint8_t* corner = &img.rgba[(39 * 50 + 49) * 4];
-    EXPECT_EQ(corner[0], 255);
-    EXPECT_EQ(corner[1], 128);
-    EXPECT_EQ(corner[2], 0);
-
-    r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() +
-                                " Nope --out " + out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("no component \"Nope\""), std::string::npos) << r.err;
-    testsupport::WriteFile(dir / "Pkg/Main.json", R"({"size": [30, 20], "children": [{"type": "graph", "fill": 3}]})");
-    r = testsupport::RunCommand(testsupport::CliPath() + " ui render --package " + (dir / "Pkg").string() +
-                                " Main --out " + out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Pkg/Main.json: children[0].fill: expected a text"), std::string::npos) << r.err;
-}
 
 namespace {
 
@@ -150,6 +96,15 @@ TEST(RunCommandDevMode, PacksTheFoldersAtStartAndBootsFromThem) {
     EXPECT_EQ(r.out.substr(0, 10), "belemnite\n") << r.err;
     for (auto& entry : std::filesystem::directory_iterator(tmp / "data"))
         EXPECT_EQ(entry.path().filename().string().find(".dev-packaged"), std::string::npos) << entry.path();
+    // The launcher's first run finds the package.json it copies: no line about a file nobody wrote.
+    WriteFile(tmp / "src/main.lua", std::string(kMain) +
+                                        "\nHost.Larkmoor.LaunchManager.instance:CheckExtractResource("
+                                        "function(s) if s == '200' then print('extracted') end end)");
+    r = RunCommand(cli + " run --headless --frames 30 --scripts " + (tmp / "src").string() + " --data " +
+                   (tmp / "launch").string() + " --app-data " + (tmp / "app").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("extracted\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << r.err;
 
     r = RunCommand(cli + " run --headless --frames 1 --scripts " + (tmp / "none").string() + " --data " +
                    (tmp / "data").string());
@@ -158,6 +113,68 @@ TEST(RunCommandDevMode, PacksTheFoldersAtStartAndBootsFromThem) {
     r = RunCommand(cli + " run --headless --frames 1 --res " + (tmp / "src").string());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("--res requires --scripts"), std::string::npos) << r.err;
+}
+
+// Errors name the file the author wrote, in nested folders, whether the scripts were packed ahead or
+// in development mode; a boot error is printed once; --strict turns a logged error into status 3.
+TEST(RunCommandErrors, NameTheSourceFileInDevelopmentAndPackedRunsAndStrictExitsThree) {
+    TempDir tmp;
+    const std::string cli = testsupport::CliPath();
+    const char* main = R"(local effects = require 'game/fx/effects'
+function GetContainer() return nil end
+function Main() print("main") end
+function MainUpdate() frames = (frames or 0) + 1; if frames == 2 then effects.Dust() end end
+function MainQuit() print("quit") end
+)";
+    struct Case {
+        std::string effects, runArgs;
+        int status;
+        std::vector<std::string> inErr;
+        std::string out;
+    } cases[] = {
+        // A runtime error in a module two folders down: logged with its traceback, the run goes on.
+        {"local M = {}\nfunction M.Dust()\n  local cloud = nil\n  return cloud.dgi()\nend\nreturn M\n",
+         "",
+         0,
+         {"game/fx/effects.lua:4: attempt to index a nil value (local 'cloud')",
+          "game/fx/effects.lua:4: in function 'game/fx/effects.Dust'", "main.lua:4: in function 'MainUpdate'"},
+         "main\nquit\n"},
+        {"local M = {}\nfunction M.Dust()\n  local cloud = nil\n  return cloud.dgi()\nend\nreturn M\n",
+         "--strict",
+         3,
+         {"game/fx/effects.lua:4:", "1 script error (--strict)"},
+         "main\nquit\n"},
+        // A syntax error ends the boot: one line says so.
+        {"local M = {}\nfunction M.Dust()\n  en\nend\nreturn M\n",
+         "--strict",
+         1,
+         {"boot failed: game/fx/effects.lua:4: syntax error near 'end'", "main.lua:1: in main chunk"},
+         ""},
+    };
+    for (const bool packed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(packed ? "packed " : "development ") + c.runArgs + " " + c.effects);
+            WriteFile(tmp / "src/main.lua", main);
+            WriteFile(tmp / "src/game/fx/effects.lua", c.effects);
+            std::string from = " --scripts " + (tmp / "src").string();
+            if (packed) {
+                auto pack =
+                    RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string());
+                ASSERT_EQ(pack.status, 0) << pack.err;
+                from = " --packaged " + (tmp / "out").string();
+            }
+            auto r = RunCommand(cli + " run --headless --frames 4" + from + " --data " + (tmp / "data").string() +
+                                " --app-data " + (tmp / "app").string() + " " + c.runArgs);
+            EXPECT_EQ(r.status, c.status) << r.err;
+            EXPECT_EQ(r.out, c.out);
+            for (const auto& text : c.inErr) EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+            EXPECT_EQ(r.err.find(".bytes:"), std::string::npos) << r.err;
+            const size_t first = r.err.find("boot failed");
+            if (first != std::string::npos) {
+                EXPECT_EQ(r.err.find("boot failed", first + 1), std::string::npos) << r.err;
+            }
+        }
+    }
 }
 
 TEST_F(RunCommandTest, GameTimeFollowsTheFixedStepAndRealTimeTheClock) {
@@ -238,99 +255,22 @@ end
     }
 }
 
-namespace {
-
-const char* kSoundMain = R"(
+// --level reaches the scripts as Host.Application.arguments.level; it names a script module, so only
+// a level id (decimal digits) is taken.
+TEST_F(RunCommandTest, LevelIsAStartUpArgumentOfTheScripts) {
+    const std::string main = R"(
 function GetContainer() return nil end
-function Main()
-  Host.AssetManager.Instance:initMode(Host.AssetLoadMode.AssetBundler, -1, 100)
-  local am = Host.AudioManager.Instance
-  am:PlayMusic("Nothing")
-  am:PlaySound("Nothing")
-  am:PlaySound("Tap")
-  print("audio manager " .. tostring(am ~= nil))
-end
+function Main() print("level " .. tostring(Host.Application.arguments.level)) end
 )";
-
-// The sound bank "Tap" that kSoundMain plays (the audio device opens for the first sound), as the
-// pack command's resource option.
-std::string TapBank(const testsupport::TempDir& tmp) {
-    WriteFile(tmp / "res/Audio/c/tap.wav", testsupport::MakeClip({.seconds = 0.25}));
-    WriteFile(tmp / "res/Audio/Tap.asset", R"({"audioClips":["Audio/c/tap.wav"]})");
-    return "--res " + (tmp / "res").string();
-}
-
-int Lines(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (size_t pos = 0; (pos = text.find(needle, pos)) != std::string::npos; ++pos) ++n;
-    return n;
-}
-
-TEST_F(RunCommandTest, AudioOffOrNoDeviceIsOneLineAndTheRunGoesOn) {
-    auto off = PackAndRun(kSoundMain, "--frames 3 --audio off", TapBank(tmp));
-    EXPECT_EQ(off.status, 0) << off.err;
-    EXPECT_EQ(off.out, "audio manager true\n");
-    EXPECT_EQ(Lines(off.err, "sound goes to the null device"), 1) << off.err;
-    EXPECT_NE(off.err.find("audio: audio is off"), std::string::npos) << off.err;
-    // A device that does not open: OpenAL is pointed at a driver that is not there. The device is
-    // opened for the first sound, once the bank has loaded.
-    auto none = RunCommand("ALSOFT_DRIVERS=nosuchdriver " + cli + " run --headless --fps 60 --frames 20 --packaged " +
-                           (tmp / "out").string() + " --data " + (tmp / "data").string());
-    EXPECT_EQ(none.status, 0) << none.err;
-    EXPECT_EQ(Lines(none.err, "sound goes to the null device"), 1) << none.err;
-    auto bad = PackAndRun(kSoundMain, "--frames 1 --audio maybe");
-    EXPECT_NE(bad.status, 0);
-}
-
-TEST_F(RunCommandTest, AudioIsOnWhenTheDeviceOpens) {
-    const std::string wav = (tmp / "mix.wav").string();
-    WriteFile(tmp / "alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n");
-    WriteFile(tmp / "src/main.lua", kSoundMain);
-    ASSERT_EQ(RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string() + " " +
-                         TapBank(tmp))
-                  .status,
-              0);
-    auto r = RunCommand("ALSOFT_CONF=" + (tmp / "alsoft.conf").string() + " " + cli +
-                        " run --headless --fps 60 --frames 20 --packaged " + (tmp / "out").string() + " --data " +
-                        (tmp / "data").string());
+    ASSERT_EQ(PackAndRun(main, "--frames 1").out, "level nil\n");
+    const std::string run = cli + " run --headless --frames 1 --packaged " + (tmp / "out").string() + " --data " +
+                            (tmp / "data").string() + " ";
+    auto r = RunCommand(run + "--level 1002");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Lines(r.err, "null device"), 0) << r.err;
-    // The wave output has a header and the mix of the run's third of a second.
-    EXPECT_GT(testsupport::ReadFile(wav).size(), 44u + 10000u);
-}
-
-}  // namespace
-
-namespace {
-
-// The shared objects the dynamic loader opened during a command (glibc's LD_DEBUG=files trace).
-bool Opened(const std::string& loaderTrace, const std::string& soname) {
-    return loaderTrace.find("file=" + soname + " ") != std::string::npos;
-}
-
-}  // namespace
-
-TEST_F(RunCommandTest, AHeadlessRunLoadsTheDisplayAndAudioLibrariesOnlyWhenItUsesThem) {
-    const char* lazy[] = {"libSDL2-2.0.so.0",       "libopenal.so.1",       "libsndfile.so.1",
-                          "libSDL2_image-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libcurl.so.4"};
-    WriteFile(tmp / "src/main.lua", kMain);
-    ASSERT_EQ(RunCommand(cli + " pack --scripts " + (tmp / "src").string() + " --out " + (tmp / "out").string()).status,
-              0);
-    const std::string run = cli + " run --headless --frames 2 --packaged " + (tmp / "out").string() + " --data " +
-                            (tmp / "data").string() + " --app-data " + (tmp / "app").string();
-
-    auto quiet = RunCommand("LD_DEBUG=files " + run);
-    ASSERT_EQ(quiet.status, 0) << quiet.err;
-    // The trace is there at all (a loader without LD_DEBUG would make every check below pass).
-    ASSERT_TRUE(Opened(quiet.err, "liblua5.3.so.0")) << quiet.err;
-    for (const char* so : lazy) EXPECT_FALSE(Opened(quiet.err, so)) << so << " was loaded by a run that did not use it";
-
-    // A screenshot needs the display: SDL2 comes in then, and the frame is drawn.
-    const std::string shot = (tmp / "shot.png").string();
-    auto drawn = RunCommand("LD_DEBUG=files " + run + " --screenshot 2:" + shot);
-    ASSERT_EQ(drawn.status, 0) << drawn.err;
-    EXPECT_TRUE(Opened(drawn.err, "libSDL2-2.0.so.0"));
-    EXPECT_FALSE(Opened(drawn.err, "libopenal.so.1"));
-    const auto img = platform::render::DecodePng(testsupport::ReadFile(shot), shot);
-    EXPECT_GT(img.width * img.height, 0);
+    EXPECT_EQ(r.out, "level 1002\n");
+    for (const char* bad : {"--level 10a", "--level ../main", "--level 1234567890123456789", "--level ''"}) {
+        r = RunCommand(run + bad);
+        EXPECT_NE(r.status, 0) << bad;
+        EXPECT_NE(r.err.find("a level id is 1 to 18 decimal digits"), std::string::npos) << bad << ": " << r.err;
+    }
 }

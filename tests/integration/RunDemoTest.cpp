@@ -21,10 +21,10 @@ namespace {
 
 const std::filesystem::path kSource = LARKMOOR_SOURCE_DIR;
 
-// Digs fossil 2 of level 1001 (cells 12,1 12,2 12,3, the first open ground from the start), one
+// Digs open ground of level 1001 (cell 11,4, a cave), then its trilobite (cells 4,3 and 4,2), one
 // cell twice, one outside the grid and one of a level the server has not got, then a cell of a second
-// play of the level twice and once more in the first play; quits once every
-// answer is in. Offline it digs once.
+// play of the level twice and once more in the first play; quits once every answer is in. Offline it
+// digs once.
 const char* kGame = R"lua(
 local net = require "game/net"
 local container
@@ -52,12 +52,12 @@ function MainUpdate()
     if started then return end
     if net.state() == "online" then
         started = true
-        for _, c in ipairs({ {12, 1}, {12, 2}, {12, 2}, {12, 3}, {16, 1} }) do dig(1001, c[1], c[2]) end
+        for _, c in ipairs({ {11, 4}, {4, 3}, {4, 3}, {4, 2}, {16, 1} }) do dig(1001, c[1], c[2]) end
         dig(999, 1, 1)
         -- The level started again: its cells are dug afresh, and the first play keeps its own.
-        dig(1001, 12, 2, 2)
-        dig(1001, 12, 2, 2)
-        dig(1001, 12, 2, 1)
+        dig(1001, 4, 3, 2)
+        dig(1001, 4, 3, 2)
+        dig(1001, 4, 3, 1)
     elseif net.state() == "offline" then
         started = true
         dig(1001, 12, 1)
@@ -130,19 +130,20 @@ TEST_F(RunDemoTest, UpdatesLogsInDigsAndStopsTheServers) {
                              "net: login ok: uid ",
                              "net: game connection open",
                              "make run: demo exited 0",
+                             "make run: update server answered 3 requests",  // the record and two files
                              "make run: update server stopped",
                          });
     // The server's rules, answered over the game connection in the order asked.
     ExpectInOrder(r.out, {
-                             "dig 1001 12,1: ok false found nil",  // open ground, nothing to dig
-                             "dig 1001 12,2: ok true found nil",
-                             "dig 1001 12,2: ok false found nil",  // dug already
-                             "dig 1001 12,3: ok true found 2",     // the fossil's last cell
+                             "dig 1001 11,4: ok false found nil",  // open ground, nothing to dig
+                             "dig 1001 4,3: ok true found nil",
+                             "dig 1001 4,3: ok false found nil",   // dug already
+                             "dig 1001 4,2: ok true found 9",      // the trilobite's last cell
                              "dig 1001 16,1: ok false found nil",  // outside the 15 columns
                              "dig 999 1,1: ok false found nil",    // a level the server has not got
-                             "dig 1001 12,2 play 2: ok true found nil",
-                             "dig 1001 12,2 play 2: ok false found nil",
-                             "dig 1001 12,2 play 1: ok false found nil",
+                             "dig 1001 4,3 play 2: ok true found nil",
+                             "dig 1001 4,3 play 2: ok false found nil",
+                             "dig 1001 4,3 play 1: ok false found nil",
                          });
     // The game connection's secret and the account's credential are never shown.
     EXPECT_EQ(r.out.find("secret"), std::string::npos);
@@ -163,21 +164,21 @@ TEST_F(RunDemoTest, UpdatesLogsInDigsAndStopsTheServers) {
     EXPECT_EQ(ReadFile(tmp / "data/StreamingAssets/keep.txt"), "progress");
 }
 
-// The demo itself, as `make run` plays it headless: its input digs out the T. rex tail, and the
-// game server agrees.
+// The demo itself, as `make run` plays it headless: its input digs out the trilobite, and the game
+// server agrees.
 TEST_F(RunDemoTest, TheDemoPlaysAgainstItsServers) {
     auto r = Launch("", (kSource / "examples/demo/scripts").string(),
-                    "--frames 300 --input " + (kSource / "examples/demo/input/play.txt").string());
+                    "--frames 300 --input " + (kSource / "examples/demo/input/play.txt").string() + " -- --lang zh");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ExpectInOrder(r.out, {
                              "make run: running the demo headless, input from ",
                              "net: update applied: 2 files downloaded",
                              "net: login ok: uid ",
                              "net: game connection open",
-                             "dig at 212 (12,2)",
-                             "server says: 服务器：(12,2) 可以挖\n",
+                             "dig at 303 (3,3)",
+                             "server says: 服务器：(3,3) 可以挖\n",
                              "fossil found: ",
-                             "server says: 服务器：(12,3) 可以挖 · 化石 2",
+                             "server says: 服务器：(4,2) 可以挖 · 化石 9",
                              "make run: demo exited 0",
                          });
     EXPECT_EQ(r.out.find("net: offline"), std::string::npos) << r.out;

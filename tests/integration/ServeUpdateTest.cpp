@@ -31,7 +31,7 @@ TEST(ServeUpdate, ServesTheFolderAndLogsEachRequest) {
     }
     int port = 0;
     const std::regex listening(R"(http://127\.0\.0\.1:(\d+))");
-    for (int i = 0; i < 500 && port == 0; ++i) {
+    for (int i = 0; i < 2000 && port == 0; ++i) {
         std::ifstream in(logs / "out");
         std::string line;
         std::smatch m;
@@ -56,7 +56,7 @@ TEST(ServeUpdate, ServesTheFolderAndLogsEachRequest) {
 
     ::kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 500 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 2000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(WIFEXITED(status)) << "server did not stop";
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BackEnds.h"
 #include "TestSupport.h"
 #include "platform/json/Json.h"
 #include "platform/render/ImageFile.h"
+#include "platform/services/desktop/DesktopNotifications.h"
 #include "util/DataBaseManager.h"
 
 using testsupport::ReadFile;
@@ -32,8 +34,8 @@ protected:
         ASSERT_EQ(pack.status, 0) << pack.err;
     }
     testsupport::ProcessResult Run(const std::string& env, const std::string& args) {
-        return RunCommand(env + " " + cli + " run --headless --packaged " + (tmp / "pk").string() + " --data " +
-                          data() + " --app-data " LARKMOOR_SOURCE_DIR "/examples/demo/app-data " + args);
+        return RunCommand(env + " " + cli + " run --headless --lang zh --packaged " + (tmp / "pk").string() +
+                          " --data " + data() + " --app-data " LARKMOOR_SOURCE_DIR "/examples/demo/app-data " + args);
     }
     std::string data() const { return (tmp / "data").string(); }
     static bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
@@ -57,9 +59,9 @@ TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
     auto list = RunCommand(cli + " notifications list --data " + data());
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out,
-              "2026-12-24 20:00:00\t20000\tfossil_notice\tFossils are waiting\tA new day of digging\n"
-              "2026-12-25 20:00:00\t20001\tfossil_notice\tFossils are waiting\tA new day of digging\n"
-              "2026-12-26 20:00:00\t20002\tfossil_notice\tFossils are waiting\tA new day of digging\n");
+              "2026-12-24 20:00:00\t20000\tfossil_notice\t新的一天，新的化石\t今天也来挖一挖吧\n"
+              "2026-12-25 20:00:00\t20001\tfossil_notice\t新的一天，新的化石\t今天也来挖一挖吧\n"
+              "2026-12-26 20:00:00\t20002\tfossil_notice\t新的一天，新的化石\t今天也来挖一挖吧\n");
 
     // The local progress is the cipher's string under the player's key, which is never shown.
     std::string key = ReadFile(tmp / "data/demo-key");
@@ -73,6 +75,26 @@ TEST_F(ServicesRunTest, TheDemoUsesEveryServiceAndLeavesItsFiles) {
     EXPECT_TRUE(Has(again.out, "progress: restored, level 1 open, score 0")) << again.out;
     auto schedule = platform::ParseJson(ReadFile(tmp / "data/notifications.json"), "notifications.json");
     EXPECT_EQ(schedule["notifications"].size(), 3u);
+}
+
+// Whatever a schedule file holds, the listing is one line per notification with five fields: a tab,
+// a line break or an escape sequence in a stored text is printed escaped.
+TEST_F(ServicesRunTest, TheListingEscapesControlCharactersOfStoredTexts) {
+    namespace services = platform::services;
+    services::NotificationSchedule schedule;
+    services::NotificationRecord n;
+    n.id = 7;
+    n.channel = "fossil\x07notice";
+    n.title = "Fossils\tare\nforged\t1\x1b[2J\\";
+    n.text = std::string("化石\r") + '\0' + "end";
+    n.fireTime = services::ParseLocalDateTime("2026-12-24 20:00:00");
+    schedule.notifications.push_back(n);
+    services::WriteNotificationSchedule(data() + "/notifications.json", schedule);
+    auto list = RunCommand(cli + " notifications list --data " + data());
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "2026-12-24 20:00:00\t7\tfossil\\x07notice\tFossils\\x09are\\x0aforged\\x091\\x1b[2J\\x5c\t"
+              "化石\\x0d\\x00end\n");
 }
 
 TEST_F(ServicesRunTest, AdQaSwitchesAndBadSettingsAreHonoured) {
@@ -180,8 +202,9 @@ function Main()
 end
 )");
     const std::string during = (tmp / "during.png").string(), after = (tmp / "after.png").string();
-    auto r = Run("LARKMOOR_ADS=delay:0.2,duration:2",
-                 "--size 270x480 --frames 220 --screenshot 80:" + during + " --screenshot 215:" + after);
+    auto r = Run("LARKMOOR_ADS=delay:0.2,duration:2", "--size 270x480 --frames 220" +
+                                                          testsupport::ScreenshotOption(80, during) +
+                                                          testsupport::ScreenshotOption(215, after));
     ASSERT_EQ(r.status, 0) << r.err;
     // Shown before frame 40, rewarded two seconds (120 frames) later, so frame 80 is inside the ad
     // and frame 215 after it.
@@ -194,6 +217,7 @@ end
     EXPECT_GT(rewardAt, 80);
     EXPECT_LT(rewardAt, 215);
 
+    LARKMOOR_NEEDS_PIXELS();
     auto green = [](int r, int g, int b) { return r < 30 && g > 100 && b < 30; };
     auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
     auto inAd = platform::render::DecodePng(ReadFile(during), during);
@@ -225,21 +249,23 @@ end
               "40 down 0 270 737\n41 up 0 270 737\n");
     const std::string shot = (tmp / "picker.png").string();
     auto r = Run("LARKMOOR_PLAYER=tester", "--size 540x960 --frames 50 --input-script " + (tmp / "input.txt").string() +
-                                               " --screenshot 15:" + shot);
+                                               testsupport::ScreenshotOption(15, shot));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto picked = r.err.find("game services: picked beta");
     const auto closed = r.err.find("game services: picker closed, nothing picked");
     ASSERT_NE(picked, std::string::npos) << r.err;
     ASSERT_NE(closed, std::string::npos) << r.err;
     EXPECT_LT(picked, closed);
-    auto img = platform::render::DecodePng(ReadFile(shot), shot);
-    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
-    EXPECT_GT(CountPixels(img, 80, 320, 270, 370, white), 20) << "the second row's name is not drawn";
 
     // Headless without an input script nobody can answer: the first saved game is taken.
     auto first = Run("LARKMOOR_PLAYER=tester", "--frames 15");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.err.find("game services: picked alpha"), std::string::npos) << first.err;
+
+    LARKMOOR_NEEDS_PIXELS();
+    auto img = platform::render::DecodePng(ReadFile(shot), shot);
+    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    EXPECT_GT(CountPixels(img, 80, 320, 270, 370, white), 20) << "the second row's name is not drawn";
 }
 
 }  // namespace

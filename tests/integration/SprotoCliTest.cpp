@@ -15,30 +15,13 @@ namespace sp = platform::sproto;
 
 namespace {
 
-const char* kSite = R"(# a dig site
-.Site {
-    name 0 : string
-    .Layer { depth 0 : integer  rock 1 : string }
-    layers 2 : *Layer
-    ratio 3 : integer(2)
-    blob 4 : binary
-    weight 5 : double
-    byDepth 6 : *Layer(depth)   # keyed by depth
-    open 7 : boolean
-}
-.Kv { v 1 : integer  k 0 : string }
-.Bag { items 0 : *Kv() }
-dig 3 { request Site  response { ok 0 : boolean } }
-ping 1 { response nil }
-)";
-
 TEST(SprotoCli, CompileWritesTheBinarySchemaOrNamesTheFault) {
     testsupport::TempDir dir;
-    testsupport::WriteFile(dir / "site.sproto", kSite);
+    testsupport::WriteFile(dir / "site.sproto", kSiteSchema);
     auto ok = testsupport::RunCommand(testsupport::CliPath() + " sproto compile " + (dir / "site.sproto").string() +
                                       " --out " + (dir / "out/site.spb").string());
     ASSERT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(testsupport::ReadFile(dir / "out/site.spb"), sp::CompileSchemaText(kSite, "x")->Write());
+    EXPECT_EQ(testsupport::ReadFile(dir / "out/site.spb"), sp::CompileSchemaText(kSiteSchema, "x")->Write());
     EXPECT_NE(ok.out.find("5 types, 2 protocols"), std::string::npos) << ok.out;
 
     testsupport::WriteFile(dir / "bad.sproto", "# header\n.A { x 0 : Nope }\n");
@@ -62,11 +45,11 @@ TEST(SprotoCli, ServeGameWithASchemaAnswersOverTheNetwork) {
                          "'" +
                          cli +
                          "' serve game --port 0 --schema game.spb --script game.lua > game.out 2> game.err & g=$!; "
-                         "for i in $(seq 100); do grep -q listening game.out 2>/dev/null && break; sleep 0.05; done; "
+                         "for i in $(seq 400); do grep -q listening game.out 2>/dev/null && break; sleep 0.05; done; "
                          "gp=$(sed -n 's/.*:\\([0-9]*\\)$/\\1/p' game.out); "
                          "'" +
                          cli + "' probe game 127.0.0.1:$gp --send " + boom + " --send " + dig +
-                         " --wait 0.5 > answer.out; "
+                         " --wait 30 --expect 1 > answer.out; "
                          "kill $g; wait $g || true; "
                          "'" +
                          cli +

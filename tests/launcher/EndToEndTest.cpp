@@ -51,7 +51,7 @@ protected:
         platform::Application::streamingAssetsPath = (tmp / "packaged").string();
         platform::Application::persistentDataPath = (tmp / "data").string();
         platform::Application::dataPath = (tmp / "app").string();
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         savedInitBundles = LuaManager::initBundles;
         savedUseLocal = CommonConfigs::isUseLocal;
         platform::EngineLog::SetEcho(false);
@@ -63,7 +63,7 @@ protected:
     void TearDown() override {
         if (server) server->Stop();
         engine.reset();
-        LuaManager::ResetForTests();
+        LuaManager::Teardown();
         LuaManager::initBundles = savedInitBundles;
         CommonConfigs::isUseLocal = savedUseLocal;
         CommonConfigs::Initialize();

@@ -120,6 +120,41 @@ TEST_F(LauncherTest, MissingPackagedFileEndsWithoutDone) {
     EXPECT_FALSE(onDisk.isExtractAll);
 }
 
+// A packaged record that cannot be read ends the step with a status naming the file and the member,
+// as a failed update does, instead of leaving the scripts to wait; the next start extracts again.
+TEST_F(LauncherTest, ADamagedPackagedRecordEndsTheStepWithAStatus) {
+    struct Case {
+        const char* record;
+        const char* text;
+        std::vector<std::string> before;
+        std::string reason;
+    } cases[] = {
+        {"res_version", "{\"resVersion\": \"3\"", {"res_version"}, "res_version: "},
+        {"res_version", "{\"resVersion\": \"3\"}", {"res_version"}, "res_version: resVersion: expected an integer"},
+        {"script_version",
+         "{\"patchVersion\": [], \"files\": {}}",
+         {"res_version", "Android", "package_msg", "script_version"},
+         "script_version: patchVersion: expected an integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const char* f : {"res_version", "script_version", "package.json"}) fs::remove(data / f);
+        WritePackaged();
+        testsupport::WriteFile(packaged / c.record, c.text);
+        std::vector<std::string> status;
+        launcher->CheckExtractResource(Recorder(status));
+        ASSERT_TRUE(RunUntil([&] { return status.size() > c.before.size(); }, 100)) << status.size();
+        RunFrames(10);
+        ASSERT_EQ(status.size(), c.before.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(status.begin(), status.end() - 1), c.before);
+        const std::string& last = status.back();
+        EXPECT_EQ(last.rfind("Extract Failed：", 0), 0u) << last;
+        EXPECT_NE(last.find((packaged / c.record).string()), std::string::npos) << last;
+        EXPECT_NE(last.find(c.reason), std::string::npos) << last;
+        EXPECT_TRUE(Logged(c.reason));
+    }
+}
+
 TEST_F(LauncherTest, DamagedWorkingCopyFailsTheCall) {
     WritePackaged();
     testsupport::WriteFile(data / "res_version", "");

@@ -2,7 +2,6 @@
 // the address; and what a killed update leaves behind, and names as long as the filesystem allows.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,70 +9,28 @@
 #include <filesystem>
 
 #include "LauncherFixture.h"
+#include "LoopbackHttpServer.h"
 #include "util/Log.h"
 
 namespace fs = std::filesystem;
+using testsupport::LoopbackHttpServer;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-namespace {
-
-// A loopback server whose answers each test writes itself; a provider stops once the test ends.
-struct HostileServer {
-    httplib::Server server;
-    std::thread thread;
-    std::atomic<bool> stopping{false};
-    std::string Start() {
-        int port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return "http://127.0.0.1:" + std::to_string(port);
-    }
-    ~HostileServer() {
-        stopping = true;
-        server.stop();
-        if (thread.joinable()) thread.join();
-    }
-};
-
-}  // namespace
-
-class HostileServerTest : public LauncherTest {
+class HostileServerTest : public UpdatingLauncherTest {
 protected:
-    void SetUp() override {
-        LauncherTest::SetUp();
-        WritePackaged(1, 1);
-        std::vector<std::string> done;
-        launcher->CheckExtractResource(Recorder(done));
-        ASSERT_TRUE(RunUntil([&] { return !done.empty() && done.back() == "200"; }, 100));
-        launcher->resStatusCallback = Recorder(failures);
-    }
     void TearDown() override {
         platform::http::DefaultOptions() = platform::http::Options{};
         GM::Log::isLogDebug = false;
-        LauncherTest::TearDown();
-    }
-    bool Update(const std::string& url, int resVersion, int patchVersion) {
-        status.clear();
-        failures.clear();
-        launcher->CheckUpdate(url, Recorder(status), resVersion, patchVersion);
-        return RunUntil([&] { return (!status.empty() && status.back() == "200") || !failures.empty(); });
-    }
-    std::vector<std::string> LeftoverDownloads() const {
-        std::vector<std::string> out;
-        for (auto& e : fs::recursive_directory_iterator(data.path()))
-            if (e.path().filename().string().ends_with(".download")) out.push_back(e.path().string());
-        return out;
+        UpdatingLauncherTest::TearDown();
     }
     // A record of version 2 naming one resource file "Android" with the digest of `content`.
-    void ServeRecord(HostileServer& s, const std::string& content) {
+    void ServeRecord(LoopbackHttpServer<>& s, const std::string& content) {
         std::string digest = platform::crypto::Md5Hex(content);
         s.server.Get("/res_version", [digest](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"resVersion":2,"files":{"Android":")" + digest + R"("}})", "text/plain");
         });
     }
-    std::vector<std::string> status, failures;
 };
 
 TEST_F(HostileServerTest, TrickleAndEndlessBodiesFailTheUpdate) {
@@ -85,7 +42,7 @@ TEST_F(HostileServerTest, TrickleAndEndlessBodiesFailTheUpdate) {
     };
     for (const Case c : {Case{"trickle", false}, Case{"endless", true}}) {
         SCOPED_TRACE(c.name);
-        HostileServer hostile;
+        LoopbackHttpServer<> hostile;
         ServeRecord(hostile, "android manifest v2");
         std::atomic<int64_t> sent{0};
         hostile.server.Get("/Android/Android", [&](const httplib::Request&, httplib::Response& res) {
@@ -124,7 +81,7 @@ TEST_F(HostileServerTest, TrickleAndEndlessBodiesFailTheUpdate) {
 
 TEST_F(HostileServerTest, CredentialsInTheAddressAreNeverLoggedOrReported) {
     GM::Log::isLogDebug = true;
-    HostileServer hostile;
+    LoopbackHttpServer<> hostile;
     ServeRecord(hostile, "android manifest v2");
     // The record arrives; the file is not there.
     const std::string url = hostile.Start();
@@ -150,7 +107,7 @@ TEST_F(HostileServerTest, CredentialsInTheAddressAreNeverLoggedOrReported) {
 TEST_F(HostileServerTest, AFinishedDownloadIsReportedOnceWithItsDigest) {
     GM::Log::isLogDebug = true;
     const std::string content(300000, 'b');
-    HostileServer hostile;
+    LoopbackHttpServer<> hostile;
     ServeRecord(hostile, content);
     hostile.server.Get("/Android/Android", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(content, "application/octet-stream");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -102,4 +103,36 @@ protected:
     std::mutex mutex;
     std::vector<std::string> requests;
     std::vector<std::string> logLines;
+};
+
+// A launcher that has extracted packaged version 1, ready to update: each Update records the status
+// reports and the failures.
+class UpdatingLauncherTest : public LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        WritePackaged(1, 1);
+        std::vector<std::string> done;
+        launcher->CheckExtractResource(Recorder(done));
+        ASSERT_TRUE(RunUntil([&] { return !done.empty() && done.back() == "200"; }, 100));
+        launcher->resStatusCallback = Recorder(failures);
+    }
+
+    // Runs an update check against `url` until it reports 200 or fails.
+    bool Update(const std::string& url, int resVersion, int patchVersion) {
+        status.clear();
+        failures.clear();
+        launcher->CheckUpdate(url, Recorder(status), resVersion, patchVersion);
+        return RunUntil([&] { return (!status.empty() && status.back() == "200") || !failures.empty(); });
+    }
+
+    // Download temp files left anywhere in the writable folder.
+    std::vector<std::string> LeftoverDownloads() const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::recursive_directory_iterator(data.path()))
+            if (e.path().filename().string().ends_with(".download")) out.push_back(e.path().string());
+        return out;
+    }
+
+    std::vector<std::string> status, failures;
 };

@@ -3,58 +3,26 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include <httplib.h>
-
 #include <atomic>
 #include <filesystem>
 #include <map>
 
 #include "LauncherFixture.h"
+#include "LoopbackHttpServer.h"
 
 namespace fs = std::filesystem;
+using testsupport::LoopbackHttpServer;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
 
-// A loopback server whose answers each test writes itself.
-struct ScriptedServer {
-    httplib::Server server;
-    std::thread thread;
-    std::atomic<bool> stopping{false};
-    std::string Start() {
-        // One request per connection: the launcher keeps its connections, and a kept one would hold
-        // a server thread in its keep-alive wait (5 s) when the server stops.
-        server.set_keep_alive_max_count(1);
-        int port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return "http://127.0.0.1:" + std::to_string(port);
-    }
-    ~ScriptedServer() {
-        stopping = true;
-        server.stop();
-        if (thread.joinable()) thread.join();
-    }
-};
-
 using Files = std::vector<std::pair<std::string, std::string>>;  // name, content
 
 }  // namespace
 
-class UpdateTest : public LauncherTest {
+class UpdateTest : public UpdatingLauncherTest {
 protected:
-    // Extracts version 1, then puts a server with the given files in place.
-    void SetUp() override {
-        LauncherTest::SetUp();
-        WritePackaged(1, 1);
-        std::vector<std::string> done;
-        launcher->CheckExtractResource(Recorder(done));
-        ASSERT_TRUE(RunUntil([&] { return !done.empty() && done.back() == "200"; }, 100));
-        launcher->resStatusCallback = Recorder(failures);
-    }
-
     // Writes the server side: records with the digests of the contents (or the digests given).
     void Serve(int resVersion, const Files& res, int patchVersion, const Files& scripts,
                const std::map<std::string, std::string>& digestOverride = {}) {
@@ -74,28 +42,12 @@ protected:
         WriteFile(served / "script_version", platform::DumpCompact(s.Serialize()));
     }
 
-    bool Update(const std::string& url, int resVersion, int patchVersion) {
-        status.clear();
-        failures.clear();
-        launcher->CheckUpdate(url, Recorder(status), resVersion, patchVersion);
-        return RunUntil([&] { return (!status.empty() && status.back() == "200") || !failures.empty(); });
-    }
     std::vector<std::string> Downloading() const {
         std::vector<std::string> out;
         for (auto& s : status)
             if (s.rfind("Downloading：", 0) == 0) out.push_back(s);
         return out;
     }
-
-    // Download temp files left anywhere in the writable folder.
-    std::vector<std::string> LeftoverDownloads() const {
-        std::vector<std::string> out;
-        for (auto& e : fs::recursive_directory_iterator(data.path()))
-            if (e.path().filename().string().ends_with(".download")) out.push_back(e.path().string());
-        return out;
-    }
-
-    std::vector<std::string> status, failures;
 };
 
 TEST_F(UpdateTest, UpToDateMakesNoRequest) {
@@ -297,7 +249,7 @@ TEST_F(UpdateTest, StalledServerEndsTheUpdate) {
     ::close(fd);
 
     // The record arrives, then the download stalls: the file's address is reported.
-    ScriptedServer stalling;
+    LoopbackHttpServer<> stalling;
     const std::string digest = platform::crypto::Md5Hex("android manifest v2");
     stalling.server.Get("/res_version", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(R"({"resVersion":2,"files":{"Android":")" + digest + R"("}})", "text/plain");
@@ -347,7 +299,7 @@ TEST_F(UpdateTest, NetPostReportsTextOrError) {
     EXPECT_EQ(got, std::vector<std::string>{"error"});
     EXPECT_TRUE(Logged(url + "/nothing-posts-here result:ProtocolError"));
 
-    ScriptedServer events;
+    LoopbackHttpServer<> events;
     std::mutex bodyLock;
     std::string body = "unset";
     events.server.Post("/event", [&](const httplib::Request& req, httplib::Response& res) {
@@ -439,7 +391,7 @@ TEST_F(UpdateTest, ReportsKeepTheSerialOrderWhateverFinishesFirst) {
 TEST_F(UpdateTest, AFailureCancelsTheDownloadsAfterIt) {
     // "a.sc" is missing; "b.sc" trickles nothing and would hold the update until the stall time-out
     // (longer than this test waits) unless the failure before it cancels it.
-    ScriptedServer stalling;
+    LoopbackHttpServer<> stalling;
     std::atomic<int> stalled{0};
     const std::string record = R"({"patchVersion":2,"files":{"a.sc":")" + platform::crypto::Md5Hex("a") +
                                R"(","b.sc":")" + platform::crypto::Md5Hex("b") + R"("}})";

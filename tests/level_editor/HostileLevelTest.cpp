@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "MemoryBound.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -81,5 +82,23 @@ TEST(HostileLevel, EndlessBlockingAndBrokenLevelFilesFailWithTheirReason) {
             << r.err;
         EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("文件不存在"), std::string::npos) << r.err;
+    }
+}
+
+// Rows the format cannot hold stop the export with the file and the member, and no Lua is written:
+// it wrote bgHeight = 2147483647 or -5 into the game's configuration with status 0.
+TEST(HostileLevel, RowsOutsideTheFormatStopTheExport) {
+    TempDir data;
+    const fs::path cfg = data / "MapEditor/Config";
+    fs::create_directories(data / "lua/Config/MapConfig");
+    for (const char* rows : {"2147483647", "-5", "100000"}) {
+        SCOPED_TRACE(rows);
+        WriteFile(cfg / "map_1.json", std::string(R"({"mapId":"1","bgName":"b","bgHeight":)") + rows + "}");
+        auto r = RunCommand(testsupport::MemoryLimitedCommand(1024) + "timeout 30 '" + CliPath() +
+                            "' level export --app-data '" + data.str() + "' 1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find((cfg / "map_1.json").string() + ": bgHeight: out of range (1 to 999)"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(data / "lua/Config/MapConfig/map_1.lua"));
     }
 }

@@ -1,3 +1,4 @@
+// Level files: member order, defaults, malformed files, and the save of a level and its export.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -96,6 +97,16 @@ TEST(LevelFile, MalformedFilesNameThePathAndTheFault) {
         {R"({"fossilList": [{"effKeys": {}}]})", "/lv.json: fossilList[0].effKeys: expected a list"},
         {R"({"bigBoomExList": [7]})", "/lv.json: bigBoomExList[0]: expected an object"},
         {R"({"bgHeight": 1e999})", "/lv.json: malformed JSON"},
+        // Rows past the format's: the grid of 100000 rows aborted the editor, 1000 took 349 MB, and
+        // -5 dropped every walkable cell from the export.
+        {R"({"bgHeight": 100000})", "/lv.json: bgHeight: out of range (1 to 999)"},
+        {R"({"bgHeight": 2147483647})", "/lv.json: bgHeight: out of range (1 to 999)"},
+        {R"({"bgHeight": 1000})", "/lv.json: bgHeight: out of range (1 to 999)"},
+        {R"({"bgHeight": 0})", "/lv.json: bgHeight: out of range (1 to 999)"},
+        {R"({"bgHeight": -5})", "/lv.json: bgHeight: out of range (1 to 999)"},
+        // A column past 99 would name a cell of the next row (keys are x + 100 y).
+        {R"({"itemDataList": [{"x": 100, "y": 1}]})", "/lv.json: itemDataList[0].x: out of range (1 to 99)"},
+        {R"({"fossilList": [{"x": 1, "y": 1000}]})", "/lv.json: fossilList[0].y: out of range (1 to 999)"},
     };
     for (const auto& c : cases) {
         try {
@@ -196,4 +207,17 @@ TEST(EditorState, ExactTextAndReadBack) {
     EXPECT_EQ(ReadEditorState(GetEditorStatePath()).mapId, "a\"b\\c");
     WriteFile(data.dir / "MapEditor/Config/editor.json", "{ \"mapId\" : 1001}");
     EXPECT_THROW(ReadEditorState(GetEditorStatePath()), EditorFileError);
+}
+
+// The game the play button starts is remembered after the id; opening another level keeps it.
+TEST(EditorState, GameFoldersFollowTheIdAndOutliveLevelChanges) {
+    DataFolder data;
+    WriteEditorState(MapEditorData{"1001", "/games/dig \"2\"/scripts", ""});
+    EXPECT_EQ(ReadFile(data.dir / "MapEditor/Config/editor.json"),
+              R"({ "mapId" : "1001", "gameScripts" : "/games/dig \"2\"/scripts", "gameRes" : ""})");
+    WriteEditorState("1002");
+    EXPECT_EQ(CurrentEditorState(), (MapEditorData{"1002", "/games/dig \"2\"/scripts", ""}));
+    // Without a game folder the file is the plain one.
+    WriteEditorState(MapEditorData{"1003", "", ""});
+    EXPECT_EQ(ReadFile(data.dir / "MapEditor/Config/editor.json"), "{ \"mapId\" : \"1003\"}");
 }

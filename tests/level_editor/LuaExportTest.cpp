@@ -1,3 +1,4 @@
+// The Lua export of a level: its layout, Lua reading it back, and texts that cannot escape.
 #include <gtest/gtest.h>
 
 #include "LuaReadBack.h"

@@ -1,3 +1,4 @@
+// The editor's configuration tables: filter lists, lookups, themes, descriptions and rewards.
 #include <gtest/gtest.h>
 
 #include <filesystem>

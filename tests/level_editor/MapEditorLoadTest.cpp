@@ -235,6 +235,33 @@ TEST_F(EditorFixture, FossilDragPlacesTurnsAndRefusesOverlapsWithinTheShownGroup
     EXPECT_EQ(ReadLevelFile(MapEditorUtils::GetMapJsonPath("5")).fossilList.size(), 2u);
 }
 
+// A piece whose anchor is off the grid (the pointer over no cell gives key -1) is refused as an
+// item's drop is, and leaves nothing behind; one anchored inside may reach past the edge.
+TEST_F(EditorFixture, FossilDropsAnchoredOffTheGridAreRefusedWithAMessage) {
+    Level("5", kTen);
+    Open("5");
+    const auto& shell = cfg->GetSubFossilCFG(2);
+    struct Case {
+        int key;
+        const char* message;
+    } refused[] = {{-1, "化石放置位置在地图外面了  不给添加 -1|0"},
+                   {1101, "化石放置位置在地图外面了  不给添加 1|11"},
+                   {516, "化石放置位置在地图外面了  不给添加 16|5"}};
+    for (const Case& c : refused) {
+        load->OpFoBegin(c.key, shell);
+        load->OpFoMoveEnd();
+        EXPECT_TRUE(Logged(c.message)) << c.key << "\n" << log;
+    }
+    EXPECT_TRUE(load->fossils.empty());
+    EXPECT_EQ(Children(load->mapFossilNode), 0);
+    EXPECT_FALSE(load->history().canUndo());
+    // The skull anchored on (15, 10) reaches past the top and the right edge and is placed.
+    load->OpFoBegin(1015, cfg->GetSubFossilCFG(1));
+    load->OpFoMoveEnd();
+    ASSERT_EQ(load->fossils.size(), 1u);
+    EXPECT_EQ(load->fossils[0]->effKeys, (std::vector<int>{1015, 1115, 1215, 1216}));
+}
+
 TEST_F(EditorFixture, OverlappingPiecesFromAFileLoadAndTheLaterOneWinsTheSharedCell) {
     Level("5", R"({"mapId":"5","bgName":"bg_sand","bgHeight":10,"fossilList":[
         {"key":305,"x":5,"y":3,"id":1,"rotate":0,"effKeys":[305,405,505,506]},
@@ -263,7 +290,7 @@ TEST_F(EditorFixture, UndoAndRedoRestoreTheLevelStepByStep) {
     Level("5", kTen);
     Open("5");
     // One paint stroke is one step.
-    load->BeginStroke("paint");
+    load->BeginStroke("画格子");
     load->SetOneTile(305, true);
     load->SetOneTile(101, true);
     load->EndStroke();
@@ -277,11 +304,17 @@ TEST_F(EditorFixture, UndoAndRedoRestoreTheLevelStepByStep) {
     const MapEdJSONData edited = load->Record();
 
     std::vector<MapEdJSONData> states;
-    while (load->Undo()) {
+    std::vector<std::string> undone;
+    for (std::string step = load->history().undoName(); load->Undo(); step = load->history().undoName()) {
         Frames(2);
         states.push_back(load->Record());
+        undone.push_back(step);
     }
     ASSERT_EQ(states.size(), 6u);
+    // Each step is named as the designer did it; a stroke by its own name.
+    EXPECT_EQ(undone,
+              (std::vector<std::string>{"放置化石", "删除物件", "修改物件等级", "放置物件", "放置物件", "画格子"}));
+    EXPECT_EQ(load->history().redoName(), "画格子");
     const MapEdJSONData& opened = states.back();
     EXPECT_TRUE(opened.tileDataList.empty());
     EXPECT_TRUE(opened.itemDataList.empty());
@@ -345,6 +378,24 @@ TEST_F(EditorFixture, RecoveryKeepsUnsavedWorkBesideTheLevelFile) {
     EXPECT_TRUE(load->dirty());
     load->SaveData();
     EXPECT_FALSE(load->HasRecovery("5"));
+}
+
+// A recovery file whose rows the format cannot hold is refused with its name and member, and kept:
+// it aborted every later open of the level.
+TEST_F(EditorFixture, ARecoveryFileOutsideTheFormatIsRefusedAndKept) {
+    Level("5", kTen);
+    Open("5");
+    const std::string recovery = MapEditorLoad::RecoveryPath("5");
+    const std::string text = R"({"mapId":"5","bgName":"bg_sand","bgHeight":2147483647})";
+    testsupport::WriteFile(recovery, text);
+    try {
+        load->RestoreRecovery("5");
+        ADD_FAILURE() << "restored";
+    } catch (const EditorFileError& e) {
+        EXPECT_EQ(std::string(e.what()), recovery + ": bgHeight: out of range (1 to 999)");
+    }
+    EXPECT_EQ(load->mapData.bgHeight, 10);  // the open level is as it was
+    EXPECT_EQ(testsupport::ReadFile(recovery), text);
 }
 
 // The demo's editor files: every item kind and fossil piece of its configuration has a model in its

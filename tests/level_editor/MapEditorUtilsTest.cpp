@@ -1,3 +1,4 @@
+// Level editor helpers: tile keys, positions, paths and Lua table texts.
 #include <gtest/gtest.h>
 
 #include "LuaReadBack.h"

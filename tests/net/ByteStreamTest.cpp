@@ -1,3 +1,4 @@
+// The byte stream: growth, seeking and range checks.
 #include <gtest/gtest.h>
 
 #include "net/ByteStream.h"

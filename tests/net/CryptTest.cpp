@@ -1,11 +1,14 @@
+// The login crypto: Diffie-Hellman, DES, keyed digests, hashes and encodings.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/provider.h>
 
 #include <random>
 
 #include "net/Crypt.h"
 #include "platform/crypto/Digest.h"
+#include "platform/crypto/Wipe.h"
 
 using Net::Bytes;
 using Net::Crypt;
@@ -177,6 +180,54 @@ TEST(Crypt, PlatformDigests) {
     EXPECT_EQ(Crypt::HexEncode(Crypt::SHA1(abc)), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(Crypt::HMAC_SHA1(Bytes{'k'}, abc).size(), 20u);
     EXPECT_EQ(Crypt::HMAC_MD5(Bytes{'k'}, abc).size(), 16u);
+}
+
+// The keyed digests and the key derivation give OpenSSL's numbers, for keys shorter and longer than
+// a block (a longer one is hashed first) and for an empty key and message.
+TEST(Crypt, KeyedDigestsAndDerivationMatchOpenSsl) {
+    const std::string long100(100, 'K');
+    for (const std::string& key : {std::string(), std::string("k"), std::string(64, 'q'), long100}) {
+        for (const std::string& text : {std::string(), std::string("The fossil is a T. rex tail")}) {
+            SCOPED_TRACE(testing::Message() << key.size() << "-byte key, " << text.size() << "-byte text");
+            const Bytes k(key.begin(), key.end()), t(text.begin(), text.end());
+            auto theirs = [&](const EVP_MD* md) {
+                unsigned char out[EVP_MAX_MD_SIZE];
+                unsigned n = 0;
+                HMAC(md, key.data(), static_cast<int>(key.size()), t.data(), t.size(), out, &n);
+                return Bytes(out, out + n);
+            };
+            EXPECT_EQ(Crypt::HMAC_SHA1(k, t), theirs(EVP_sha1()));
+            EXPECT_EQ(Crypt::HMAC_MD5(k, t), theirs(EVP_md5()));
+            for (unsigned iterations : {1u, 2u, 1000u}) {
+                const Bytes salt = {'s', 'a', 'l', 't', 0, 1};
+                Bytes want(40);
+                ASSERT_EQ(PKCS5_PBKDF2_HMAC(key.data(), static_cast<int>(key.size()), salt.data(),
+                                            static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha256(),
+                                            static_cast<int>(want.size()), want.data()),
+                          1);
+                EXPECT_EQ(platform::crypto::Pbkdf2HmacSha256(key, salt, iterations, want.size()), want) << iterations;
+            }
+        }
+    }
+}
+
+// The comparison that checks digests and credential hashes looks at every byte.
+TEST(Crypt, SameBytesComparesEveryByte) {
+    const std::string base = "0123456789abcdef0123456789abcdef";
+    struct Case {
+        size_t at;  // the byte that differs
+        size_t size;
+    } cases[] = {{0, 32}, {15, 32}, {31, 32}, {7, 8}, {0, 1}};
+    for (const Case& c : cases) {
+        std::string other = base;
+        other[c.at] ^= 1;
+        EXPECT_FALSE(platform::crypto::SameBytes(base.data(), other.data(), c.size)) << c.at << " of " << c.size;
+        EXPECT_TRUE(platform::crypto::SameBytes(base.data(), std::string(base).data(), c.size));
+    }
+    EXPECT_TRUE(platform::crypto::SameBytes(nullptr, nullptr, 0));  // the empty range an empty container gives
+    std::string secret = "hunter2";
+    platform::crypto::Wipe(secret);
+    EXPECT_EQ(secret, std::string(7, '\0'));
 }
 
 TEST(Crypt, RandomKeyNeverXorsToZero) {

@@ -1,3 +1,4 @@
+// The login client against scripted servers: handshake, bad lines, states and dispose.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -314,8 +315,12 @@ TEST_F(LoginTest, DefaultCredentialComesFromTheSetting) {
 }
 
 TEST_F(LoginTest, DevelopmentServerServesManyAtOnceDespiteBadClients) {
+    // The idle limit runs on this clock: the good clients are never too slow for it, however busy the
+    // machine, and the silent one is dropped once the clock is moved on.
+    std::atomic<int64_t> nowMs{0};
     Net::LoginServerOptions o;
     o.idleTimeoutMs = 300;
+    o.clock = [&] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
     nettest::Recorder log;  // outlives the server, whose threads write to it
     Net::LoginServer server(o);
     server.log = [&](const std::string& l) { log.Add(l); };
@@ -341,7 +346,10 @@ TEST_F(LoginTest, DevelopmentServerServesManyAtOnceDespiteBadClients) {
         ASSERT_TRUE(WaitUntil([&] { return c->Results() == 1; }));
         EXPECT_EQ(c->results[0].first, 200);
     }
+    EXPECT_EQ(log.Count("silent for too long"), 0u);
+    nowMs += 300;
     ASSERT_TRUE(WaitUntil([&] { return log.Count("dropped") + log.Count("refused") >= 4; }));
+    EXPECT_EQ(log.Count("silent for too long"), 1u);
     EXPECT_EQ(log.Count("admitted open id"), 16u);
 }
 

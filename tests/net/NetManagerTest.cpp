@@ -1,3 +1,4 @@
+// The network manager: main-thread notifications, login then game, closes and disposes.
 #include <gtest/gtest.h>
 
 #include <atomic>

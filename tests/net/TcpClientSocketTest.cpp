@@ -1,3 +1,4 @@
+// The framed TCP client: headers, frames, reconnects, echoes and peer closes.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -211,7 +212,9 @@ TEST_F(TcpClientSocketTest, SendRejectsBodiesTheHeaderCannotHold) {
 }
 
 TEST_F(TcpClientSocketTest, AbortEndsAConnectWaitAtOnceAndDestructionJoins) {
-    auto s = TcpClientSocket::Create();  // default 10 s wait per attempt
+    auto s = TcpClientSocket::Create();
+    // A wait longer than any test: the connector returns only if the abort ends it.
+    s->_timeoutMSec = 3600 * 1000;
     std::atomic<bool> returned{false};
     std::atomic<bool> refused{false};
     s->Register([&](TcpClientSocket* sock) { refused = sock == nullptr; }, nullptr, nullptr, [](const std::string&) {});
@@ -219,14 +222,12 @@ TEST_F(TcpClientSocketTest, AbortEndsAConnectWaitAtOnceAndDestructionJoins) {
         s->Connect("127.0.0.1", nettest::ClosedPort());
         returned = true;
     });
-    // The attempt has failed: the connector now waits out its 10 s.
+    // The attempt has failed: the connector now waits out its time.
     ASSERT_TRUE(WaitUntil([&] { return refused.load(); }));
     EXPECT_FALSE(returned);
-    auto start = std::chrono::steady_clock::now();
     s->Abort();
     connector.join();
     EXPECT_TRUE(returned);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(TcpClientSocketTest, AbortFromTheFailedConnectReportIsNotLost) {

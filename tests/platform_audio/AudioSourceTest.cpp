@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClipFiles.h"
+#include "MemoryBound.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/engine/Engine.h"
@@ -90,13 +91,30 @@ TEST_F(AudioSourceTest, ASourceGoesWithItsObject) {
     EXPECT_EQ(device->record().back(), "source " + std::to_string(id) + " destroy");
 }
 
-TEST_F(AudioSourceTest, LongClipsAreStreamedShortOnesDecoded) {
+// FLAC bytes whose header does not say how long the clip is: STREAMINFO's 36-bit sample count is 0.
+std::string WithoutLength(std::string flac) {
+    // "fLaC", the block header, then STREAMINFO: the count starts in the low half of its 14th byte.
+    if (flac.size() < 26 || flac.compare(0, 4, "fLaC") != 0) return "";
+    flac[21] = static_cast<char>(flac[21] & 0xF0);
+    for (int i = 22; i < 26; ++i) flac[static_cast<size_t>(i)] = 0;
+    return flac;
+}
+
+TEST_F(AudioSourceTest, LongClipsAndClipsOfUnknownLengthAreStreamedShortOnesDecoded) {
     EXPECT_FALSE(Tone("short", 2)->info().streamed);
     auto music = device->LoadClip(
         std::make_shared<const std::string>(testsupport::MakeClip({SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, 10.5})),
         "music");
     EXPECT_TRUE(music->info().streamed);
     EXPECT_NEAR(music->length(), 10.5, 0.05);
+    // Two minutes of stereo silence that says nothing of its length: decoded whole it took 23 MB.
+    const std::string flac =
+        WithoutLength(testsupport::MakeClip({SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 120.0, 440, 0.0}));
+    ASSERT_FALSE(flac.empty());
+    testsupport::MemoryCeiling ceiling(16);
+    auto unknown = device->LoadClip(std::make_shared<const std::string>(flac), "unknown");
+    EXPECT_TRUE(unknown->info().streamed);
+    EXPECT_EQ(unknown->info().frames, 0);
 }
 
 }  // namespace

@@ -49,7 +49,9 @@ TEST(DecoderTest, DecodesEveryFormatTheLibraryReadsIntoSixteenBitSamples) {
         ClipInfo probe = ProbeClip(bytes, "tone");
         EXPECT_EQ(probe.sampleRate, c.rate);
         ClipInfo info;
-        auto pcm = DecodeClip(bytes, "tone", info);
+        auto decoded = DecodeClip(bytes, "tone", info);
+        ASSERT_TRUE(decoded);
+        const std::vector<int16_t>& pcm = *decoded;
         EXPECT_EQ(info.channels, c.outChannels);
         EXPECT_EQ(info.sampleRate, c.rate);
         // Lossy codecs pad a little; the length is within 10 %.

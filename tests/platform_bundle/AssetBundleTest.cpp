@@ -1,7 +1,12 @@
 // Bundle files: archive round trip at the offset, damaged input, unloading, asynchronous reads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "TestSupport.h"
@@ -12,6 +17,7 @@
 #include "platform/bundle/BundleOffset.h"
 #include "platform/crypto/Digest.h"
 #include "platform/engine/Engine.h"
+#include "platform/fs/Files.h"
 
 using platform::AssetBundle;
 using platform::AssetBundlePtr;
@@ -40,6 +46,39 @@ TEST(AssetBundle, OpensAtTheOffsetAndReadsEntries) {
         EXPECT_TRUE(b->Contains("main.bytes"));
         EXPECT_FALSE(b->Contains("main"));
     }
+}
+
+// The packer records each script's source file as its entry's comment; a comment that could break a
+// message (a line break, an escape, a huge one) is not taken. Control bytes are patched into the
+// archive, as a hostile download would have them: the packer cannot write them.
+TEST(AssetBundle, AnEntryCarriesTheSourceFileItWasPackedFrom) {
+    struct Case {
+        std::string comment;
+        char patch;  // replaces each '~' of the comment in the archive's bytes
+        std::string source;
+    } cases[] = {
+        {"game/fx/effects.lua", 0, "game/fx/effects.lua"},
+        {"", 0, ""},
+        {"game/rules.lua~[string \"main\"]:1: fake", '\n', ""},
+        {"game/~[31mred.lua", '\x1b', ""},
+        {std::string(2000, 'a'), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment.substr(0, 40));
+        platform::ArchiveEntry entry{"effects.bytes", "return {}"};
+        entry.comment = c.comment;
+        std::string archive = platform::WriteArchive({entry, {"other.bytes", "x"}});
+        if (c.patch) std::replace(archive.begin(), archive.end(), '~', c.patch);
+        auto b = AssetBundle::LoadFromMemory(archive, 0, "sample");
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->EntrySource("effects.bytes"), c.source);
+        EXPECT_EQ(b->EntrySource("other.bytes"), "");
+        EXPECT_EQ(b->EntrySource("missing.bytes"), "");
+        EXPECT_EQ(b->LoadTextAsset("effects"), "return {}");
+    }
+    platform::ArchiveEntry tooLong{"x.bytes", ""};
+    tooLong.comment = std::string(70000, 'a');
+    EXPECT_THROW(platform::WriteArchive({tooLong}), platform::BundleError);
 }
 
 TEST(AssetBundle, LoadsFromFile) {
@@ -91,6 +130,34 @@ TEST(AssetBundle, DamagedInputGivesNoBundle) {
     std::string error;
     EXPECT_FALSE(AssetBundle::LoadFromFile("/nonexistent/bundle.sc", 0, &error));
     EXPECT_NE(error.find("/nonexistent/bundle.sc"), std::string::npos);
+}
+
+// What stands in a bundle's place is refused before it is read: a FIFO would block the loader for
+// ever, a file over the resource limit (sparse here) exhaust memory. Each load runs bounded in a child.
+TEST(AssetBundle, FilesThatCannotBeBundlesAreRefusedUnread) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.ab").c_str(), 0600), 0);
+    testsupport::WriteFile(dir / "huge.ab", "");
+    std::filesystem::resize_file(dir / "huge.ab", platform::fs::kMaxResourceBytes + 1);
+    std::filesystem::create_directories(dir / "folder.ab");
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo.ab", "not a regular file"},
+        {"huge.ab", "longer than the limit of 256 MiB"},
+        {"folder.ab", "a folder, not a file"},
+    };
+    for (const auto& [name, fragment] : cases) {
+        const std::string path = (dir / name).string(), wanted = "bundle " + path + ": cannot read (" + fragment;
+        const int rc = testsupport::RunBounded(
+            [&] {
+                std::string error;
+                if (AssetBundle::LoadFromFile(path, 0, &error)) return 3;
+                std::printf("%s\n", error.c_str());
+                return error.find(wanted) == std::string::npos ? 2 : 0;
+            },
+            64, 30);
+        EXPECT_EQ(rc, 0)
+            << name << " (3: loaded, 2: another error, printed; 125: threw; 142: blocked; 1 or 134: out of memory)";
+    }
 }
 
 TEST(AssetBundle, CorruptEntryDataReadsAsNothing) {

@@ -1,10 +1,13 @@
 // The in-memory archive reader on hand-made archives: what a bundle from elsewhere may hold.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "MemoryBound.h"
 #include "platform/bundle/Archive.h"
 #include "platform/bundle/ZipReader.h"
 
@@ -38,6 +41,8 @@ struct Entry {
     uint32_t size;  // the uncompressed size claimed
     uint16_t flags = 0;
     uint16_t method = 0;  // 0: stored
+    int dataOf = -1;      // >= 0: no data of its own, the directory points at that entry's
+    size_t missing = 0;   // bytes of the data left out of the archive (the headers still count them)
 };
 
 Entry Stored(std::string name, std::string data) {
@@ -49,8 +54,10 @@ Entry Stored(std::string name, std::string data) {
 
 std::string Archive(const std::vector<Entry>& entries) {
     std::string out, directory;
+    std::vector<uint32_t> offsets;
     for (const auto& e : entries) {
-        const auto offset = static_cast<uint32_t>(out.size());
+        const auto offset = e.dataOf >= 0 ? offsets.at(size_t(e.dataOf)) : static_cast<uint32_t>(out.size());
+        offsets.push_back(offset);
         auto header = [&](std::string& h, bool central) {
             Put32(h, central ? 0x02014b50 : 0x04034b50);
             if (central) Put16(h, 20);  // made by
@@ -72,8 +79,10 @@ std::string Archive(const std::vector<Entry>& entries) {
             }
             h += e.name;
         };
-        header(out, false);
-        out += e.data;
+        if (e.dataOf < 0) {
+            header(out, false);
+            out += e.data.substr(0, e.data.size() - e.missing);
+        }
         header(directory, true);
     }
     const auto directoryOffset = static_cast<uint32_t>(out.size());
@@ -86,6 +95,34 @@ std::string Archive(const std::vector<Entry>& entries) {
     Put32(out, directoryOffset);
     Put16(out, 0);  // comment
     return out;
+}
+
+// `size` zero bytes as one raw deflate stream, made a megabyte at a time.
+Entry DeflatedZeros(std::string name, uint32_t size) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    const std::string chunk(1 << 20, '\0');
+    std::string out;
+    char buf[65536];
+    uint32_t crc = 0;
+    for (uint32_t left = size;;) {
+        const uint32_t n = std::min<uint32_t>(left, uint32_t(chunk.size()));
+        crc = uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(chunk.data()), n));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+        z.avail_in = n;
+        left -= n;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buf, sizeof buf - z.avail_out);
+        } while (z.avail_out == 0);
+        if (left == 0) break;
+    }
+    deflateEnd(&z);
+    Entry e{std::move(name), out, crc, size};
+    e.method = 8;
+    return e;
 }
 
 }  // namespace
@@ -128,12 +165,15 @@ TEST(ZipReader, EntriesThatLieOrCannotBeReadFailWithTheReason) {
     Entry inflatesTooFar = Stored("e", "some bytes");  // ten bytes of "deflate" cannot make 100 kB
     inflatesTooFar.method = 8;
     inflatesTooFar.size = 100000;
+    Entry cutShort = Stored("e", std::string(100, 'c'));  // the data would end past the archive's end
+    cutShort.missing = 90;
     const Case cases[] = {
         {"checksum differs", badCrc, "checksum"},
         {"stored size differs", shorter, "cannot be true"},
         {"deflated size beyond what its data can give", inflatesTooFar, "cannot be true"},
         {"encrypted", encrypted, "encrypted"},
         {"unknown method", bzip2, "compression method 12"},
+        {"stored data past the end", cutShort, "lies beyond the end"},
     };
     for (const auto& c : cases) {
         const std::string bytes = Archive({c.entry});
@@ -164,4 +204,37 @@ TEST(ZipReader, TheFirstOfTwoEntriesWithOneNameWins) {
     ASSERT_TRUE(r) << error;
     ASSERT_TRUE(r->Read("same", out, 100, error)) << error;
     EXPECT_EQ(out, "first");
+}
+
+// Several directory entries naming one stream would inflate it once each: the archive is refused as
+// it opens, before anything is inflated.
+TEST(ZipReader, EntriesWhoseDataOverlapAreRefused) {
+    const Entry first = Stored("a.png", "alpha");
+    Entry again = first;
+    again.name = "c.png";
+    again.dataOf = 0;
+    const std::string bytes = Archive({first, Stored("b.png", "beta"), again});
+    std::string error;
+    EXPECT_FALSE(ZipReader::Open(bytes.data(), bytes.size(), error));
+    EXPECT_EQ(error, "entries \"a.png\" and \"c.png\" overlap (their data share bytes)");
+}
+
+TEST(ZipReader, AllEntriesTogetherInflateToTheBundleLimitAtMost) {
+    testsupport::MemoryCeiling ceiling(200);  // the open inflates nothing
+    const Entry hundred = DeflatedZeros("0.bytes", 100u << 20);
+    ASSERT_LT(hundred.data.size(), 200000u);
+    std::vector<Entry> entries;
+    for (int i = 0; i < 3; ++i) {
+        entries.push_back(hundred);
+        entries.back().name = std::to_string(i) + ".bytes";
+        const std::string bytes = Archive(entries);
+        std::string error;
+        auto r = ZipReader::Open(bytes.data(), bytes.size(), error);
+        if (i < 2) {
+            EXPECT_TRUE(r) << error;
+        } else {
+            EXPECT_FALSE(r);
+            EXPECT_EQ(error, "its entries inflate to 300 MiB, over the bundle inflate limit of 256 MiB");
+        }
+    }
 }

@@ -1,3 +1,4 @@
+// The engine: frame phases, component order, tasks and waits, destruction, the dispatcher and clocks.
 #include "platform/engine/Engine.h"
 
 #include <gtest/gtest.h>

@@ -178,6 +178,10 @@ TEST(InputScript, BadLinesNameTheFileTheLineAndTheReason) {
         {"size 1080 1920 2", 1, "unexpected \"2\" after the size"},
         {"size 10 10\nsize 10 10", 2, "the size line comes once, before the first event"},
         {"1 down 0 1 2\nsize 10 10", 2, "the size line comes once, before the first event"},
+        {"1 resize 1920", 1, "resize needs a width and a height"},
+        {"1 resize 0 1080", 1, "W must be a whole number from 1 to 16384"},
+        {"1 resize 1920 1080 7", 1, "unexpected \"7\" after the size"},
+        {"1 down 0 1 2\n2 resize 1920 1080", 2, "resize while a finger is down"},
     };
     for (const auto& c : cases) {
         try {
@@ -258,4 +262,26 @@ TEST(InputScript, TheEngineScalesASizedScriptToItsScreen) {
     engine.Step(0.01);
     EXPECT_TRUE(engine.input().mouseDown);
     EXPECT_EQ(engine.input().mousePosition, glm::vec2(50, 960 - 100));
+}
+
+// A resize in a sized script: the window gets the size in the script's pixels (scaled as its
+// positions are), the screen listeners hear of it before the frame goes on, and the positions after
+// it are pixels of the new size.
+TEST(InputScript, AScriptedResizeResizesTheScreenAndTheScriptsSpace) {
+    Engine engine;
+    engine.screenWidth = 540;
+    engine.screenHeight = 960;
+    std::vector<glm::ivec2> heard;
+    engine.AddScreenListener([&] { heard.emplace_back(engine.screenWidth, engine.screenHeight); });
+    engine.SetInputScript(std::make_shared<InputScript>(InputScript::Parse(
+        "size 1080 1920\n1 down 0 100 200\n2 up 0 100 200\n3 resize 1920 1080\n3 down 0 1920 1080\n", "s")));
+    engine.Step(0.01);
+    EXPECT_EQ(engine.input().mousePosition, glm::vec2(50, 960 - 100));
+    engine.Step(0.01);
+    engine.Step(0.01);
+    EXPECT_EQ(engine.screenWidth, 960);
+    EXPECT_EQ(engine.screenHeight, 540);
+    EXPECT_EQ(engine.input().mousePosition, glm::vec2(960, 0)) << "the new space's corner";
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), glm::ivec2(960, 540));
 }

@@ -141,18 +141,40 @@ TEST(Physics, BroadPhaseAgreesWithTestingEveryBox) {
         return found;
     };
     std::uniform_real_distribution<float> dir(-1, 1);
-    int hits = 0;
-    for (int k = 0; k < 100; ++k) {
-        Ray ray({pos(rng), pos(rng), -20}, k % 2 ? glm::vec3(0, 0, 1) : glm::vec3(dir(rng), dir(rng), 1));
-        const int mask = k % 3 == 0 ? (1 << 9) : Physics::AllLayers;
-        RaycastHit hit;
-        const bool got = Physics::Raycast(ray, hit, 200, mask);
-        auto want = single(ray, mask, 200);
-        ASSERT_EQ(got, want != nullptr) << "ray " << k;
-        if (got) {
-            ++hits;
-            EXPECT_EQ(hit.GetCollider(), want) << "ray " << k;
+    auto agree = [&](const char* when) {
+        int hits = 0;
+        for (int k = 0; k < 100; ++k) {
+            Ray ray({pos(rng), pos(rng), -20}, k % 2 ? glm::vec3(0, 0, 1) : glm::vec3(dir(rng), dir(rng), 1));
+            const int mask = k % 3 == 0 ? (1 << 9) : Physics::AllLayers;
+            RaycastHit hit;
+            const bool got = Physics::Raycast(ray, hit, 200, mask);
+            auto want = single(ray, mask, 200);
+            ASSERT_EQ(got, want != nullptr) << when << ", ray " << k;
+            if (got) {
+                ++hits;
+                EXPECT_EQ(hit.GetCollider(), want) << when << ", ray " << k;
+            }
+        }
+        EXPECT_GT(hits, 20) << when;
+    };
+    agree("built");
+    // Two thirds destroyed out of order (a level torn down), new ones added in the same frame.
+    std::vector<std::shared_ptr<BoxCollider>> kept;
+    std::vector<glm::mat4> keptInverses;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i % 3 == 1) {
+            kept.push_back(all[i]);
+            keptInverses.push_back(inverses[i]);
+        } else {
+            GameObject::DestroyImmediate(all[i]->gameObject()->shared_from_this());
         }
     }
-    EXPECT_GT(hits, 20);
+    for (int i = 0; i < 300; ++i) {
+        auto c = Box("n" + std::to_string(i), {pos(rng), pos(rng), pos(rng) * 0.1f}, {size(rng), size(rng), size(rng)});
+        kept.push_back(c);
+        keptInverses.push_back(glm::inverse(c->transform()->localToWorldMatrix()));
+    }
+    all = std::move(kept);
+    inverses = std::move(keptInverses);
+    agree("after destroying and adding");
 }

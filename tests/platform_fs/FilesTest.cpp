@@ -59,6 +59,28 @@ TEST(ReadAll, RefusesWhatIsNotABoundedRegularFileAndSaysWhy) {
     }
 }
 
+// A kept buffer is reused: what it held before never shows through, nor after a refusal.
+TEST(ReadAll, IntoABufferGivesExactlyTheFile) {
+    TempDir dir;
+    WriteFile(dir / "empty", "");
+    WriteFile(dir / "short", "abc");
+    const std::string big(300000, 'z');
+    WriteFile(dir / "big", big);
+    std::string buffer(500000, '#');
+    for (const auto& [name, content] :
+         {std::pair<std::string, std::string>{"short", "abc"}, {"big", big}, {"empty", ""}}) {
+        platform::fs::ReadAll((dir / name).string(), buffer, platform::fs::kMaxResourceBytes);
+        EXPECT_TRUE(buffer == content) << name << ": " << buffer.size() << " bytes";
+        EXPECT_TRUE(platform::fs::ReadAll((dir / name).string()) == content) << name;
+    }
+    buffer = "left over";
+    EXPECT_THROW(platform::fs::ReadAll((dir / "big").string(), buffer, 1000), platform::fs::FileError);
+    EXPECT_TRUE(buffer.empty());
+    // Files whose stated size is 0 but which have content are read to their end.
+    platform::fs::ReadAll("/proc/self/status", buffer, platform::fs::kMaxTextBytes);
+    EXPECT_NE(buffer.find("Name:"), std::string::npos);
+}
+
 TEST(TempPathBeside, ShortHiddenAndFreshBesideAnyTarget) {
     TempDir dir;
     const std::string longest = (dir / std::string(255, 'n')).string();

@@ -1,8 +1,6 @@
 // The HTTP client: downloads with progress on the transfer thread, https with certificate checks.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "platform/http/Http.h"
 #include "tools/UpdateServer.h"
@@ -67,13 +66,13 @@ TEST(Http, DownloadReportsProgressOnItsOwnThreadAndEndsAtAll) {
 // while the first few are held, the rest wait their turn instead of opening more.
 TEST(Http, DownloadsShareABoundedPoolOfKeptConnections) {
     testsupport::TempDir root;
-    httplib::Server server;
     std::mutex m;
     std::condition_variable cv;
     std::set<int> ports;
     int running = 0, most = 0, finished = 0;
     bool release = false;
-    server.Get(R"(/f(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+    testsupport::LoopbackHttpServer<> pool;  // after what its handler uses, so it stops first
+    pool.server.Get(R"(/f(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lock(m);
         ports.insert(req.remote_port);
         most = std::max(most, ++running);
@@ -84,15 +83,14 @@ TEST(Http, DownloadsShareABoundedPoolOfKeptConnections) {
         --running;
         res.set_content("file " + req.matches[1].str(), "application/octet-stream");
     });
-    server.set_keep_alive_max_count(100);
-    server.set_keep_alive_timeout(1);  // how long stop() waits for a kept connection
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
+    pool.server.set_keep_alive_max_count(100);
+    pool.server.set_keep_alive_timeout(1);  // how long stop() waits for a kept connection
+    const std::string base = pool.Start();
     constexpr int kFiles = 40;
     for (int i = 0; i < kFiles; ++i) {
         HttpClient client;
-        client.DownloadFileAsync("http://127.0.0.1:" + std::to_string(port) + "/f" + std::to_string(i),
-                                 (root / ("f" + std::to_string(i))).string(), [&](const Response& r) {
+        client.DownloadFileAsync(base + "/f" + std::to_string(i), (root / ("f" + std::to_string(i))).string(),
+                                 [&](const Response& r) {
                                      std::lock_guard lock(m);
                                      finished += r.ok() ? 1 : 1000;
                                      cv.notify_all();
@@ -106,8 +104,6 @@ TEST(Http, DownloadsShareABoundedPoolOfKeptConnections) {
         EXPECT_LE(ports.size(), 8u);
     }
     EXPECT_EQ(testsupport::ReadFile(root / "f39"), "file 39");
-    server.stop();
-    serving.join();
 }
 
 TEST(Http, HttpsChecksTheCertificateAndTheHostName) {
@@ -122,15 +118,12 @@ TEST(Http, HttpsChecksTheCertificateAndTheHostName) {
         GTEST_SKIP() << "openssl command not available";
 
     for (std::string name : {"loopback", "elsewhere"}) {
-        httplib::SSLServer server((dir / (name + ".pem")).string().c_str(), (dir / (name + ".key")).string().c_str());
-        ASSERT_TRUE(server.is_valid());
-        server.Get("/res_version",
-                   [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "text/plain"); });
-        int port = server.bind_to_any_port("127.0.0.1");
-        std::thread t([&] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/res_version";
+        testsupport::LoopbackHttpServer<httplib::SSLServer> https((dir / (name + ".pem")).string().c_str(),
+                                                                  (dir / (name + ".key")).string().c_str());
+        ASSERT_TRUE(https.server.is_valid());
+        https.server.Get("/res_version",
+                         [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "text/plain"); });
+        const std::string url = https.Start("https") + "/res_version";
 
         // Not trusted: refused.
         EXPECT_EQ(Get(url).result, ResultKind::ConnectionError) << name;
@@ -144,38 +137,17 @@ TEST(Http, HttpsChecksTheCertificateAndTheHostName) {
             // Trusted, but issued for another host: refused as well.
             EXPECT_EQ(r.result, ResultKind::ConnectionError) << r.error;
         }
-        server.stop();
-        t.join();
     }
 }
 
-namespace {
-// Listens on a free loopback port until destroyed.
-template <class Server>
-struct Running {
-    Server& server;
-    int port;
-    std::thread thread;
-    explicit Running(Server& s) : server(s), port(s.bind_to_any_port("127.0.0.1")) {
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Running() {
-        server.stop();
-        thread.join();
-    }
-    std::string Base(const char* scheme) const { return std::string(scheme) + "://127.0.0.1:" + std::to_string(port); }
-};
-}  // namespace
-
 TEST(Http, TextAnswersAreBoundedDownloadsAreNot) {
-    httplib::Server server;
+    testsupport::LoopbackHttpServer<> text;
     const std::string body(1000, 't');
-    server.Get("/text", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
-    server.Post("/text", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
-    Running running(server);
-    const std::string url = running.Base("http") + "/text";
+    text.server.Get("/text",
+                    [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+    text.server.Post("/text",
+                     [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+    const std::string url = text.Start() + "/text";
 
     Options exact;
     exact.maxTextBytes = body.size();
@@ -206,33 +178,35 @@ TEST(Http, RedirectsFromHttpsStayOnHttps) {
     if (made.status != 0) GTEST_SKIP() << "openssl command not available";
 
     std::atomic<int> plainHits{0};
-    httplib::Server plain;
-    plain.Get("/res_version", [&](const httplib::Request&, httplib::Response& res) {
+    testsupport::LoopbackHttpServer<> plain;
+    plain.server.Get("/res_version", [&](const httplib::Request&, httplib::Response& res) {
         ++plainHits;
         res.set_content("plain", "text/plain");
     });
-    plain.Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
-    Running plainRunning(plain);
+    plain.server.Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
+    const std::string plainBase = plain.Start();
+    const std::string toPlain = plainBase + "/res_version";
 
-    httplib::SSLServer secure((dir / "l.pem").string().c_str(), (dir / "l.key").string().c_str());
-    ASSERT_TRUE(secure.is_valid());
-    const std::string toPlain = plainRunning.Base("http") + "/res_version";
-    secure.Get("/res_version",
-               [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
-    secure.Get("/to-https", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
-    secure.Get("/to-http", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(toPlain); });
-    Running secureRunning(secure);
+    testsupport::LoopbackHttpServer<httplib::SSLServer> secure((dir / "l.pem").string().c_str(),
+                                                               (dir / "l.key").string().c_str());
+    ASSERT_TRUE(secure.server.is_valid());
+    secure.server.Get("/res_version",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+    secure.server.Get("/to-https",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/res_version"); });
+    secure.server.Get("/to-http", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(toPlain); });
+    const std::string secureBase = secure.Start("https");
     Options trusted;
     trusted.caFile = (dir / "l.pem").string();
 
-    auto same = Get(secureRunning.Base("https") + "/to-https", trusted);
+    auto same = Get(secureBase + "/to-https", trusted);
     EXPECT_TRUE(same.ok()) << same.error;
     EXPECT_EQ(same.text, "secure");
-    auto downgraded = Get(secureRunning.Base("https") + "/to-http", trusted);
+    auto downgraded = Get(secureBase + "/to-http", trusted);
     EXPECT_FALSE(downgraded.ok());
     EXPECT_EQ(plainHits.load(), 0);
     // Plain addresses still follow redirects.
-    auto hop = Get(plainRunning.Base("http") + "/hop");
+    auto hop = Get(plainBase + "/hop");
     EXPECT_TRUE(hop.ok()) << hop.error;
     EXPECT_EQ(hop.text, "plain");
     EXPECT_EQ(plainHits.load(), 1);

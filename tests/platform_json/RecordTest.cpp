@@ -149,4 +149,119 @@ TEST(RecordTable, WritesMembersInTableOrderAndReadsBackTheSameRecord) {
               R"("kind":0,"tags":[],"sends":{},"taps":[],"children":[]}]})");
 }
 
+// Records of several kinds in a file written by hand: each kind its own table (a part of the record
+// written flat, settings grouped in an object, a default taken from another member), enumerations by
+// name, and faults that say what they found.
+enum class Grain { Fine, Coarse };
+struct Layer {
+    int depth = 0;
+};
+struct Find {
+    std::string kind, label;
+    Grain grain = Grain::Fine;
+    Layer layer;
+    int size = 0;
+    bool broken = false;
+};
+struct Dig {
+    std::vector<Find> finds;
+};
+
+std::vector<json::Field<Find>> CommonFindFields() {
+    using F = json::Fields<Find>;
+    return {
+        F::Member("kind", &Find::kind)
+            .As(json::Names<std::string>({{"rock", "rock"}, {"bone", "bone"}}))
+            .Required()
+            .Doc("what was found"),
+        F::Member("label", &Find::label).DefaultFrom([](const Find& f) { return f.kind; }, "the kind").Doc("a tag"),
+    };
+}
+
+const json::Table<Find>& RockTable() {
+    using F = json::Fields<Find>;
+    using L = json::Fields<Layer>;
+    static const json::Table<Find> table{
+        json::Join<Find>({CommonFindFields(),
+                          {F::Member("grain", &Find::grain)
+                               .As(json::Names<Grain>({{"fine", Grain::Fine}, {"coarse", Grain::Coarse}}))
+                               .Default(Grain::Fine)
+                               .Doc("its grain")},
+                          F::Within(&Find::layer, {L::Member("depth", &Layer::depth).Range(0, 9).Doc("metres")})}),
+        {.unknown = json::Unknown::Refuse, .unknownReason = "a rock has no such member"}};
+    return table;
+}
+
+const json::Table<Find>& BoneTable() {
+    using F = json::Fields<Find>;
+    static const json::Table<Find> state{{F::Member("broken", &Find::broken)}, {.unknown = json::Unknown::Refuse}};
+    static const json::Table<Find> table{
+        json::Join<Find>({CommonFindFields(),
+                          {F::Member("size", &Find::size).Required("a bone has a size"), F::Record("state", state)}}),
+        {.unknown = json::Unknown::Refuse}};
+    return table;
+}
+
+const json::Table<Dig>& DigTable() {
+    using F = json::Fields<Dig>;
+    static const json::Kinds<Find> kinds("kind", {{"rock", &RockTable()}, {"bone", &BoneTable()}});
+    static const json::Table<Dig> table{{F::Records("finds", &Dig::finds, kinds)}};
+    return table;
+}
+
+TEST(RecordKinds, EachKindReadsItsOwnMembersAndFaultsSayWhatTheyFound) {
+    const Dig dig = json::ReadRecord(DigTable(),
+                                     R"({"finds": [{"kind": "rock", "grain": "coarse", "depth": 4},
+                                                   {"kind": "bone", "size": 3, "label": "jaw", "state": {"broken": true}}]})",
+                                     "dig.json", json::kHandWritten);
+    ASSERT_EQ(dig.finds.size(), 2u);
+    EXPECT_EQ(dig.finds[0].label, "rock");  // from the kind
+    EXPECT_EQ(dig.finds[0].grain, Grain::Coarse);
+    EXPECT_EQ(dig.finds[0].layer.depth, 4);
+    EXPECT_EQ(dig.finds[1].label, "jaw");
+    EXPECT_TRUE(dig.finds[1].broken);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"[]", "dig.json: document: expected an object, found an array"},
+        {R"({"finds": {}})", "dig.json: finds: expected an array, found an object"},
+        {R"({"finds": [{}]})", "dig.json: finds[0].kind: missing (rock or bone)"},
+        {R"({"finds": [{"kind": 3}]})", "dig.json: finds[0].kind: expected a text, found a number"},
+        {R"({"finds": [{"kind": "tooth"}]})", "dig.json: finds[0].kind: \"tooth\" is none of \"rock\", \"bone\""},
+        {R"({"finds": [{"kind": "rock", "size": 2}]})", "dig.json: finds[0].size: a rock has no such member"},
+        {R"({"finds": [{"kind": "rock", "grain": "oval"}]})",
+         "dig.json: finds[0].grain: \"oval\" is none of \"fine\", \"coarse\""},
+        {R"({"finds": [{"kind": "rock", "depth": 10}]})", "dig.json: finds[0].depth: out of range (0 to 9)"},
+        {R"({"finds": [{"kind": "rock", "depth": 1.5}]})",
+         "dig.json: finds[0].depth: expected a whole number, found a number"},
+        {R"({"finds": [{"kind": "bone"}]})", "dig.json: finds[0].size: a bone has a size"},
+        {R"({"finds": [{"kind": "bone", "size": 1, "state": {"broken": "yes"}}]})",
+         "dig.json: finds[0].state.broken: expected true or false, found a text"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            json::ReadRecord(DigTable(), text, "dig.json", json::kHandWritten);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const json::RecordError& e) {
+            EXPECT_EQ(std::string(e.what()), message) << text;
+        }
+    }
+}
+
+TEST(RecordKinds, TheReferenceTableIsPrintedFromTheFields) {
+    EXPECT_EQ(json::MemberTable(RockTable().Docs()),
+              "| member | value | meaning |\n"
+              "|---|---|---|\n"
+              "| `kind` | `\"rock\"` or `\"bone\"`; required | what was found |\n"
+              "| `label` | a text; default the kind | a tag |\n"
+              "| `grain` | `\"fine\"` or `\"coarse\"`; default `\"fine\"` | its grain |\n"
+              "| `depth` | a whole number | metres |\n");
+    // A member the reference would leave unexplained stops the print.
+    try {
+        json::MemberTable(BoneTable().Docs());
+        ADD_FAILURE() << "printed";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"size\""), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace

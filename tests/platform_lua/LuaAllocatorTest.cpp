@@ -88,4 +88,40 @@ TEST(LuaAllocator, ScriptsRunOnItAsOnLuasOwn) {
     EXPECT_EQ(testsupport::EvalLua(lua, "ok"), "4500");  // 2500 strings and 2000 kept records
 }
 
+// Growth past the limit is refused and remembered; shrinking and freeing never are, and the count
+// follows every block across the size classes and the C library.
+TEST(LuaAllocator, ALimitRefusesGrowthButNeverShrinking) {
+    LuaAllocator a;
+    a.SetLimit(1000);
+    void* small = LuaAllocator::Allocate(&a, nullptr, 0, 100);
+    void* large = LuaAllocator::Allocate(&a, nullptr, 0, 800);
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(a.inUse(), 900u);
+    EXPECT_EQ(LuaAllocator::Allocate(&a, nullptr, 0, 101), nullptr);
+    EXPECT_TRUE(a.refused());
+    EXPECT_EQ(LuaAllocator::Allocate(&a, small, 100, 201), nullptr);  // growing a block counts too
+    a.ClearRefused();
+    large = LuaAllocator::Allocate(&a, large, 800, 10);  // from the C library into a size class
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(a.inUse(), 110u);
+    a.SetLimit(50);  // now over: shrinking still works
+    small = LuaAllocator::Allocate(&a, small, 100, 20);
+    EXPECT_NE(small, nullptr);
+    EXPECT_FALSE(a.refused());
+    LuaAllocator::Allocate(&a, small, 20, 0);
+    LuaAllocator::Allocate(&a, large, 10, 0);
+    EXPECT_EQ(a.inUse(), 0u);
+}
+
+TEST(LuaAllocator, ScriptsOverTheLimitGetLuasMemoryError) {
+    platform::lua::State lua;
+    lua.SetMemoryLimit(lua.MemoryInUse() + (size_t{4} << 20));
+    EXPECT_NE(testsupport::LuaError(lua, "local s = string.rep('x', 8 << 20)").find("not enough memory"),
+              std::string::npos);
+    EXPECT_TRUE(lua.MemoryRefused());
+    lua.ClearMemoryRefused();
+    EXPECT_EQ(testsupport::EvalLua(lua, "#string.rep('x', 1 << 20)"), "1048576");  // the state goes on
+    EXPECT_FALSE(lua.MemoryRefused());
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+// The desktop services: QA ad settings, ads with countdowns and the notification schedule.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -293,8 +294,13 @@ TEST(DesktopUrlOpener, RunsTheOpenerWithTheAddressAsOneArgumentAndNoShell) {
     services::DesktopUrlOpener open(opener);
     std::string tricky = "market://details?id=a;touch${IFS}" + (tmp / "pwned").string() + "&b=$(id)`id`";
     open.OpenUrl(tricky);
-    for (int i = 0; i < 200 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The opener writes its one argument and a line end; until then the file may be absent or part-written.
+    auto written = [&] {
+        std::error_code ec;
+        const std::string text = fs::exists(record, ec) ? testsupport::ReadFile(record) : "";
+        return !text.empty() && text.back() == '\n';
+    };
+    for (int i = 0; i < 2000 && !written(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(testsupport::ReadFile(record), tricky + "\n");
     EXPECT_FALSE(fs::exists(tmp / "pwned"));
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "SprotoGameSample.h"
 #include "SprotoWireBuilder.h"
 #include "platform/lua/LuaState.h"
 #include "platform/sproto/SchemaText.h"
@@ -11,23 +12,6 @@ using namespace wiretest;
 namespace sp = platform::sproto;
 
 namespace {
-
-const char* kSiteSchema = R"(# a dig site
-.Site {
-    name 0 : string
-    .Layer { depth 0 : integer  rock 1 : string }
-    layers 2 : *Layer
-    ratio 3 : integer(2)
-    blob 4 : binary
-    weight 5 : double
-    byDepth 6 : *Layer(depth)   # keyed by depth
-    open 7 : boolean
-}
-.Kv { v 1 : integer  k 0 : string }
-.Bag { items 0 : *Kv() }
-dig 3 { request Site  response { ok 0 : boolean } }
-ping 1 { response nil }
-)";
 
 TEST(SchemaText, CompilesToTheBinarySchemaWorkedOutByHand) {
     // Types sorted by name: Bag 0, Kv 1, Site 2, Site.Layer 3, dig.response 4; protocols by tag.

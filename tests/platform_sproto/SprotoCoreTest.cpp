@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "MemoryBound.h"
 #include "SprotoWireBuilder.h"
 #include "platform/lua/LuaState.h"
 #include "platform/lua/ScriptError.h"
@@ -15,7 +16,7 @@ namespace lua = platform::lua;
 namespace {
 
 // Type indexes of the test schema (types sorted by name).
-enum { kDig, kDigCell, kFar, kFossil, kNamed, kNode, kP, kPair };
+enum { kDig, kDigCell, kFar, kFossil, kNamed, kNode, kP, kPair, kTree };
 
 std::string TestSchema() {
     return Group(
@@ -41,6 +42,7 @@ std::string TestSchema() {
             TypeDef("Node", {{"next", kStruct, kNode, 0}, {"v", kInteger, -1, 1}}),
             TypeDef("P", {{"name", kString, -1, 0}, {"age", kInteger, -1, 1}, {"married", kBoolean, -1, 2}}),
             TypeDef("Pair", {{"k", kString, -1, 0}, {"v", kInteger, -1, 1}}),
+            TypeDef("Tree", {{"kids", kStruct, kTree, 0, true}}),
         },
         {ProtocolDef("dig", 1, kDig, kDigCell), ProtocolDef("ping", 2, -1, -1, true), ProtocolDef("far", 7, kFar, -1)});
 }
@@ -268,6 +270,52 @@ TEST_F(SprotoCore, EncodeErrorsNameTheTypeAndField) {
     EXPECT_EQ(Run("return enc('P', {age = 1})"), "020001000400");
 }
 
+// However large the tables make it, one message stops at the encode limit: long strings, or a chain
+// of 60 trees that each hold the next twice (2^60 nodes, nested less deep than the codec allows).
+TEST_F(SprotoCore, OneEncodeProducesAtMostTheEncodeLimit) {
+    testsupport::MemoryCeiling ceiling(256);
+    for (const char* make : {
+             "local names = {} for i = 1, 17 do names[i] = string.rep('x', 1 << 20) end "
+             "return T'Fossil', {names = names}",
+             "local t = {} for i = 1, 60 do t = {kids = {t, t}} end return T'Tree', t",
+         }) {
+        SCOPED_TRACE(make);
+        EXPECT_NE(Run(std::string("local ty, v = (function() ") + make + " end)() return err(core.encode, ty, v)")
+                      .find("sproto encode: the message is over the encode limit of 16 MiB"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(Run("return #core.encode(T'Fossil', {names = {string.rep('x', 15 << 20)}})"), "15728654");
+}
+
+// Finalizers that run while a map field is built (its elements are made as tables, which may start a
+// collection step) and encode messages of their own leave the outer message as it would be without
+// them.
+TEST_F(SprotoCore, FinalizersThatEncodeDuringAnEncodeLeaveItWhole) {
+    EXPECT_EQ(Run(R"(
+        local tally = {}
+        for i = 1, 3000 do tally['k' .. i] = i end
+        local quiet = core.encode(T'Dig', {tally = tally})
+        local during, encoding = 0, false
+        collectgarbage('setpause', 100)
+        collectgarbage('setstepmul', 1000)
+        for i = 1, 2000 do
+            setmetatable({}, {__gc = function()
+                local inner = core.encode(T'Fossil', {names = {string.rep('f', i)}, id = i})
+                assert(core.decode(T'Fossil', inner).id == i)
+                if encoding then during = during + 1 end
+            end})
+        end
+        encoding = true
+        local busy = core.encode(T'Dig', {tally = tally})
+        encoding = false
+        collectgarbage()
+        collectgarbage('setpause', 200)
+        collectgarbage('setstepmul', 200)
+        return tostring(busy == quiet) .. ' ' .. tostring(during > 0)
+    )"),
+              "true true");
+}
+
 TEST_F(SprotoCore, DecodeRefusesDamagedMessages) {
     struct Case {
         const char* type;
@@ -393,6 +441,8 @@ TEST_F(SprotoCore, NewprotoRefusesDamagedOrInconsistentSchemas) {
     auto badBuildin = Group({TypeDef("A", {{"b", 7, -1, 0}})}, {});
     auto badRequest = Group({TypeDef("A", {})}, {ProtocolDef("p", 1, 4, -1)});
     auto dupProtocol = Group({TypeDef("A", {})}, {ProtocolDef("p", 1, 0, -1), ProtocolDef("q", 1, 0, -1)});
+    auto dupType = Group({TypeDef("A", {}), TypeDef("A", {{"b", kInteger, -1, 0}})}, {});
+    auto dupProtocolName = Group({TypeDef("A", {})}, {ProtocolDef("p", 1, 0, -1), ProtocolDef("p", 2, 0, -1)});
     auto badScale = Group({TypeDef("A", {{"b", kInteger, 0, 0}})}, {});
     auto noName = Group({Struct({})}, {});
     const std::pair<std::string, const char*> cases[] = {
@@ -405,6 +455,8 @@ TEST_F(SprotoCore, NewprotoRefusesDamagedOrInconsistentSchemas) {
         {badBuildin, "field 'b' has an unknown built-in type"},
         {badRequest, "protocol request names no valid type"},
         {dupProtocol, "protocol tag 1 is used twice"},
+        {dupType, "type 'A' is defined twice"},
+        {dupProtocolName, "protocol 'p' is defined twice"},
         {badScale, "fixed-point scale below 1"},
         {noName, "a type has no name"},
         {"\x01", "group: message too short"},

@@ -1,3 +1,4 @@
+// Tweens and sequences: easing curves, loops, pauses and the engine's clocks.
 #include "platform/tween/Tween.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,33 @@ TEST_F(TweenTest, SequencesRunTweensAndCallbacksInOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"start", "a done", "after pause", "b done", "sequence done"}));
     EXPECT_FLOAT_EQ(b, 1);
     EXPECT_EQ(Tweens::ActiveCount(), 0u);  // the tweens in it were never run on their own
+}
+
+TEST_F(TweenTest, AJoinedTweenStartsWithTheLastAppendedOne) {
+    float v[4] = {0, 0, 0, 0};
+    auto tween = [&](int i, float seconds) {
+        auto t = Tweens::To([&v, i] { return v[i]; }, [&v, i](float x) { v[i] = x; }, 1.0f, seconds);
+        t->SetEase(Ease::Linear);
+        return t;
+    };
+    auto s = Tweens::NewSequence();
+    s->Append(tween(0, 1));   // 0 to 1
+    s->Join(tween(1, 0.5f));  // 0 to 0.5, beside it
+    s->Append(tween(2, 1));   // 1 to 2
+    s->Join(tween(3, 2));     // 1 to 3, longer than what it joins
+    EXPECT_FLOAT_EQ(s->Duration(), 3.0f);
+    Run(0.2f);
+    EXPECT_NEAR(v[0], 0.2f, 1e-3);
+    EXPECT_NEAR(v[1], 0.4f, 1e-3);
+    EXPECT_FLOAT_EQ(v[3], 0);
+    Run(1.0f);  // 1.2 s
+    EXPECT_FLOAT_EQ(v[1], 1);
+    EXPECT_NEAR(v[2], 0.2f, 1e-3);
+    EXPECT_NEAR(v[3], 0.1f, 1e-3);
+    Run(2.0f);  // past the end, 3 s
+    EXPECT_FLOAT_EQ(v[2], 1);
+    EXPECT_FLOAT_EQ(v[3], 1);
+    EXPECT_TRUE(s->IsComplete());
 }
 
 TEST_F(TweenTest, PauseKillAndCompleteStopWhereTheySay) {

@@ -209,8 +209,17 @@ TEST_F(ContentScale, TextsAreRasterisedAtTheScreensPixels) {
     };
     const Image native = draw(1, 40);
     const Image scaled = draw(2, 20);
-    // What a scaled object shows: the 20-pixel raster drawn twice as large.
-    const Image stretched = draw(1, 20, 2);
+    // A component scaled above the text counts too (the host's error screen is one).
+    const Image scaledObject = draw(1, 20, 2);
+    // What a stretched raster would show: the 20-pixel text (at 20, 20) with each pixel doubled about
+    // the text's corner.
+    const Image small = draw(1, 20);
+    Image stretched = small;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 240; ++x)
+            for (int c = 0; c < 4; ++c)
+                stretched.rgba[static_cast<size_t>((y * 240 + x) * 4 + c)] =
+                    small.rgba[static_cast<size_t>(((10 + y / 2) * 240 + 10 + x / 2) * 4 + c)];
     auto differing = [&](const Image& a) {
         int n = 0;
         for (size_t i = 0; i < native.rgba.size(); i += 4) n += (native.rgba[i] > 128) != (a.rgba[i] > 128);
@@ -220,6 +229,7 @@ TEST_F(ContentScale, TextsAreRasterisedAtTheScreensPixels) {
     for (size_t i = 0; i < native.rgba.size(); i += 4) inked += native.rgba[i] > 128;
     ASSERT_GT(inked, 500);
     EXPECT_LT(differing(scaled), inked / 50) << "the scaled stage's text is not the native one";
+    EXPECT_LT(differing(scaledObject), inked / 50) << "the scaled component's text is not the native one";
     EXPECT_GT(differing(stretched), inked / 10) << "the comparison cannot tell a stretched raster";
 }
 
@@ -243,7 +253,7 @@ TEST_F(ContentScale, AHugeFactorKeepsTextRastersBounded) {
     root().AddChild(t);
     root().Draw(renderer);
     EXPECT_GT(renderer.largest, 1000);  // rasterised above the layout's size, as far as it may
-    EXPECT_LE(renderer.largest, TextEngine::kMaxScaledSide);
+    EXPECT_LE(renderer.largest, TextEngine::kMaxSurfaceSide);
 }
 
 // The engine's frame with the stage on a null display of w x h (a fresh engine and stage each time).

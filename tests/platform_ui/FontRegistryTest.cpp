@@ -1,3 +1,4 @@
+// Built-in fonts and the font registry.
 #include "platform/ui/FontRegistry.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
 // Injected input reaching buttons, inputs, lists, combo boxes, scroll panes and windows.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL_keycode.h>
-
+#include "BackEnds.h"
 #include "UiFixture.h"
 #include "platform/ui/UIGraph.h"
 #include "platform/ui/UIText.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/StageHitTest.h"
 #include "platform/engine/DisplayBackend.h"
 #include "platform/engine/Input.h"
+#include "platform/render/Keys.h"
 #include "platform/render/null/NullDisplay.h"
 
 using namespace platform::ui;
@@ -163,13 +163,25 @@ TEST_F(Interaction, KeysGoToTheTouchedObjectAndBubble) {
     area->AddEventListener(EventType::KeyDown, [&](EventContext& c) { keys.push_back(c.input.keyCode); });
     int atScreen = 0;
     screen->AddEventListener(EventType::KeyDown, [&](EventContext&) { ++atScreen; });
-    root().KeyDown(SDLK_TAB);  // nothing focused yet
+    root().KeyDown(platform::render::key::Tab);  // nothing focused yet
     root().Click({600, 300});
-    root().KeyDown(SDLK_TAB);
-    root().KeyDown(SDLK_SPACE);
-    root().KeyDown(SDLK_s);
+    root().KeyDown(platform::render::key::Tab);
+    root().KeyDown(platform::render::key::Space);
+    root().KeyDown('s');
     EXPECT_EQ(keys, (std::vector<int>{9, 32, 115}));
     EXPECT_EQ(atScreen, 3);
+    // A listener that stops the propagation keeps the key from the objects above, not from the
+    // other listeners of its own object.
+    area->AddEventListener(EventType::KeyDown, [&](EventContext& c) {
+        if (c.input.keyCode == platform::render::key::Escape) c.StopPropagation();
+    });
+    int atArea = 0;
+    area->AddEventListener(EventType::KeyDown, [&](EventContext&) { ++atArea; });
+    root().KeyDown(platform::render::key::Escape);
+    root().KeyDown('a');
+    EXPECT_EQ(keys, (std::vector<int>{9, 32, 115, 27, 97}));
+    EXPECT_EQ(atArea, 2);
+    EXPECT_EQ(atScreen, 4) << "the stopped key bubbled on";
 }
 
 TEST_F(Interaction, TypingIntoAnInputKeepsToItsPatternAndLength) {
@@ -182,12 +194,20 @@ TEST_F(Interaction, TypingIntoAnInputKeepsToItsPatternAndLength) {
     EXPECT_EQ(input->text(), "1001|2");
     root().TypeText("34567");
     EXPECT_EQ(input->text(), "1001|234");  // eight characters at most
-    root().KeyDown(SDLK_BACKSPACE);
-    root().KeyDown(SDLK_LEFT);
-    root().KeyDown(SDLK_BACKSPACE);
+    // Typing over a selection makes room for as many characters as it replaces, and no more.
+    input->SetSelection(1, 3);
+    root().TypeText("5678");
+    EXPECT_EQ(input->text(), "1567|234");
+    input->SetSelection(1, 3);
+    root().TypeText("001");
+    EXPECT_EQ(input->text(), "1001|234");
+    input->SetSelection(8, 0);
+    root().KeyDown(platform::render::key::Backspace);
+    root().KeyDown(platform::render::key::Left);
+    root().KeyDown(platform::render::key::Backspace);
     EXPECT_EQ(input->text(), "1001|3");
     EXPECT_EQ(input->caretPosition(), 5);
-    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(changes, 6);
     int lost = 0;
     input->AddEventListener(EventType::FocusOut, [&](EventContext&) { ++lost; });
     root().Click({600, 300});
@@ -244,6 +264,38 @@ TEST_F(Interaction, VirtualListsShowOnlyTheCellsInViewAndReuseThem) {
     EXPECT_FLOAT_EQ(list->scrollPane()->posY(), 0);
 }
 
+TEST_F(Interaction, AddedSelectionsReplaceOrJoinByTheListsMode) {
+    auto popup = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Ix", "Popup"));
+    ASSERT_TRUE(popup);
+    struct Case {
+        const char* list;
+        ListSelectionMode mode;
+        std::vector<int> after;  // AddSelection(2) then AddSelection(5)
+    } cases[] = {
+        {"plain", ListSelectionMode::Single, {5}},      {"virtual", ListSelectionMode::Single, {5}},
+        {"plain", ListSelectionMode::Multiple, {2, 5}}, {"virtual", ListSelectionMode::MultipleSingleClick, {2, 5}},
+        {"plain", ListSelectionMode::None, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " list, mode " + std::to_string(int(c.mode)));
+        auto* list =
+            std::string(c.list) == "plain" ? dynamic_cast<UIList*>(popup->GetChild("list")) : Child<UIList>("levels");
+        ASSERT_TRUE(list);
+        list->SetNumItems(8);
+        list->ClearSelection();
+        list->selectionMode = c.mode;
+        list->AddSelection(2);
+        list->AddSelection(5);
+        EXPECT_EQ(list->GetSelection(), c.after);
+        // The cells show it too.
+        for (int i = 0; i < list->numChildren(); ++i) {
+            const int item = list->ChildIndexToItemIndex(i);
+            const bool want = std::find(c.after.begin(), c.after.end(), item) != c.after.end();
+            EXPECT_EQ(dynamic_cast<UIButton*>(list->GetChildAt(i))->selected(), want) << "cell of item " << item;
+        }
+    }
+}
+
 TEST_F(Interaction, DraggedListsCoastAndBounceBack) {
     auto* list = Child<UIList>("levels");
     list->SetNumItems(100);
@@ -296,6 +348,63 @@ TEST_F(Interaction, ComboBoxesOpenTheirPopupAndTakeTheChosenItem) {
     root().Click({700, 500});
     EXPECT_FALSE(box->dropdownShown());
     EXPECT_EQ(box->selectedIndex(), 2);
+}
+
+// Popups as editor packages draw them: a frame around a list anchored to the popup's size. Every
+// entry is shown and takes a click, on a stage with room for all of them and on one too short, where
+// the list scrolls through the rest.
+TEST_F(Interaction, ComboBoxPopupsShowEveryEntryAndScrollWhenTheyDoNotFit) {
+    const char* framed = R"({"size": [150, 250], "children": [
+      {"type": "graph", "name": "frame", "size": [150, 250], "anchor": ["width", "height"]},
+      {"type": "list", "name": "list", "position": [0, 5], "size": [150, 240], "defaultItem": "Cell",
+       "scroll": {"direction": "vertical"}, "anchor": ["width", "height"]}]})";
+    auto combo = [](int count) {
+        std::string items;
+        for (int i = 0; i < count; ++i) items += (i ? ",\"" : "\"") + std::to_string(i * 10) + "\"";
+        return R"({"size": [120, 30], "extension": "comboBox", "children": [{"type": "text", "name": "title"}],
+          "comboBox": {"items": [)" +
+               items + R"(], "popup": "Framed", "visibleItemCount": 8}})";
+    };
+    UIPackage::AddPackage(uitest::WritePackage(
+        dir, "Pop",
+        R"({"id": "pop", "name": "Pop", "items": [{"name": "Cell"}, {"name": "Framed"}, {"name": "Four"},
+          {"name": "Twenty"}]})",
+        {{"Cell.json", kCell}, {"Framed.json", framed}, {"Four.json", combo(4)}, {"Twenty.json", combo(20)}}));
+    struct Case {
+        const char* component;
+        float y;
+        int entries, shown;
+    } cases[] = {
+        {"Four", 500, 4, 4},     // no room below: it opens above
+        {"Twenty", 10, 20, 8},   // eight of 50 pixels fit below
+        {"Twenty", 320, 20, 6},  // the larger room, above, holds six
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + " at " + std::to_string(c.y));
+        auto box = std::dynamic_pointer_cast<UIComboBox>(UIPackage::CreateObject("Pop", c.component));
+        ASSERT_TRUE(box);
+        box->SetPosition(600, c.y);
+        root().AddChild(box);
+        for (int i = 0; i < c.entries; ++i) {
+            root().Click(CenterOf(box.get()));
+            ASSERT_TRUE(box->dropdownShown());
+            UIList* list = box->dropdownList();
+            EXPECT_FLOAT_EQ(list->height(), 50.0f * c.shown);
+            EXPECT_FLOAT_EQ(box->dropdown()->height(), 50.0f * c.shown + 10);
+            const Rect popup = box->dropdown()->GlobalBounds();
+            EXPECT_GE(popup.y, 0);
+            EXPECT_LE(popup.yMax(), root().height());
+            // Entries below the list's view come into it by the wheel, as a designer scrolls.
+            UIObject* cell = list->GetChildAt(i);
+            for (int step = 0; step < 40 && cell->GlobalBounds().yMax() > list->GlobalBounds().yMax() + 0.5f; ++step)
+                root().Wheel(CenterOf(list), -1);
+            root().Click(CenterOf(cell));
+            EXPECT_FALSE(box->dropdownShown());
+            EXPECT_EQ(box->selectedIndex(), i);
+            EXPECT_EQ(box->text(), std::to_string(i * 10));
+        }
+        root().RemoveChild(box.get());
+    }
 }
 
 TEST_F(Interaction, ModalWindowsBlockWhatLiesUnder) {
@@ -376,6 +485,7 @@ std::vector<float> Boundaries(const UIInput& in, const std::vector<std::string>&
 }
 
 TEST_F(Interaction, ClicksPlaceTheCaretAndDragsSelectThroughEngineInput) {
+    LARKMOOR_NEEDS_FONTS();  // caret places are measured text
     for (AlignType align : {AlignType::Left, AlignType::Center}) {
         SCOPED_TRACE(align == AlignType::Left ? "left aligned" : "centred");
         auto in = std::make_shared<UIInput>();
@@ -442,6 +552,7 @@ TEST_F(Interaction, ClicksPlaceTheCaretAndDragsSelectThroughEngineInput) {
 }
 
 TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
+    LARKMOOR_NEEDS_FONTS();  // caret places are measured text
     auto in = std::make_shared<UIInput>();
     in->SetPosition(420, 100);
     in->SetSize(300, 30);
@@ -451,7 +562,7 @@ TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
     int changes = 0;
     in->onChanged([&](EventContext&) { ++changes; });
     root().Click({421, 115});  // caret before 关
-    root().KeyDown(SDLK_RIGHT);
+    root().KeyDown(platform::render::key::Right);
     ASSERT_EQ(in->caretPosition(), 1);
     // Events as the window delivers them: the composition grows, the input method keeps the keys
     // pressed meanwhile, then it commits (composition ends, text typed in the same frame).
@@ -478,7 +589,7 @@ TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
     EXPECT_EQ(in->layout().lines.front(), "关十卡");
     EXPECT_EQ(changes, 1);
     // Keys are the input's again; a composition left behind by losing the focus is dropped.
-    root().KeyDown(SDLK_BACKSPACE);
+    root().KeyDown(platform::render::key::Backspace);
     EXPECT_EQ(in->text(), "关卡");
     frame({{InputEventType::Editing, 0, {}, {}, "ka", false, 2}});
     root().Click({600, 300});
@@ -491,6 +602,7 @@ TEST_F(Interaction, InputMethodCompositionShowsAtTheCaretUntilCommitted) {
 }
 
 TEST_F(Interaction, TheInputMethodIsToldWhereTheCaretIs) {
+    LARKMOOR_NEEDS_FONTS();  // caret places are measured text
     platform::Engine engine;
     auto nullDisplay = std::make_unique<platform::render::NullDisplay>(800, 600);
     auto* shown = nullDisplay.get();

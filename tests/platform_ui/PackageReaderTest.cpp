@@ -1,3 +1,4 @@
+// UI packages from their files: addresses, children, per-page properties, bound classes and faults.
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
@@ -113,7 +114,12 @@ TEST_F(PackageTest, PerPagePropertiesFollowTheControllerAndChangesAreAnnounced) 
     c1->SetSelectedIndexSilently(1);
     EXPECT_EQ(changes, 2);
     EXPECT_TRUE(onlyB->visible());
-    EXPECT_THROW(c1->SetSelectedIndex(5), std::out_of_range);
+    // An index past the last page (the page count itself among them) is refused and changes nothing.
+    for (int bad : {2, 5, -2}) {
+        EXPECT_THROW(c1->SetSelectedIndex(bad), std::out_of_range) << bad;
+        EXPECT_EQ(c1->selectedIndex(), 1) << bad;
+    }
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(PackageTest, AnchorsFollowTheParentsSizeAndGroupsHideAndMoveTheirMembers) {
@@ -131,6 +137,39 @@ TEST_F(PackageTest, AnchorsFollowTheParentsSizeAndGroupsHideAndMoveTheirMembers)
     grp->SetVisible(false);
     EXPECT_FALSE(member->internalVisible());
     EXPECT_TRUE(member->visible());
+}
+
+// Each anchor's rule when the parent grows by 100 x 50, one child per row.
+TEST_F(PackageTest, EachAnchorKeepsItsPlaceAsTheParentResizes) {
+    struct Case {
+        const char* anchors;
+        glm::vec2 position, size;
+    } cases[] = {
+        {"[]", {10, 20}, {40, 20}},
+        {"[\"right\"]", {110, 20}, {40, 20}},
+        {"[\"bottom\"]", {10, 70}, {40, 20}},
+        {"[\"centerX\"]", {60, 20}, {40, 20}},  // half the change: it stays as far from the centre
+        {"[\"centerY\"]", {10, 45}, {40, 20}},
+        {"[\"centerX\", \"centerY\"]", {60, 45}, {40, 20}},
+        {"[\"width\"]", {10, 20}, {140, 20}},
+        {"[\"height\"]", {10, 20}, {40, 70}},
+        {"[\"right\", \"width\"]", {10, 20}, {140, 20}},  // growing with the width keeps both edges
+        {"[\"centerX\", \"width\"]", {10, 20}, {140, 20}},
+        {"[\"bottom\", \"height\"]", {10, 20}, {40, 70}},
+    };
+    std::string children;
+    for (const Case& c : cases)
+        children += std::string(children.empty() ? "" : ",") +
+                    R"({"type": "graph", "size": [40, 20], "position": [10, 20], "anchor": )" + c.anchors + "}";
+    UIPackage::AddPackage(Write({{"Main.json", R"({"size": [400, 300], "children": [)" + children + "]}"}}));
+    auto main = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Demo", "Main"));
+    ASSERT_TRUE(main);
+    main->SetSize(500, 350);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].anchors);
+        EXPECT_EQ(main->GetChildAt(i)->position(), cases[i].position);
+        EXPECT_EQ(main->GetChildAt(i)->size(), cases[i].size);
+    }
 }
 
 // A class bound to an address, with its own children looked up at construction.

@@ -1,6 +1,7 @@
 // Scripts build a screen from a package, drive it through the stage and read its state back.
 #include <gtest/gtest.h>
 
+#include "BackEnds.h"
 #include "UiFixture.h"
 #include "platform/lua/LuaState.h"
 #include "platform/ui/UiBinding.h"
@@ -72,6 +73,13 @@ TEST_F(ScriptBinding, ScriptsBuildClickTypeScrollAndSwitchPages) {
     lua.DoString("ctrl.selectedIndex = 1", "page");
     EXPECT_EQ(Eval("table.concat(log, ', ')"), "changed true, item 2, page draw");
     EXPECT_EQ(Eval("view:GetChild('id').text"), "1001");
+    // A prompt set by a script shows at once on an empty input.
+    lua.DoString("input = view:GetChild('id') input.text = '' width = input.textWidth input.promptText = 'Type here'",
+                 "prompt");
+    EXPECT_EQ(Eval("width"), "0.0");
+    if (platform::render::FontsUnavailable().empty()) {
+        EXPECT_EQ(Eval("input.textWidth > 0"), "true");  // a build without fonts measures no text
+    }
     EXPECT_EQ(Eval("view:GetChild('hint').text"), "画格子");
     EXPECT_EQ(Eval("list.scrollPane.posY"), "80.0");
     EXPECT_EQ(Eval("list.selectedIndex"), "2");

@@ -6,6 +6,7 @@
 #include "UiFixture.h"
 #include "platform/render/null/NullRenderer.h"
 #include "platform/render/sdl/SdlDisplay.h"
+#include "platform/ui/DrawContext.h"
 #include "platform/ui/TextAtlas.h"
 #include "platform/ui/UIGraph.h"
 #include "platform/ui/UIText.h"
@@ -102,6 +103,61 @@ TEST_F(TextAtlasTest, TextsFromTheAtlasLookAsFromTheirOwnTextures) {
             EXPECT_EQ(root().drawContext()->textAtlas()->pageCount(), 1u);
         }
         EXPECT_EQ(Differences(changed, Reference()), 0);
+    }
+}
+
+// The places the atlas hands out, in page pixels: no two closer than the padding, whatever the mix of
+// sizes, and a text that shrinks or grows gets a place of its new size.
+TEST_F(TextAtlasTest, PlacesKeepThePaddingBetweenThemAndFollowTheTextsSize) {
+    platform::render::NullRenderer r(64, 64);
+    constexpr int kPage = 256;
+    TextAtlas atlas(r, kPage, 1);
+    struct Placed {
+        int page;
+        platform::render::IntRect rect;
+    };
+    auto place = [&](const UiImage& image) {
+        bool copied = false;
+        auto p = atlas.Find(
+            image, nullptr, [] {}, copied);
+        EXPECT_TRUE(p);
+        if (!p) return Placed{-1, {}};
+        auto px = [&](float f) { return static_cast<int>(f * kPage + 0.5f); };
+        return Placed{0, {px(p->uv.x), px(p->uv.y), px(p->uv.width), px(p->uv.height)}};
+    };
+    auto image = [](int w, int h) {
+        auto i = std::make_shared<UiImage>();
+        i->pixels = std::make_shared<Image>();
+        i->pixels->width = w;
+        i->pixels->height = h;
+        i->pixels->rgba.assign(size_t(w) * size_t(h) * 4, 255);
+        return i;
+    };
+    std::vector<std::shared_ptr<UiImage>> images;
+    std::vector<Placed> placed;
+    for (int i = 0; i < 40; ++i) {
+        images.push_back(image(10 + (i * 7) % 30, 12 + (i % 3) * 2));  // shelves of near heights, mixed widths
+        placed.push_back(place(*images.back()));
+        EXPECT_EQ(placed.back().rect.w, images.back()->pixels->width);
+        EXPECT_EQ(placed.back().rect.h, images.back()->pixels->height);
+    }
+    const int pad = TextAtlas::kPadding;
+    for (size_t a = 0; a < placed.size(); ++a)
+        for (size_t b = a + 1; b < placed.size(); ++b) {
+            const auto &p = placed[a].rect, &q = placed[b].rect;
+            const bool apart =
+                p.x + p.w + pad <= q.x || q.x + q.w + pad <= p.x || p.y + p.h + pad <= q.y || q.y + q.h + pad <= p.y;
+            EXPECT_TRUE(apart) << "texts " << a << " and " << b << " closer than the padding";
+        }
+    // Changed pixels of another size take a place of that size.
+    for (auto [w, h] : {std::pair{5, 12}, std::pair{38, 14}}) {
+        images[3]->pixels->width = w;
+        images[3]->pixels->height = h;
+        images[3]->pixels->rgba.assign(size_t(w) * size_t(h) * 4, 128);
+        ++images[3]->version;
+        const Placed now = place(*images[3]);
+        EXPECT_EQ(now.rect.w, w);
+        EXPECT_EQ(now.rect.h, h);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,11 @@ struct Pcm {
         return std::sqrt(sum / static_cast<double>(b - a));
     }
     double seconds() const { return rate ? static_cast<double>(samples.size()) / rate : 0; }
+    // Appends interleaved 16-bit stereo frames, the two channels averaged.
+    void AppendStereo(const std::vector<int16_t>& frames) {
+        for (size_t i = 0; i + 1 < frames.size(); i += 2)
+            samples.push_back((static_cast<float>(frames[i]) + static_cast<float>(frames[i + 1])) / 65536.0f);
+    }
 };
 
 inline Pcm ReadPcm(const std::string& path) {

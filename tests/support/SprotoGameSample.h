@@ -1,6 +1,6 @@
-// The sample game protocol the game server's sproto tests speak: its schema text, a Lua handler
-// script for it, and the framing helpers (packing, the `package` header) built on the test-side wire
-// writer.
+// The sample schemas the sproto tests speak: one that uses every form of the schema language, the game
+// protocol with a Lua handler script for it, and the framing helpers (packing, the `package` header)
+// built on the test-side wire writer.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,25 @@
 #include "platform/sproto/Wire.h"
 
 namespace wiretest {
+
+// A dig site: every form of the schema language (nested types, lists, keyed lists, fixed-point
+// integers, binary, doubles, booleans, a protocol without answer, comments).
+inline const char* kSiteSchema = R"(# a dig site
+.Site {
+    name 0 : string
+    .Layer { depth 0 : integer  rock 1 : string }
+    layers 2 : *Layer
+    ratio 3 : integer(2)
+    blob 4 : binary
+    weight 5 : double
+    byDepth 6 : *Layer(depth)   # keyed by depth
+    open 7 : boolean
+}
+.Kv { v 1 : integer  k 0 : string }
+.Bag { items 0 : *Kv() }
+dig 3 { request Site  response { ok 0 : boolean } }
+ping 1 { response nil }
+)";
 
 inline const char* kGameSchema = R"(
     .package { type 0 : integer  session 1 : integer }

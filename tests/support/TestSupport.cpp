@@ -1,10 +1,14 @@
+// Shared test helpers: temporary folders, files, Lua evaluation and running the command line.
 #include "TestSupport.h"
 
 #include "platform/lua/LuaState.h"
 #include "platform/lua/ScriptError.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -82,6 +86,34 @@ ProcessResult RunCommand(const std::string& commandLine) {
     r.out = ReadFile(outPath);
     r.err = ReadFile(errPath);
     return r;
+}
+
+int RunBounded(const std::function<int()>& body, size_t extraMiB, unsigned seconds) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        ::alarm(seconds);
+        // The address space mapped now (a sanitizer's shadow included), plus the allowance.
+        size_t pages = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(extraMiB) << 20);
+        const struct rlimit r { limit, limit };
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(126);
+        int rc = 125;  // what escaped `body` is the failure itself
+        try {
+            rc = body();
+        } catch (...) {
+        }
+        ::_exit(rc);  // no exit handlers: they belong to the parent
+    }
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
 }  // namespace testsupport

@@ -1,7 +1,9 @@
 // Fixtures shared by the test programs: temporary folders, file helpers and the CLI's path.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace platform::lua {
@@ -43,5 +45,11 @@ struct ProcessResult {
 };
 // Runs a command line through /bin/sh, capturing standard output and standard error.
 ProcessResult RunCommand(const std::string& commandLine);
+
+// Runs `body` in a child process that may map at most `extraMiB` more than this process has now and
+// lives at most `seconds`; returns its result, 125 when it threw, or 128 + the signal that ended it
+// (SIGALRM when it ran out of time; an allocation past the limit aborts it). A hostile input that makes the code
+// allocate without bound or block shows as a failing child instead of a swapping or hanging test.
+int RunBounded(const std::function<int()>& body, size_t extraMiB, unsigned seconds);
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -29,6 +30,20 @@ struct Lines {
     void Add(const std::string& l) {
         std::lock_guard lock(m);
         items.push_back(l);
+    }
+    // What of each line matches `pattern`, in the order the lines came.
+    std::vector<std::string> Matching(const std::string& pattern) {
+        std::lock_guard lock(m);
+        std::vector<std::string> out;
+        const std::regex re(pattern);
+        std::smatch found;
+        for (const auto& l : items)
+            if (std::regex_search(l, found, re)) out.push_back(found.str());
+        return out;
+    }
+    void Clear() {
+        std::lock_guard lock(m);
+        items.clear();
     }
     size_t Count(const std::string& part) {
         std::lock_guard lock(m);
@@ -79,70 +94,132 @@ int RawLogin(int port, const char* from, const std::string& openId, const std::s
 
 }  // namespace
 
-TEST(HostilePeers, RepeatedWrongCredentialsWaitLongerAndOtherAddressesDoNot) {
+// A login server with one account whose failure delays run on the test's clock: a held check is
+// answered only once the test has moved the clock on, so the log shows the rule's own figures,
+// whatever the machine's speed.
+class WrongCredentials : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Net::LoginServer::AddAccount(accounts, "alice", "right");
+        Net::LoginServerOptions o;
+        o.accountsFile = accounts;
+        o.failureDelayMs = 200;
+        o.maxFailureDelayMs = 1000;
+        o.idleTimeoutMs = 20000;
+        o.clock = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
+        server = std::make_unique<Net::LoginServer>(o);
+        server->log = [this](const std::string& l) { log.Add(l); };
+        port = server->Start();
+    }
+    static std::string Next(const char* from, int ms) {
+        return std::string("the next from ") + from + " waits " + std::to_string(ms) + " ms";
+    }
+    static std::string Held(const char* from, int ms) {
+        return "check held " + std::to_string(ms) + " ms after wrong credentials from " + from;
+    }
+    // The delay lines of the log, in order.
+    std::vector<std::string> Delays() {
+        return log.Matching("the next from \\S+ waits \\d+ ms|check held \\d+ ms after wrong credentials from \\S+");
+    }
+    int Login(const char* from, const std::string& auth) { return RawLogin(port, from, "alice", auth); }
+    // A login whose check is held `holdMs`: once the server says so, the clock is moved on by that much.
+    int HeldLogin(const char* from, const std::string& auth, int holdMs) {
+        const size_t before = log.Count(Held(from, holdMs));
+        std::atomic<int> code{-1};
+        std::thread client([&] { code = Login(from, auth); });
+        EXPECT_TRUE(WaitFor([&] { return log.Count(Held(from, holdMs)) > before; }, 20)) << "no hold of " << holdMs;
+        EXPECT_EQ(code, -1) << "answered before its hold was over";
+        nowMs += holdMs;
+        client.join();
+        return code.load();
+    }
+
     testsupport::TempDir dir;
     const std::string accounts = (dir / "accounts").string();
-    Net::LoginServer::AddAccount(accounts, "alice", "right");
-    Lines log;
-    Net::LoginServerOptions o;
-    o.accountsFile = accounts;
-    o.failureDelayMs = 200;
-    o.maxFailureDelayMs = 5000;
-    o.idleTimeoutMs = 20000;
-    Net::LoginServer server(o);
-    server.log = [&](const std::string& l) { log.Add(l); };
-    const int port = server.Start();
+    std::atomic<int64_t> nowMs{0};
+    Lines log;  // before the server, whose threads write to it
+    std::unique_ptr<Net::LoginServer> server;
+    int port = 0;
+};
 
-    // One address guesses in turn: from the second guess on each waits, twice as long as the last.
-    std::vector<double> took;
-    for (int i = 0; i < 4; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "guess" + std::to_string(i)), 403);
-        took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    EXPECT_GE(took[1], 0.2);
-    EXPECT_GE(took[2], 0.4);
-    EXPECT_GE(took[3], 0.8);
-    EXPECT_EQ(log.Count("the next from 127.0.0.1 waits 1600 ms"), 1u);
+TEST_F(WrongCredentials, RepeatedOnesWaitLongerAndOtherAddressesDoNot) {
+    // One address guesses in turn: from the second guess on each is held, twice as long as the
+    // last, up to the maximum.
+    EXPECT_EQ(Login("127.0.0.1", "guess"), 403);
+    for (int ms : {200, 400, 800, 1000}) EXPECT_EQ(HeldLogin("127.0.0.1", "guess", ms), 403);
+    EXPECT_EQ(Delays(),
+              (std::vector<std::string>{Next("127.0.0.1", 200), Held("127.0.0.1", 200), Next("127.0.0.1", 400),
+                                        Held("127.0.0.1", 400), Next("127.0.0.1", 800), Held("127.0.0.1", 800),
+                                        Next("127.0.0.1", 1000), Held("127.0.0.1", 1000), Next("127.0.0.1", 1000)}));
 
-    // Its next guess waits 1.6 s; a guess from another address meanwhile is answered first.
-    std::atomic<int> firstDone{0};
-    std::thread slow([&] {
-        EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "again"), 403);
-        int expected = 0;
-        firstDone.compare_exchange_strong(expected, 1);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // lets the first connection queue
-    EXPECT_EQ(RawLogin(port, "127.0.0.2", "alice", "other"), 403);
-    int expected = 0;
-    firstDone.compare_exchange_strong(expected, 2);
-    slow.join();
-    EXPECT_EQ(firstDone.load(), 2) << "the other address waited for the first one's penalty";
-    // The right credential still gets in (after its wait), and clears the address's record.
-    EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "right"), 200);
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(RawLogin(port, "127.0.0.1", "alice", "slip"), 403);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.6);
+    // While its next check is held, another address is answered at once.
+    log.Clear();
+    std::atomic<int> heldCode{-1};
+    std::thread heldClient([&] { heldCode = Login("127.0.0.1", "right"); });
+    EXPECT_TRUE(WaitFor([&] { return log.Count(Held("127.0.0.1", 1000)) == 1; }, 20));
+    EXPECT_EQ(Login("127.0.0.2", "other"), 403);
+    EXPECT_EQ(heldCode, -1) << "the held check was answered before its time";
+    // The right credential gets in after its hold and clears the address's record: the next slip
+    // starts again at the first step.
+    nowMs += 1000;
+    heldClient.join();
+    EXPECT_EQ(heldCode, 200);
+    EXPECT_EQ(Login("127.0.0.1", "slip"), 403);
+    EXPECT_EQ(Delays(),
+              (std::vector<std::string>{Held("127.0.0.1", 1000), Next("127.0.0.2", 200), Next("127.0.0.1", 200)}));
+
+    // A quiet quarter of an hour forgets the failures: the next check is not held.
+    nowMs += 15 * 60 * 1000 + 1;
+    log.Clear();
+    EXPECT_EQ(Login("127.0.0.1", "later"), 403);
+    EXPECT_EQ(Delays(), (std::vector<std::string>{Next("127.0.0.1", 200)}));
 }
 
+// Guesses sent at once from one address gain nothing: each waits its turn, a delay after the one before.
+TEST_F(WrongCredentials, ParallelOnesFromOneAddressQueueADelayApart) {
+    EXPECT_EQ(Login("127.0.0.1", "first"), 403);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < 2; ++i)
+        guesses.emplace_back([&] {
+            if (Login("127.0.0.1", "again") == 403) ++answered;
+        });
+    ASSERT_TRUE(WaitFor([&] { return log.Count("check held") == 2; }, 20));
+    EXPECT_EQ(log.Count(Held("127.0.0.1", 200)), 1u);
+    EXPECT_EQ(log.Count(Held("127.0.0.1", 400)), 1u);
+    nowMs += 200;
+    EXPECT_TRUE(WaitFor([&] { return answered == 1; }, 20));
+    EXPECT_EQ(answered, 1) << "the second guess did not wait for its turn";
+    nowMs += 200;
+    for (auto& g : guesses) g.join();
+    EXPECT_EQ(answered, 2);
+}
+
+// The idle limit runs on the test's clock, moved on by hand between the busy client's frames.
 TEST(HostilePeers, IdleClientsAreDroppedAndBusyOnesKept) {
+    std::atomic<int64_t> nowMs{0};
     Lines log;
     Net::GameEchoServerOptions o;
     o.idleSeconds = 1;
+    o.clock = [&] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
     Net::GameEchoServer server(o);
     server.log = [&](const std::string& l) { log.Add(l); };
     const int port = server.Start();
     RawClient idle(port), busy(port);
-    // The busy one sends a frame every 300 ms for 2 s and gets each echo.
-    for (int i = 0; i < 7; ++i) {
+    // The busy one sends a frame every 300 ms and gets each echo, until the idle one is dropped
+    // (bounded: 200 rounds).
+    bool dropped = false;
+    for (int i = 0; i < 200 && !dropped; ++i) {
         ASSERT_TRUE(busy.Send(Frame("hi")));
-        EXPECT_EQ(busy.ReadExactly(4, 5), Frame("hi"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(busy.ReadExactly(4, 20), Frame("hi"));
+        nowMs += 300;
+        dropped = idle.ClosedByServer(0.1);
     }
-    EXPECT_TRUE(idle.ClosedByServer(5));
+    EXPECT_TRUE(dropped);
+    EXPECT_GE(nowMs, 1000) << "dropped before its time";
     EXPECT_EQ(log.Count("dropped: sent nothing for 1 s"), 1u);
     ASSERT_TRUE(busy.Send(Frame("still")));
-    EXPECT_EQ(busy.ReadExactly(7, 5), Frame("still"));
+    EXPECT_EQ(busy.ReadExactly(7, 20), Frame("still"));
 }
 
 TEST(HostilePeers, ClientsThatNeverReadCannotFillTheMemory) {
@@ -229,18 +306,25 @@ TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
         ASSERT_TRUE(resetting.Send(Frame("warm")) && resetting.ReadExactly(6, 10) == Frame("warm"));
         resetting.Reset();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto logged = [&](const std::string& what) { return testsupport::ReadFile(err).find(what) != std::string::npos; };
+    ASSERT_TRUE(WaitFor([&] { return logged(" disconnected") && logged(" dropped: "); }, 20))
+        << testsupport::ReadFile(err);
+    const auto heldFrom = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 80; ++i) held.push_back(std::make_unique<RawClient>(port));
+    EXPECT_TRUE(WaitFor([&] { return logged("accept failed"); }, 20)) << "the descriptors never ran out";
+    // The server's CPU time over a few seconds with no descriptor left: a spinning accept loop
+    // burns all of it, a paused one next to nothing.
     const double before = cpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double burnt = cpuSeconds() - before;
     held.clear();  // descriptors come back: the server accepts again
     RawClient after(port);
     bool echoed = after.Send(Frame("back")) && after.ReadExactly(6, 10) == Frame("back");
+    const double heldSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldFrom).count();
     ::kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 500 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 2000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string text = testsupport::ReadFile(err);
     const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
@@ -248,8 +332,9 @@ TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
     for (size_t at = text.find("accept failed"); at != std::string::npos; at = text.find("accept failed", at + 1))
         ++acceptLines;
     EXPECT_GE(acceptLines, 1u) << text.substr(0, 2000);
-    EXPECT_LE(acceptLines, 6u) << text.substr(0, 2000);  // once a second, over about 3 s
-    EXPECT_LT(lines, 400u);                              // a spinning loop wrote hundreds of thousands
+    // At most once a second while they were out (a busy machine makes that time longer).
+    EXPECT_LE(acceptLines, size_t(heldSeconds) + 2) << text.substr(0, 2000);
+    EXPECT_LT(lines, 400u);  // a spinning loop wrote hundreds of thousands
     EXPECT_LT(burnt, 1.0) << "the server spun";
     EXPECT_TRUE(echoed) << text.substr(0, 2000);
 }

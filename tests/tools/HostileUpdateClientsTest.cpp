@@ -139,23 +139,37 @@ TEST(HostileUpdateClients, AtMostOneRangeAndNoByteTwice) {
     struct Case {
         std::string range;
         int status;
-        std::string body;
+        std::string body, contentRange;  // contentRange: the header's value, empty when there is none
     };
     const Case cases[] = {
-        {"", 200, content},
-        {many, 200, content},  // a list is answered with the file once
-        {"bytes=10-19", 206, content.substr(10, 10)},
-        {"bytes=990-", 206, content.substr(990)},
-        {"bytes=-5", 206, content.substr(995)},
-        {"bytes=995-5000", 206, content.substr(995)},
-        {"bytes=1000-", 416, ""},
-        {"bytes=5-1", 200, content},  // malformed: ignored
+        {"", 200, content, ""},
+        {many, 200, content, ""},  // a list is answered with the file once
+        {"bytes=10-19", 206, content.substr(10, 10), "bytes 10-19/1000"},
+        {"bytes=990-", 206, content.substr(990), "bytes 990-999/1000"},
+        {"bytes=-5", 206, content.substr(995), "bytes 995-999/1000"},
+        {"bytes=-5000", 206, content, "bytes 0-999/1000"},  // longer than the file: all of it
+        {"bytes=995-5000", 206, content.substr(995), "bytes 995-999/1000"},
+        {"bytes=999-999", 206, content.substr(999), "bytes 999-999/1000"},
+        {"bytes=1000-", 416, "", "bytes */1000"},
+        {"bytes=-0", 416, "", "bytes */1000"},
+        {"bytes=5-1", 200, content, ""},  // malformed: ignored
+    };
+    // The value of header `name` in a raw answer, or "" when it has none.
+    auto header = [](const std::string& answer, const std::string& name) {
+        const std::string head = answer.substr(0, answer.find("\r\n\r\n"));
+        const size_t at = head.find("\r\n" + name + ": ");
+        if (at == std::string::npos) return std::string();
+        const size_t from = at + name.size() + 4;
+        return head.substr(from, head.find("\r\n", from) - from);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.range);
-        auto [status, body] = Split(get(c.range));
+        const std::string answer = get(c.range);
+        auto [status, body] = Split(answer);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(body, c.body);
+        EXPECT_EQ(header(answer, "Content-Length"), std::to_string(c.body.size()));
+        EXPECT_EQ(header(answer, "Content-Range"), c.contentRange);
     }
     std::string head = get("", "HEAD");
     EXPECT_EQ(Split(head), std::make_pair(200, std::string()));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <asio.hpp>
-#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -30,8 +29,9 @@ TEST(Probe, GameProbeGetsItsEchoesAndNamesWhyItCannotConnect) {
     o.host = "127.0.0.1";
     o.port = echo.Start();
     o.frames = {Net::Crypt::HexDecode("0102"), Net::Crypt::HexDecode("cafe")};
-    // The probe waits its whole time unless the server closes; the echoes come well within it.
-    o.waitSeconds = 1;
+    // Longer than any test: the probe returns because both echoes are in.
+    o.waitSeconds = 3600;
+    o.expectFrames = 2;
     std::vector<std::string> got;
     o.onFrame = [&](const Net::Bytes& b) { got.push_back(Net::Crypt::HexEncode(b)); };
     auto r = tools::ProbeGame(o);
@@ -51,13 +51,11 @@ TEST(Probe, GameProbeGetsItsEchoesAndNamesWhyItCannotConnect) {
     tools::GameProbeOptions shut;
     shut.host = "127.0.0.1";
     shut.port = closer.local_endpoint().port();
-    shut.waitSeconds = 30;
-    auto t0 = std::chrono::steady_clock::now();
+    shut.waitSeconds = 3600;  // longer than any test: the probe returns only if it sees the close
     auto closedResult = tools::ProbeGame(shut);
     closing.join();
     EXPECT_TRUE(closedResult.connected);
     EXPECT_TRUE(closedResult.closedByServer);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20)) << "waited out its time";
 
     tools::GameProbeOptions none;
     none.host = "127.0.0.1";

@@ -1,3 +1,4 @@
+// The saved-string cipher: lengths, round trips, failures and OpenSSL interoperation.
 #include "util/DataBaseManager.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,36 @@ TEST(DataBaseManager, FailuresLogTheErrorLineAndGiveEmpty) {
         EXPECT_EQ(DataBaseManager::DecryptString(c.input, c.key), "") << c.input;
         ASSERT_EQ(log.lines.size(), 1u) << c.input;
         EXPECT_EQ(log.lines[0], "DecryptString failed. return empty string." + c.reason);
+    }
+}
+
+// One block whose last bytes are `block`'s: the first block of the encrypted text (ECB encrypts each
+// block on its own, and a whole block of padding follows it).
+std::string OneBlock(const std::string& block, const std::string& key) {
+    const std::string two = platform::crypto::Base64Decode(DataBaseManager::EncryptString(block, key));
+    return platform::crypto::Base64Encode(two.substr(0, 8));
+}
+
+// Every padding byte is checked, not only the last.
+TEST(DataBaseManager, EveryPaddingByteMustBeTheCount) {
+    ErrorLines log;
+    struct Case {
+        std::string block, plain;  // plain: what it decrypts to, empty with an error line when refused
+        bool refused;
+    };
+    for (const Case& c : std::vector<Case>{
+             {std::string("ABCDEFG\x02"), "", true},
+             {std::string("ABCDE\x03\x02\x03"), "", true},
+             {std::string("ABCDEFG\x00", 8), "", true},
+             {std::string("ABCDEFG\x09"), "", true},
+             {std::string("ABCDEFG\x01"), "ABCDEFG", false},
+             {std::string("ABCDE\x03\x03\x03"), "ABCDE", false},
+             {std::string(8, '\x08'), "", false},
+         }) {
+        log.lines.clear();
+        EXPECT_EQ(DataBaseManager::DecryptString(OneBlock(c.block, "k"), "k"), c.plain)
+            << testing::PrintToString(c.block);
+        EXPECT_EQ(log.lines.size(), c.refused ? 1u : 0u) << testing::PrintToString(c.block);
     }
 }
 

@@ -1,3 +1,4 @@
+// Game events: listeners added once, compared, removed and cleared.
 #include "util/GEvent.h"
 
 #include <gtest/gtest.h>

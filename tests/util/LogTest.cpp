@@ -1,3 +1,4 @@
+// The logging facade's switches, one per channel.
 #include "util/Log.h"
 
 #include <gtest/gtest.h>

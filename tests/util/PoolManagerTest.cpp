@@ -1,3 +1,4 @@
+// Object pools: creation per tick, hand-out order, release and warm pools.
 #include "util/PoolManager.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Singletons created on first use and component singletons that register when started.
 #include "util/Singleton.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// String helpers: number lists, civil dates and serialised date forms.
 #include "util/StringUtils.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The utilities: instances of templates, whole-text files, child lookup, memory clean-up, big numbers.
 #include "util/Utils.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,34 @@
 -- The demo game's main module: Main() sets the game up, the hooks forward the frame, pause, save,
 -- quit and click events to it, and GetContainer hands the host the scene object everything lives under.
 Config = Config or {}
-for _, level in ipairs(require("game/config").levels) do
+local levels = require("game/config").levels
+
+-- `larkmoor run --level ID` (the level editor's 试玩) opens that level at once; one the game does not
+-- list is played after its own.
+local startLevel
+do
+    local id = tonumber(Host.Application.arguments.level)
+    for i, level in ipairs(levels) do
+        if level.id == id then startLevel = i end
+    end
+    if id and not startLevel then
+        levels[#levels + 1] = { id = id, digs = 30 }
+        startLevel = #levels
+    end
+end
+
+for _, level in ipairs(levels) do
     require("Config/MapConfig/map_" .. level.id)
 end
 
+local texts = require "game/texts"
+texts.fromHost()
 local progress = require "game/progress"
+local settings = require "game/settings"
 local sound = require "game/sound"
 local effects = require "game/effects"
 local screens = require "game/screens"
+local start = require "game/start_screen"
 local services = require "game/services"
 local game = require "game/game"
 
@@ -29,6 +49,7 @@ local clicks = 0
 
 function MainUpdate()
     net.tick()
+    screens.update()
     game.update()
     services.tick(Host.Time.frameCount)
 end
@@ -60,19 +81,26 @@ function GetContainer()
 end
 
 function Main()
-    print("Larkmoor fossil dig booting; ANDROID_BUILD = " .. tostring(ANDROID_BUILD))
+    print("Larkmoor fossil dig booting; ANDROID_BUILD = " .. tostring(ANDROID_BUILD) .. "; language " .. texts.language)
     Host.AssetManager.Instance:initMode(Host.AssetLoadMode.AssetBundler, 30, 60)
     container = Host.GameObject("Container")
     progress.load()
-    sound.start()
+    settings.load()
+    sound.setMusic(settings.data.music)
+    sound.setSounds(settings.data.sounds)
     effects.start(6)
     screens.load()
     game.init(container, net)
     services.start(function(restored)
         -- Progress from the cloud shows on the start screen at once.
-        if restored and not screens.hudShowing() then game.menu() end
-        screens.setStartNet(restored and "云存档：已从云端恢复进度" or "云存档：已同步")
+        if restored and start.showing() then game.menu() end
+        start.setNet(texts.t(restored and "cloudRestored" or "cloudSynced"))
     end)
-    game.menu()
+    if startLevel then
+        print(string.format("--level %d: playing it at once", levels[startLevel].id))
+        game.play(startLevel)
+    else
+        game.menu()
+    end
     net.start()
 end

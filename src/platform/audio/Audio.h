@@ -1,9 +1,10 @@
 // The audio seam: a device with one listener, clips and sources. Back ends: OpenAL Soft (openal/)
-// and a null device that records every call (null/).
+// and a null device that records every call (null/); the null build has only the latter (none/).
 //
-// Clips are decoded with libsndfile. A short clip is decoded once into a buffer shared by every
-// source that plays it; a clip longer than kStreamAbove seconds keeps its encoded bytes and is
-// decoded while it plays, a few buffers ahead, off the main thread.
+// Clips are decoded with libsndfile (sndfile/); the null build cannot decode them. A short clip is
+// decoded once into a buffer shared by every source that plays it; a clip longer than kStreamAbove
+// seconds, or whose length its header does not say, keeps its encoded bytes and is decoded while it
+// plays, a few buffers ahead, off the main thread.
 //
 // Main thread only, except where a back end says otherwise.
 #pragma once
@@ -15,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace platform::audio {
 
@@ -30,10 +32,14 @@ public:
 struct ClipInfo {
     int channels = 0;
     int sampleRate = 0;
-    int64_t frames = 0;
+    int64_t frames = 0;  // 0: not known
     bool streamed = false;
     double length() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0; }
 };
+
+// Whether a clip is streamed rather than decoded into memory, as its header describes it: a clip of
+// unknown length may be of any length.
+inline bool StreamsClip(const ClipInfo& header) { return header.frames <= 0 || header.length() > kStreamAbove; }
 
 // Sound data ready for sources. Created by the device; shared by every source that plays it.
 class Clip {
@@ -101,5 +107,16 @@ void SetCurrentDevice(std::shared_ptr<Device> device);
 // Opens the device when something first needs it, so a run that plays no sound never starts the
 // audio library or its output. Replaces the current device and any earlier opener.
 void SetDeviceOpener(std::function<std::shared_ptr<Device>()> opener);
+
+// The default output of this build's back end (OpenAL Soft's); null, with the reason in `why`, when
+// none opens or the build has none.
+std::shared_ptr<Device> OpenOutputDevice(std::string* why);
+
+// Where the output library's own diagnostics go instead of standard error: the errors of ALSA, which
+// OpenAL Soft opens to find an output (without a sound card it writes nine lines of them), reach
+// `line`. OpenAL Soft 1.19 writes its log through a buffer it never flushes, so its lines cannot be
+// taken as they happen: with `verbose` it writes its errors and warnings to standard error, otherwise
+// nothing (the user's ALSOFT_LOGLEVEL wins either way). Set before the first device opens.
+void SetLibraryLog(std::function<void(std::string_view line)> line, bool verbose);
 
 }  // namespace platform::audio

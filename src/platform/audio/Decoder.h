@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ namespace platform::audio {
 ClipInfo ProbeClip(const std::string& encoded, const std::string& name);
 
 // Decodes the whole clip into interleaved 16-bit samples of at most two channels (more are mixed
-// down to two). `info` receives the decoded shape. Throws DecodeError.
-std::vector<int16_t> DecodeClip(const std::string& encoded, const std::string& name, ClipInfo& info);
+// down to two). `info` receives the decoded shape. Nothing when the clip decodes to more than
+// kStreamAbove seconds (its header said less): it is then to be streamed, and no more than that was
+// decoded. Throws DecodeError.
+std::optional<std::vector<int16_t>> DecodeClip(const std::string& encoded, const std::string& name, ClipInfo& info);
 
 // Sequential reads of interleaved 16-bit samples (at most two channels) from encoded bytes in memory.
 class StreamDecoder {

@@ -1,3 +1,4 @@
+// Writing byte-identical ZIP archives and bundle files through libzip.
 #include "platform/bundle/Archive.h"
 
 #include <zip.h>
@@ -60,6 +61,14 @@ std::string WriteArchive(const std::vector<ArchiveEntry>& entries) {
         if (zip_file_set_dostime(za, i, kDosTime, kDosDate, 0) < 0 ||
             zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, kUnixFileMode << 16) < 0 ||
             zip_set_file_compression(za, i, e.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, e.compress ? 9 : 0) < 0)
+            abandon(e.name);
+        if (e.comment.size() > 0xffff) {
+            zip_discard(za);
+            Fail(e.name, "comment longer than 65,535 bytes");
+        }
+        if (!e.comment.empty() &&
+            zip_file_set_comment(za, i, e.comment.data(), static_cast<zip_uint16_t>(e.comment.size()),
+                                 ZIP_FL_ENC_UTF_8) < 0)
             abandon(e.name);
     }
     if (zip_close(za) < 0) abandon("close");

@@ -13,6 +13,8 @@ struct ArchiveEntry {
     // Already-compressed data (PNG, Ogg) is stored as is: deflating it gains nothing and costs
     // every load an inflate pass.
     bool compress = true;
+    // Stored as the entry's comment: where the entry came from, for messages (a script's source path).
+    std::string comment;
 };
 
 // Builds the archive in memory. Throws BundleError when libzip refuses (an empty list or a repeated

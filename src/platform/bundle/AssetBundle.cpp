@@ -1,49 +1,24 @@
+// A loaded bundle: its archive opened in memory, entries read, loads on a reader thread.
 #include "platform/bundle/AssetBundle.h"
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "platform/bundle/AssetBuffers.h"
 #include "platform/bundle/ZipReader.h"
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/fs/Files.h"
 
 namespace platform {
 namespace {
 // A damaged entry may claim any size; reading stops here rather than exhausting memory.
 constexpr uint64_t kMaxEntrySize = 512ull << 20;
-
-bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
-    // One read into a buffer of the file's size: bundles can be large, and copies show in load times.
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) {
-        error = "cannot open the file";
-        return false;
-    }
-    if (std::fseek(f.get(), 0, SEEK_END) != 0) {
-        error = "cannot read the file";
-        return false;
-    }
-    long size = std::ftell(f.get());
-    if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) {
-        error = "cannot read the file";
-        return false;
-    }
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && std::fread(out.data(), 1, out.size(), f.get()) != out.size()) {
-        error = "cannot read the file";
-        return false;
-    }
-    return true;
-}
 
 void Report(const std::string& reason, std::string* error) {
     if (error)
@@ -54,9 +29,13 @@ void Report(const std::string& reason, std::string* error) {
 }  // namespace
 
 AssetBundlePtr AssetBundle::LoadFromFile(const std::string& path, uint64_t offset, std::string* error) {
-    std::string bytes = buffers::Take(0), why;
-    if (!ReadWholeFile(path, bytes, why)) {
-        Report("bundle " + path + ": " + why, error);
+    // Bounded like any resource file: a FIFO in a bundle's place would block the reader, a huge file
+    // exhaust memory.
+    std::string bytes = buffers::Take(0);
+    try {
+        fs::ReadAll(path, bytes, fs::kMaxResourceBytes);
+    } catch (const fs::FileError& e) {
+        Report(std::string("bundle ") + e.what(), error);
         return nullptr;
     }
     return LoadFromMemory(std::move(bytes), offset, path, error);
@@ -114,6 +93,17 @@ std::optional<std::string> AssetBundle::ReadEntry(const std::string& entry, std:
         return fail("bundle " + name_ + ", entry " + entry + ": " + why);
     }
     return out;
+}
+
+std::string AssetBundle::EntrySource(const std::string& entry) const {
+    if (!archive_) return {};
+    std::string source = archive_->Comment(entry);
+    // It names a chunk in messages: a downloaded bundle must not put line breaks or escapes there.
+    constexpr size_t kMaxSourcePath = 1024;
+    if (source.size() > kMaxSourcePath) return {};
+    for (unsigned char c : source)
+        if (c < 0x20 || c == 0x7f) return {};
+    return source;
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {

@@ -50,6 +50,9 @@ public:
     // The bytes of one entry; nothing when the entry is missing or cannot be read (damaged data,
     // encrypted, bundle unloaded).
     std::optional<std::string> ReadEntry(const std::string& entry, std::string* error = nullptr) const;
+    // The entry's comment: the packer writes there the path of the file the entry was packed from
+    // (scripts: "game/rules.lua"). Empty when there is none, or it is not a plain printable path.
+    std::string EntrySource(const std::string& entry) const;
     // A text asset: the entry `name` + ".bytes".
     std::optional<std::string> LoadTextAsset(const std::string& name) const { return ReadEntry(name + ".bytes"); }
 

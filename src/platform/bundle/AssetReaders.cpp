@@ -1,6 +1,5 @@
-// Readers of the asset types: PNG through SDL2_image, the JSON kinds through the JSON facade.
-#include <SDL.h>
-#include <SDL_image.h>
+// Readers of the asset types: PNG through the render layer's codec, the JSON kinds through the JSON
+// facade.
 
 #include <cmath>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "platform/bundle/Assets.h"
 #include "platform/bundle/BundleError.h"
 #include "platform/engine/Renderers.h"
+#include "platform/render/ImageFile.h"
 #include "platform/json/Json.h"
 #include "platform/json/Record.h"
 
@@ -84,8 +84,6 @@ bool SpriteAtlasManager::RequestAtlas(const std::string& atlasName, const Receiv
 }
 
 namespace {
-// Larger images are refused before decoding: a few header bytes must not make us allocate gigabytes.
-constexpr uint32_t kMaxTextureSide = 8192;
 // Templates nest; a bound keeps a hostile file from exhausting the stack or the scene.
 constexpr int kMaxTemplateDepth = 64;
 constexpr size_t kMaxTemplateNodes = 20000;
@@ -127,51 +125,23 @@ std::shared_ptr<Texture2D> TextureRef(const std::string& ref, const std::string&
     return tex;
 }
 
-uint32_t BigEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 }  // namespace
 
 std::shared_ptr<Texture2D> ReadTexture(std::string_view png, const std::string& name, const std::string& source) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    // Signature, then the IHDR chunk: length, "IHDR", width, height.
-    if (png.size() < 33 || std::memcmp(png.data(), kSignature, 8) != 0 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
-        Bad(source, "not a PNG image");
-    auto* raw = reinterpret_cast<const unsigned char*>(png.data());
-    uint32_t w = BigEndian32(raw + 16), h = BigEndian32(raw + 20);
-    if (w == 0 || h == 0 || w > kMaxTextureSide || h > kMaxTextureSide)
-        Bad(source, "image size " + std::to_string(w) + "x" + std::to_string(h) + " is not supported");
+    // Larger images are refused before decoding: a few header bytes must not make us allocate gigabytes.
+    if (std::string why = render::CheckPngHeader(png); !why.empty()) Bad(source, why);
 
-    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
-    if (!rw) Bad(source, std::string("cannot read the image: ") + SDL_GetError());
-    SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, "PNG");
-    if (!decoded) Bad(source, std::string("cannot decode the image: ") + IMG_GetError());
-    // Decoders mostly give RGBA already; convert only when they do not.
-    SDL_Surface* rgba = decoded;
-    if (decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(decoded);
-        if (!rgba) Bad(source, std::string("cannot convert the image: ") + SDL_GetError());
+    render::Image image;
+    try {
+        image = render::DecodePng(png, source);
+    } catch (const std::runtime_error& e) {
+        throw BundleError(e.what());
     }
-
     auto tex = std::make_shared<Texture2D>();
     tex->name = name;
-    tex->width = rgba->w;
-    tex->height = rgba->h;
-    const size_t row = static_cast<size_t>(rgba->w) * 4;
-    tex->pixels.resize(row * static_cast<size_t>(rgba->h));
-    SDL_LockSurface(rgba);
-    if (static_cast<size_t>(rgba->pitch) == row) {
-        std::memcpy(tex->pixels.data(), rgba->pixels, tex->pixels.size());
-    } else {
-        for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(
-                tex->pixels.data() + row * static_cast<size_t>(y),
-                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
-                row);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    tex->width = image.width;
+    tex->height = image.height;
+    tex->pixels = std::move(image.rgba);
     return tex;
 }
 

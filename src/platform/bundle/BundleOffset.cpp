@@ -1,3 +1,4 @@
+// The bundle offset rule: where the archive starts, derived from the content hash.
 #include "platform/bundle/BundleOffset.h"
 
 #include <stdexcept>

@@ -66,7 +66,7 @@ bool PlausibleSizes(const unz_file_info64& info, size_t archiveSize) {
 
 }  // namespace
 
-std::unique_ptr<ZipReader> ZipReader::Open(const char* data, size_t size, std::string& error) {
+std::unique_ptr<ZipReader> ZipReader::Open(const char* data, size_t size, std::string& error, uint64_t maxInflated) {
     std::unique_ptr<ZipReader> r(new ZipReader());
     r->stream_ = MemoryStream{data, size, 0};
     zlib_filefunc64_def io{};
@@ -91,6 +91,13 @@ std::unique_ptr<ZipReader> ZipReader::Open(const char* data, size_t size, std::s
     }
     // A directory entry takes at least 46 bytes: a count the bytes cannot hold is not believed.
     r->names_.reserve(static_cast<size_t>(std::min<ZPOS64_T>(global.number_entry, size / 46)));
+    // Where each entry's data lies, to refuse entries that share bytes.
+    struct Span {
+        uint64_t begin, end;
+        size_t entry;
+    };
+    std::vector<Span> spans;
+    uint64_t inflated = 0;
     int rc = unzGoToFirstFile(uf);
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
         if (rc != UNZ_OK) {
@@ -111,16 +118,54 @@ std::unique_ptr<ZipReader> ZipReader::Open(const char* data, size_t size, std::s
         }
         unz64_file_pos pos{};
         unzGetFilePos64(uf, &pos);
-        r->index_.emplace(entry, Position{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size,
-                                          PlausibleSizes(info, size)});
+        const bool plausible = PlausibleSizes(info, size);
+        // An entry whose sizes cannot be true, or whose local header cannot be read, fails when it is
+        // read and adds nothing here. Opened raw: only the header is read, nothing is inflated.
+        if (plausible && info.compressed_size > 0 && unzOpenCurrentFile2(uf, nullptr, nullptr, 1) == UNZ_OK) {
+            const uint64_t at = unzGetCurrentFileZStreamPos64(uf);
+            unzCloseCurrentFile(uf);
+            spans.push_back({at, at + info.compressed_size, r->names_.size()});
+        }
+        if (plausible) inflated += info.uncompressed_size;
+        r->index_.emplace(entry,
+                          Position{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size, plausible});
         r->names_.push_back(std::move(entry));
         rc = unzGoToNextFile(uf);
     }
+    if (inflated > maxInflated) {
+        error = "its entries inflate to " + std::to_string(inflated >> 20) + " MiB, over the bundle inflate limit of " +
+                std::to_string(maxInflated >> 20) + " MiB";
+        return nullptr;
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    for (size_t k = 1; k < spans.size(); ++k)
+        if (spans[k].begin < spans[k - 1].end) {
+            error = "entries \"" + r->names_[spans[k - 1].entry] + "\" and \"" + r->names_[spans[k].entry] +
+                    "\" overlap (their data share bytes)";
+            return nullptr;
+        }
     return r;
 }
 
 ZipReader::~ZipReader() {
     if (archive_) unzClose(static_cast<unzFile>(archive_));
+}
+
+std::string ZipReader::Comment(const std::string& name) const {
+    auto it = index_.find(name);
+    if (it == index_.end()) return {};
+    auto* uf = static_cast<unzFile>(archive_);
+    unz64_file_pos pos{it->second.directoryOffset, it->second.entryNumber};
+    unz_file_info64 info{};
+    if (unzGoToFilePos64(uf, &pos) != UNZ_OK ||
+        unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK || info.size_file_comment == 0)
+        return {};
+    // The directory's 16-bit length field bounds it: at most 65,535 bytes.
+    std::string comment(info.size_file_comment, '\0');
+    if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, comment.data(),
+                                static_cast<uLong>(comment.size())) != UNZ_OK)
+        return {};
+    return comment;
 }
 
 bool ZipReader::Read(const std::string& name, std::string& out, uint64_t maxSize, std::string& error) {

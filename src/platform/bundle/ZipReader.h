@@ -9,11 +9,17 @@
 
 namespace platform {
 
+// The bytes all the entries of one archive may inflate to together. A few hundred kilobytes of
+// deflate data can claim gigabytes; entries whose data overlap could claim them many times over.
+inline constexpr uint64_t kMaxBundleInflatedBytes = uint64_t{256} << 20;
+
 class ZipReader {
 public:
     // Opens the archive held in [data, data + size), which must outlive the reader. Null and the
-    // reason in `error` when it is not a readable archive.
-    static std::unique_ptr<ZipReader> Open(const char* data, size_t size, std::string& error);
+    // reason in `error` when it is not a readable archive, when two entries' data overlap, or when
+    // its entries claim more than `maxInflated` bytes together.
+    static std::unique_ptr<ZipReader> Open(const char* data, size_t size, std::string& error,
+                                           uint64_t maxInflated = kMaxBundleInflatedBytes);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -32,6 +38,8 @@ public:
     // reason when the entry is missing, larger than `maxSize`, encrypted, stored with an unknown method, or its data is
     // damaged (the size or the checksum differ from what the directory says).
     bool Read(const std::string& name, std::string& out, uint64_t maxSize, std::string& error);
+    // The entry's comment, read from the directory on request (empty when it has none or cannot be read).
+    std::string Comment(const std::string& name) const;
 
     // The bytes minizip reads through (its callbacks live in the .cpp).
     struct MemoryStream {

@@ -47,6 +47,9 @@ LARKMOOR_DL_FORWARD(Zip, zip_int64_t, zip_file_add,
 LARKMOOR_DL_FORWARD(Zip, int, zip_file_set_dostime,
                     (zip_t * za, zip_uint64_t i, zip_uint16_t time, zip_uint16_t date, zip_flags_t flags),
                     (za, i, time, date, flags), -1)
+LARKMOOR_DL_FORWARD(Zip, int, zip_file_set_comment,
+                    (zip_t * za, zip_uint64_t i, const char* comment, zip_uint16_t len, zip_flags_t flags),
+                    (za, i, comment, len, flags), -1)
 LARKMOOR_DL_FORWARD(Zip, int, zip_file_set_external_attributes,
                     (zip_t * za, zip_uint64_t i, zip_flags_t flags, zip_uint8_t system, zip_uint32_t attributes),
                     (za, i, flags, system, attributes), -1)

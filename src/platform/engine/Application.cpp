@@ -12,6 +12,7 @@ std::string Application::streamingAssetsPath;
 std::string Application::persistentDataPath;
 std::string Application::dataPath;
 std::string Application::platform = "Android";
+std::map<std::string, std::string> Application::arguments;
 bool Application::isEditor = false;
 std::string Application::language_ = "zh";
 

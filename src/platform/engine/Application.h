@@ -1,6 +1,7 @@
 // The application's base folders and its quit request, as the engine reports them.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
     static std::string dataPath;
 
     static std::string platform;  // the running platform's name
+    // The start-up arguments meant for the game's scripts, by name: "level" from `--level ID`.
+    static std::map<std::string, std::string> arguments;
     static bool isEditor;
 
     // Ends the run through the normal quit path at the next frame boundary.

@@ -1,3 +1,4 @@
+// The main-thread dispatcher: work other threads hand to the main thread.
 #include "platform/engine/Dispatcher.h"
 
 #include <exception>
@@ -35,11 +36,21 @@ void MainThreadDispatcher::Drain() {
         try {
             fn();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         } catch (...) {
             EngineLog::Error("a queued main-thread call ended by an unknown exception");
         }
     }
+}
+
+size_t MainThreadDispatcher::Discard() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(queue_);
+    }
+    // Destroyed outside the lock: what they hold may queue again.
+    return dropped.size();
 }
 
 size_t MainThreadDispatcher::Pending() const {

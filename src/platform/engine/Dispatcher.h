@@ -19,6 +19,9 @@ public:
 
     // Runs what was queued before the call; called once per frame by the engine.
     void Drain();
+    // Drops what is queued, unrun: the world it was queued for has ended (a development run's reload,
+    // after Drain ran what still could). Returns how many were dropped.
+    size_t Discard();
 
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread_.load(std::memory_order_acquire); }
     size_t Pending() const;

@@ -28,8 +28,14 @@ render::Display& DisplayBackend::Open() {
         if (!open_) throw std::logic_error("DisplayBackend: no display");
         display_ = open_();
         if (!display_) throw std::runtime_error("DisplayBackend: the display could not be opened");
+        if (resized_) display_->Resize(resized_->x, resized_->y);
     }
     return *display_;
+}
+
+void DisplayBackend::ResizeScreen(int width, int height) {
+    resized_ = glm::ivec2(width, height);
+    if (display_) display_->Resize(width, height);
 }
 
 render::Renderer* DisplayBackend::renderer() { return &Open().renderer(); }
@@ -89,6 +95,8 @@ void DisplayBackend::Present(Engine& engine) {
 
 void DisplayBackend::AddScreenshot(long frame, std::string file) {
     if (frame < 1) throw std::invalid_argument("screenshot frames count from 1");
+    if (auto why = render::PixelsUnavailable(); !why.empty())
+        throw std::invalid_argument("screenshot " + file + ": " + why);
     shots_.push_back({frame, std::move(file)});
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     void SetTextInputRect(const render::IntRect& rect) override {
         if (display_) display_->SetTextInputRect(rect);
     }
+    // A headless display not opened yet is opened for it, so that the text is there to ask for.
+    void SetClipboardText(const std::string& text) override { Open().SetClipboardText(text); }
+    // The window is resized now, or when a headless display is first opened.
+    void ResizeScreen(int width, int height) override;
 
     // Writes a PNG of what the screen shows at the end of `frame`.
     void AddScreenshot(long frame, std::string file);
@@ -50,6 +55,7 @@ private:
 
     DisplayFactory open_;
     std::unique_ptr<render::Display> display_;
+    std::optional<glm::ivec2> resized_;  // a scripted resize the display has to follow when it opens
     bool headless_;
     long drawnFrame_ = -1;
     std::vector<InputEvent> events_;

@@ -2,6 +2,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <thread>
 
@@ -17,7 +18,7 @@ void LogTaskError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        EngineLog::Error(e.what());
+        EngineLog::Uncaught(e);
     } catch (...) {
         EngineLog::Error("task ended by an unknown exception");
     }
@@ -62,9 +63,23 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
-    tasks_.clear();
-    for (auto& root : std::vector<GameObjectPtr>(roots_)) GameObject::DestroyImmediate(root);
+    DestroyScene();
     currentEngine = nullptr;
+}
+
+void Engine::DestroyScene() {
+    // Tasks first: a task's frame may hold objects its owner is about to let go of.
+    tasks_.clear();
+    nextFrame_.clear();
+    endOfFrame_.clear();
+    delays_.clear();
+    frameComponents_.clear();
+    // OnDestroy may destroy objects or make new ones: a few rounds, until none is left.
+    for (int round = 0; round < 8 && (!roots_.empty() || !pendingDestroy_.empty()); ++round) {
+        pendingDestroy_.clear();
+        for (auto& root : std::vector<GameObjectPtr>(roots_)) GameObject::DestroyImmediate(root);
+    }
+    tasks_.clear();
 }
 
 Engine* Engine::Current() { return currentEngine; }
@@ -125,8 +140,13 @@ void Engine::Step(double dt) {
     for (auto& e : queuedInput_) input_.Apply(e, screenHeight);
     queuedInput_.clear();
     if (inputScript_)
-        for (auto& e : inputScript_->EventsAt(frameCount_))
-            input_.Apply(inputScript_->ToWindow(e, screenWidth, screenHeight), screenHeight);
+        for (auto& e : inputScript_->EventsAt(frameCount_)) {
+            if (e.type == InputEventType::Resize) {
+                ResizeFromScript(e);
+                continue;
+            }
+            input_.Apply(InputScript::ToWindow(e, scriptSpace_, screenWidth, screenHeight), screenHeight);
+        }
     dispatcher().Drain();
 
     CollectComponents(true);
@@ -136,7 +156,7 @@ void Engine::Step(double dt) {
         try {
             c->Start();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
     for (auto& c : frameComponents_) {
@@ -144,7 +164,7 @@ void Engine::Step(double dt) {
         try {
             c->Update();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 
@@ -156,7 +176,7 @@ void Engine::Step(double dt) {
         try {
             c->LateUpdate();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
     frameComponents_.clear();
@@ -178,6 +198,26 @@ void Engine::RemoveScreenListener(int id) {
     std::erase_if(screenListeners_, [id](const auto& l) { return l.first == id; });
 }
 
+void Engine::SetInputScript(std::shared_ptr<const InputScript> script) {
+    inputScript_ = std::move(script);
+    scriptSpace_ = inputScript_ ? inputScript_->size() : std::nullopt;
+}
+
+void Engine::ResizeFromScript(const InputEvent& resize) {
+    // The new size is in the script's pixels, as its positions are; the window gets as many of its
+    // own, and the script's positions are pixels of that size from here on.
+    const glm::vec2 window =
+        InputScript::ToWindow({.type = InputEventType::Resize, .position = resize.position}, scriptSpace_,
+                              screenWidth, screenHeight, false)
+            .position;
+    if (scriptSpace_) scriptSpace_ = glm::ivec2(resize.position);
+    screenWidth = std::max(1, static_cast<int>(std::lround(window.x)));
+    screenHeight = std::max(1, static_cast<int>(std::lround(window.y)));
+    if (backend_) backend_->ResizeScreen(screenWidth, screenHeight);
+    // Everything of the frame sees the new screen, as after a resize by hand.
+    NotifyScreenChange();
+}
+
 void Engine::NotifyScreenChange() {
     if (screenWidth == seenWidth_ && screenHeight == seenHeight_ && safeArea == seenSafeArea_) return;
     seenWidth_ = screenWidth, seenHeight_ = screenHeight, seenSafeArea_ = safeArea;
@@ -186,7 +226,7 @@ void Engine::NotifyScreenChange() {
         try {
             listener.second();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 }
@@ -237,7 +277,7 @@ void Engine::SendPause(bool pauseStatus) {
         try {
             c->OnApplicationPause(pauseStatus);
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 }
@@ -253,7 +293,7 @@ void Engine::SendQuit() {
         try {
             c->OnApplicationQuit();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 }

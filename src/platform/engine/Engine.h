@@ -9,6 +9,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     virtual void EnsureDrawn(Engine& /*engine*/) {}
     // The caret of the text being typed, in window pixels (input method candidates go there).
     virtual void SetTextInputRect(const render::IntRect& /*rect*/) {}
+    // Puts UTF-8 text on the clipboard of the display.
+    virtual void SetClipboardText(const std::string& /*text*/) {}
+    // An input script resized the screen to width x height pixels: the window follows.
+    virtual void ResizeScreen(int /*width*/, int /*height*/) {}
 };
 
 // Draws over the scene cameras, into the screen.
@@ -89,6 +94,10 @@ public:
 
     // Scene.
     const std::vector<GameObjectPtr>& roots() const { return roots_; }
+    // Ends the scene, as this engine's destructor would, and keeps the engine, its clocks, back end and
+    // window: every task ends, every object is destroyed at once (OnDestroy runs), nothing waits. A
+    // new scene is then built in it (a development run's reload). Between frames only.
+    void DestroyScene();
     GameObjectPtr Find(const std::string& name) const;
     // Every object in scene order (depth first from the roots), inactive ones included.
     std::vector<GameObjectPtr> AllObjects() const;
@@ -109,12 +118,15 @@ public:
     // Applied at the start of the next frame, after the window's own events (tests inject input so).
     void QueueInput(const InputEvent& event) { queuedInput_.push_back(event); }
     // Replays a script's events at the start of their frames (frameCount()).
-    void SetInputScript(std::shared_ptr<const InputScript> script) { inputScript_ = std::move(script); }
+    void SetInputScript(std::shared_ptr<const InputScript> script);
     MainThreadDispatcher& dispatcher() { return MainThreadDispatcher::Instance(); }
     void SetBackend(std::unique_ptr<EngineBackend> backend) { backend_ = std::move(backend); }
     EngineBackend* backend() const { return backend_.get(); }
     void SetTextInputRect(const render::IntRect& rect) {
         if (backend_) backend_->SetTextInputRect(rect);
+    }
+    void SetClipboardText(const std::string& text) {
+        if (backend_) backend_->SetClipboardText(text);
     }
 
     // Rendering. The renderer of the screen (null without a back end that draws).
@@ -176,6 +188,9 @@ private:
     Input input_;
     std::vector<InputEvent> queuedInput_;
     std::shared_ptr<const InputScript> inputScript_;
+    // The screen the script's positions are pixels of now: its `size` line, then each resize's.
+    std::optional<glm::ivec2> scriptSpace_;
+    void ResizeFromScript(const InputEvent& resize);
     struct Overlay {
         int id, order;
         OverlayDrawer draw;

@@ -16,6 +16,10 @@ EngineLog::Sink& CurrentSink() {
     return sink;
 }
 bool echoToStderr = true;
+EngineLog::UncaughtObserver& Observer() {
+    static EngineLog::UncaughtObserver observer;
+    return observer;
+}
 }  // namespace
 
 void EngineLog::Write(LogLevel level, std::string_view message) {
@@ -27,6 +31,14 @@ void EngineLog::Write(LogLevel level, std::string_view message) {
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
 }
+
+void EngineLog::Uncaught(const std::exception& error) {
+    Write(LogLevel::Error, error.what());
+    // Outside the log's lock: the observer may write lines of its own.
+    if (auto& observer = Observer()) observer(error);
+}
+
+void EngineLog::SetUncaughtObserver(UncaughtObserver observer) { Observer() = std::move(observer); }
 
 void EngineLog::SetSink(Sink sink) {
     std::lock_guard lock(LogMutex());

@@ -126,7 +126,7 @@ void GameObject::MarkDestroyed() {
         try {
             c->OnDestroy();
         } catch (const std::exception& e) {
-            EngineLog::Error(e.what());
+            EngineLog::Uncaught(e);
         }
     }
 }

@@ -108,6 +108,7 @@ void Input::Apply(const InputEvent& e, int screenHeight) {
             compositionCursor = e.editCursor;
             compositionChanged = true;
             break;
+        case InputEventType::Resize: break;  // the engine's screen, not the frame's input
     }
 }
 

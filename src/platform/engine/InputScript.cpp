@@ -1,14 +1,13 @@
 // The input-script reader.
 #include "platform/engine/InputScript.h"
 
-#include <SDL_keyboard.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
 
 #include "platform/fs/Files.h"
+#include "platform/render/Keys.h"
 
 namespace platform {
 namespace {
@@ -156,13 +155,21 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
                 if (kind == "up") fingersDown.erase(ev.id);
                 ev.type = kind == "up" ? InputEventType::FingerUp : InputEventType::FingerMove;
             }
+        } else if (kind == "resize") {
+            std::string_view fields = TrimRight(StripComment(rest));
+            std::string_view w = NextField(fields), h = NextField(fields);
+            if (h.empty()) r.Fail("resize needs a width and a height: F resize W H");
+            if (!fields.empty()) r.Fail("unexpected \"" + std::string(fields) + "\" after the size");
+            if (!fingersDown.empty()) r.Fail("resize while a finger is down");
+            ev.type = InputEventType::Resize;
+            ev.position = glm::vec2(r.Side(w, "W"), r.Side(h, "H"));
         } else if (kind == "keydown" || kind == "keyup") {
             std::string name(TrimRight(rest));
             if (name.empty()) r.Fail(kind + " needs a key name: F " + kind + " NAME");
-            SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
-            if (key == SDLK_UNKNOWN) r.Fail("unknown key name \"" + name + "\"");
+            const int key = render::KeyFromName(name);
+            if (key == 0) r.Fail("unknown key name \"" + name + "\"");
             ev.type = kind == "keydown" ? InputEventType::KeyDown : InputEventType::KeyUp;
-            ev.text = SDL_GetKeyName(key);  // the canonical spelling ("s" is "S")
+            ev.text = render::KeyName(key);  // the canonical spelling ("s" is "S")
         } else if (kind == "wheel") {
             std::string_view fields = TrimRight(StripComment(rest));
             std::string_view dx = NextField(fields), dy = NextField(fields);
@@ -203,15 +210,16 @@ InputScript InputScript::Load(const std::string& path) {
     return Parse(text, path);
 }
 
-InputEvent InputScript::ToWindow(const InputEvent& event, int width, int height) const {
-    if (!size_ || width <= 0 || height <= 0) return event;
-    const float k = std::min(static_cast<float>(width) / static_cast<float>(size_->x),
-                             static_cast<float>(height) / static_cast<float>(size_->y));
+InputEvent InputScript::ToWindow(const InputEvent& event, const std::optional<glm::ivec2>& space, int width,
+                                 int height, bool point) {
+    if (!space || width <= 0 || height <= 0) return event;
+    const float k = std::min(static_cast<float>(width) / static_cast<float>(space->x),
+                             static_cast<float>(height) / static_cast<float>(space->y));
     // Whole pixels, as the stage's `fit` origin is.
-    const glm::vec2 origin(std::floor((static_cast<float>(width) - static_cast<float>(size_->x) * k) / 2),
-                           std::floor((static_cast<float>(height) - static_cast<float>(size_->y) * k) / 2));
+    const glm::vec2 origin(std::floor((static_cast<float>(width) - static_cast<float>(space->x) * k) / 2),
+                           std::floor((static_cast<float>(height) - static_cast<float>(space->y) * k) / 2));
     InputEvent out = event;
-    out.position = origin + event.position * k;
+    out.position = (point ? origin : glm::vec2(0.0f)) + event.position * k;
     return out;
 }
 

@@ -9,11 +9,13 @@
 //   F text REST                                   the rest of the line as typed text
 //   F editing [REST]                              the rest of the line as an input method's composition,
 //                                                 the cursor at its end (nothing: the composition ends)
+//   F resize W H                                  the window becomes W x H (as a user resizes it)
 // Frames never go backwards; a finger goes down before it moves or lifts, and not twice.
 //
 // The script may start with `size W H`: its positions are then pixels of a W x H screen, scaled to
 // the window it plays in by one factor for both axes and centred when the aspects differ (as a
-// stage in `fit` content scaling is); without it they are the window's own pixels.
+// stage in `fit` content scaling is); without it they are the window's own pixels. A resize's size is
+// in the same pixels, and the positions after it are pixels of a W x H screen.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -50,7 +52,12 @@ public:
     // The screen size of a `size` line.
     const std::optional<glm::ivec2>& size() const { return size_; }
     // `event` with its position moved from the script's screen to a window of width x height.
-    InputEvent ToWindow(const InputEvent& event, int width, int height) const;
+    InputEvent ToWindow(const InputEvent& event, int width, int height) const {
+        return ToWindow(event, size_, width, height);
+    }
+    // The same from a screen of `space` pixels (none: the window's own); `point` false moves a size.
+    static InputEvent ToWindow(const InputEvent& event, const std::optional<glm::ivec2>& space, int width, int height,
+                               bool point = true);
 
     static constexpr int kMaxSize = 16384;
 

@@ -99,6 +99,7 @@ struct World {
     const Engine* syncedEngine = nullptr;
     bool membershipChanged = true;
     int refits = 0;
+    size_t vacated = 0;  // entries of colliders gone since the last sync (collider null)
 };
 
 // Never destroyed: colliders may be let go during static destruction.
@@ -189,9 +190,39 @@ bool InScene(const BoxCollider* c, const Engine* engine) {
     return engine && g && !c->destroyed() && c->enabled && g->engine() == engine && g->activeInHierarchy();
 }
 
+}  // namespace
+
+// A collider's slot in the world's entries: taken at Awake, given up at OnDestroy without a search
+// (a level of thousands of cells is torn down at once), the gaps closed at the next sync.
+struct ColliderSlots {
+    static void Take(BoxCollider& c, World& w) {
+        c.worldSlot_ = static_cast<int>(w.entries.size());
+        w.entries.push_back({&c});
+        w.membershipChanged = true;
+    }
+    static void GiveUp(BoxCollider& c, World& w) {
+        const auto slot = static_cast<size_t>(c.worldSlot_);
+        if (c.worldSlot_ < 0 || slot >= w.entries.size() || w.entries[slot].collider != &c) return;
+        w.entries[slot].collider = nullptr;
+        w.entries[slot].live = false;
+        c.worldSlot_ = -1;
+        ++w.vacated;
+        w.membershipChanged = true;
+    }
+    static void Compact(World& w) {
+        if (w.vacated == 0) return;
+        std::erase_if(w.entries, [](const Entry& e) { return e.collider == nullptr; });
+        for (size_t i = 0; i < w.entries.size(); ++i) w.entries[i].collider->worldSlot_ = static_cast<int>(i);
+        w.vacated = 0;
+    }
+};
+
+namespace {
+
 void Sync(World& w) {
     const Engine* engine = Engine::Current();
     bool moved = false;
+    ColliderSlots::Compact(w);
     for (Entry& e : w.entries) {
         const bool live = InScene(e.collider, engine);
         if (live != e.live) w.membershipChanged = true;
@@ -262,15 +293,10 @@ bool HitBox(const Entry& e, const Ray& ray, float maxDistance, float& t, glm::ve
 }  // namespace
 
 void BoxCollider::Awake() {
-    TheWorld().entries.push_back({this});
-    TheWorld().membershipChanged = true;
+    if (worldSlot_ < 0) ColliderSlots::Take(*this, TheWorld());
 }
 
-void BoxCollider::OnDestroy() {
-    auto& entries = TheWorld().entries;
-    if (std::erase_if(entries, [&](const Entry& e) { return e.collider == this; }) > 0)
-        TheWorld().membershipChanged = true;
-}
+void BoxCollider::OnDestroy() { ColliderSlots::GiveUp(*this, TheWorld()); }
 
 // Template objects outside the scene are let go without OnDestroy.
 BoxCollider::~BoxCollider() { BoxCollider::OnDestroy(); }

@@ -46,6 +46,10 @@ public:
     void Awake() override;
     void OnDestroy() override;
     std::shared_ptr<Component> Clone() const override;
+
+private:
+    friend struct ColliderSlots;
+    int worldSlot_ = -1;  // its entry in the ray-cast world, so that leaving it costs no search
 };
 
 struct RaycastHit {

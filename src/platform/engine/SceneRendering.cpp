@@ -2,10 +2,12 @@
 #include "platform/engine/SceneRendering.h"
 
 #include <algorithm>
+#include <atomic>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/QuadCulling.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Renderers.h"
@@ -248,23 +250,42 @@ void RenderCamera(Camera& camera, render::Renderer& renderer, const GameObject* 
         std::stable_sort(items.begin(), items.end(), drawnBefore);
     render::SpriteBatch batch(renderer);
     DrawContext ctx(renderer, batch, camera);
+    // One draw the renderer refuses must not end the run: what it held is dropped, and said once.
+    auto skipped = [](const std::exception& e) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            EngineLog::Error(std::string("a draw was refused and skipped (later ones are skipped without a line): ") +
+                             e.what());
+    };
     // The quads of the components that draw one, made first so that those hidden by opaque quads drawn
     // after them can be left out.
     static thread_local std::vector<DrawQuad> quads;
     static thread_local std::vector<QuadState> states;
     quads.resize(items.size());
     states.assign(items.size(), QuadState::NotAQuad);
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].renderer->drawsOneQuad())
-            states[i] = items[i].renderer->MakeQuad(ctx, quads[i]) ? QuadState::Drawn : QuadState::Hidden;
-    HideCoveredQuads(quads, states, viewport);
     for (size_t i = 0; i < items.size(); ++i) {
-        if (states[i] == QuadState::NotAQuad)
-            items[i].renderer->Draw(ctx);
-        else if (states[i] == QuadState::Drawn)
-            batch.Quad(quads[i].texture, quads[i].blend, quads[i].corners);
+        if (!items[i].renderer->drawsOneQuad()) continue;
+        try {
+            states[i] = items[i].renderer->MakeQuad(ctx, quads[i]) ? QuadState::Drawn : QuadState::Hidden;
+        } catch (const std::exception& e) {
+            states[i] = QuadState::Hidden;
+            skipped(e);
+        }
     }
-    batch.Flush();
+    HideCoveredQuads(quads, states, viewport);
+    for (size_t i = 0; i < items.size(); ++i) try {
+            if (states[i] == QuadState::NotAQuad)
+                items[i].renderer->Draw(ctx);
+            else if (states[i] == QuadState::Drawn)
+                batch.Quad(quads[i].texture, quads[i].blend, quads[i].corners);
+        } catch (const std::exception& e) {
+            skipped(e);
+        }
+    try {
+        batch.Flush();
+    } catch (const std::exception& e) {
+        skipped(e);
+    }
     renderer.SetViewport(std::nullopt);
 }
 

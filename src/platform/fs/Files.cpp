@@ -1,3 +1,4 @@
+// Bounded whole-file reads and crash-safe file replacement.
 #include "platform/fs/Files.h"
 
 #include <fcntl.h>
@@ -39,42 +40,50 @@ std::string DescribeSize(size_t bytes) {
     return fmt::format("{0} bytes", bytes);
 }
 
-std::string ReadAll(const std::string& path, size_t maxBytes) {
+void ReadAll(const std::string& path, std::string& out, size_t maxBytes) {
+    out.clear();
     // Non-blocking, so that opening a FIFO does not wait for a writer; regular files ignore it.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) Fail(path, "cannot read", OpenFailure(path, errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
+    auto fail = [&](const std::string& reason) {
         ::close(fd);
-        Fail(path, "cannot read", std::generic_category().message(err));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        Fail(path, "cannot read", S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
-    }
-    auto tooLong = [&] {
-        ::close(fd);
-        Fail(path, "cannot read", "longer than the limit of " + DescribeSize(maxBytes));
+        out.clear();
+        Fail(path, "cannot read", reason);
     };
-    if (uint64_t(st.st_size) > maxBytes) tooLong();
-    std::string text;
-    text.reserve(size_t(st.st_size));
-    char buf[65536];
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) fail(std::generic_category().message(errno));
+    if (!S_ISREG(st.st_mode)) fail(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+    const std::string tooLong = "longer than the limit of " + DescribeSize(maxBytes);
+    if (uint64_t(st.st_size) > maxBytes) fail(tooLong);
+    // Straight into the caller's buffer, whose capacity may be kept from an earlier read: bundles are
+    // large, and a copy through a small buffer shows in their load times.
+    out.resize(size_t(st.st_size));
+    size_t got = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        // Past the stated size, a small probe: the file may grow while it is read.
+        char probe[4096];
+        const bool within = got < out.size();
+        ssize_t n = within ? ::read(fd, out.data() + got, out.size() - got) : ::read(fd, probe, sizeof probe);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            Fail(path, "cannot read", std::generic_category().message(err));
+            fail(std::generic_category().message(errno));
         }
         if (n == 0) break;
-        // The file may grow while it is read.
-        if (size_t(n) > maxBytes - text.size()) tooLong();
-        text.append(buf, static_cast<size_t>(n));
+        if (within) {
+            got += size_t(n);
+            continue;
+        }
+        if (size_t(n) > maxBytes - got) fail(tooLong);
+        out.append(probe, size_t(n));
+        got += size_t(n);
     }
     ::close(fd);
+    out.resize(got);  // it may have shrunk, too
+}
+
+std::string ReadAll(const std::string& path, size_t maxBytes) {
+    std::string text;
+    ReadAll(path, text, maxBytes);
     return text;
 }
 

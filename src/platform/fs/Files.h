@@ -16,11 +16,15 @@ public:
 
 // The longest text file read whole by default: level, configuration, record and source files.
 inline constexpr size_t kMaxTextBytes = size_t(64) << 20;
+// The longest resource file read whole: bundles, pictures, sounds.
+inline constexpr size_t kMaxResourceBytes = size_t(256) << 20;
 
 // The whole content of a regular file of at most `maxBytes`. Anything else (a folder, a device, a
 // FIFO, which would block for ever), a longer file, or a link that does not resolve throws FileError
 // saying which.
 std::string ReadAll(const std::string& path, size_t maxBytes = kMaxTextBytes);
+// The same into `out`, whose capacity is reused (a kept buffer); `out` is empty after a failure.
+void ReadAll(const std::string& path, std::string& out, size_t maxBytes);
 
 // "64 MiB", "300 bytes": a byte count as the errors name limits.
 std::string DescribeSize(size_t bytes);

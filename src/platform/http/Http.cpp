@@ -39,7 +39,10 @@ template <class Context>
 class WorkerPool {
 public:
     using Job = std::function<void(Context&)>;
-    explicit WorkerPool(size_t size) : size_(std::max<size_t>(size, 1)) {}
+    // libcurl (and the OpenSSL under it) starts first, on the thread that asks for the first
+    // transfer, as libcurl wants: its exit handlers then run after the pool's threads have ended, and
+    // no thread is left holding OpenSSL's per-thread state.
+    explicit WorkerPool(size_t size) : size_(std::max<size_t>(size, 1)) { GlobalInit(); }
     void Run(Job job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));

@@ -1,3 +1,4 @@
+// Parsing and dumping JSON trees, with errors that name the source and the byte.
 #include "platform/json/Json.h"
 
 #include <fmt/format.h>

@@ -3,12 +3,16 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include <fmt/format.h>
 
 #include <mutex>
 #include <string_view>
+
+#include "platform/engine/EngineLog.h"
 
 namespace platform::lua {
 namespace {
@@ -112,18 +116,70 @@ int HandleToString(lua_State* L) {
     return 1;
 }
 
+// The distance between two names, letter case aside (Levenshtein).
+size_t NameDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// A read of a member the class does not have, in a development run: one warning per class and name,
+// with the closest published name among the string keys of the tables at `tables`. Only on a miss,
+// so reads of real members pay nothing. Raises nothing: scripts may probe for members.
+void WarnMissingMember(lua_State* L, const std::string& owner, std::initializer_list<int> tables) {
+    StateCore* core = CoreAt(L);
+    if (!core || !core->warnMissingMembers || lua_type(L, 2) != LUA_TSTRING) return;
+    const std::string member = lua_tostring(L, 2);
+    if (!core->warnedMembers.insert(owner + "." + member).second) return;
+    std::string closest;
+    size_t best = std::string::npos;
+    for (int t : tables) {
+        lua_pushnil(L);
+        while (lua_next(L, t)) {
+            lua_pop(L, 1);
+            if (lua_type(L, -1) != LUA_TSTRING) continue;
+            std::string_view name = lua_tostring(L, -1);
+            if (name.starts_with("__")) continue;
+            if (size_t d = NameDistance(member, name); d < best) best = d, closest = name;
+        }
+    }
+    luaL_where(L, 1);
+    std::string where = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    // A near name: a slip of a few letters, or another spelling of the same word.
+    const bool near = best != std::string::npos && best <= std::max<size_t>(2, member.size() / 3);
+    EngineLog::Warning(fmt::format("{}Host.{} has no member \"{}\"{}", where, owner, member,
+                                   near ? " (did you mean " + closest + "?)" : ""));
+}
+
 // __index of a class's userdata: upvalue 1 the class's members, by name: a method (a function,
 // returned as it is) or a Member, whose getter runs in place on this stack (the object stays at
-// index 1 and the getter pushes the result on top). One table read finds either.
+// index 1 and the getter pushes the result on top). One table read finds either; a miss may warn.
 int HandleIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TUSERDATA) return 1;  // a method, or nothing
-    const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
-    if (!m->get) {
-        lua_pushnil(L);  // write-only
-        return 1;
+    const int kind = lua_rawget(L, lua_upvalueindex(1));
+    if (kind == LUA_TUSERDATA) {
+        const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
+        if (!m->get) {
+            lua_pushnil(L);  // write-only
+            return 1;
+        }
+        return RunHost(L, [&] { return m->get(L, SelfOf(L, m->owner)); });
     }
-    return RunHost(L, [&] { return m->get(L, SelfOf(L, m->owner)); });
+    if (kind == LUA_TNIL)
+        if (const ObjectHandle* h = ToHandle(L, 1)) WarnMissingMember(L, h->cls->qualifiedName, {lua_upvalueindex(1)});
+    return 1;  // a method, or nil
 }
 
 [[noreturn]] int NoWritableMember(lua_State* L) {
@@ -152,11 +208,15 @@ int StaticNewIndex(lua_State* L) {
     return 0;
 }
 
-// __index of a class table (static members): upvalue 1 the static getters.
+// __index of a class table (static members): upvalue 1 the static getters, upvalue 2 the class's
+// name. The table itself holds the static methods and any nested classes.
 int StaticIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
-    if (lua_isnil(L, -1)) return 1;
+    if (lua_isnil(L, -1)) {
+        WarnMissingMember(L, lua_tostring(L, lua_upvalueindex(2)), {1, lua_upvalueindex(1)});
+        return 1;
+    }
     lua_call(L, 0, 1);
     return 1;
 }
@@ -648,7 +708,8 @@ void ClassBuilderBase::Publish() {
     lua_createtable(L, 0, 3);
     int smt = lua_gettop(L);
     PushTableOfFunctions(L, staticGetters_);
-    lua_pushcclosure(L, StaticIndex, 1);
+    lua_pushstring(L, qn.c_str());
+    lua_pushcclosure(L, StaticIndex, 2);
     lua_setfield(L, smt, "__index");
     PushTableOfFunctionObjects(L, staticSetters_);
     lua_pushstring(L, (qn + " has no writable static member").c_str());
@@ -661,6 +722,94 @@ void ClassBuilderBase::Publish() {
     }
     lua_setmetatable(L, cls);
     lua_pop(L, 1);
+}
+
+namespace {
+// The userdata of a container view holds the view; its metatable (one per state) runs the view.
+const char kContainerViewKey = 0;
+
+ContainerView& ViewAt(lua_State* L, int index) {
+    return **static_cast<std::shared_ptr<ContainerView>*>(lua_touserdata(L, index));
+}
+
+void PushViewMetatable(lua_State* L) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kContainerViewKey) == LUA_TTABLE) return;
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 8);
+    lua_pushcfunction(L, [](lua_State* L) {
+        static_cast<std::shared_ptr<ContainerView>*>(lua_touserdata(L, 1))->~shared_ptr();
+        return 0;
+    });
+    lua_setfield(L, -2, "__gc");
+    PushHostFunction(L, [](lua_State* L) {
+        ViewAt(L, 1).Index(L);
+        return 1;
+    });
+    lua_setfield(L, -2, "__index");
+    PushHostFunction(L, [](lua_State* L) {
+        ViewAt(L, 1).NewIndex(L);
+        return 0;
+    });
+    lua_setfield(L, -2, "__newindex");
+    PushHostFunction(L, [](lua_State* L) {
+        lua_pushinteger(L, ViewAt(L, 1).Length());
+        return 1;
+    });
+    lua_setfield(L, -2, "__len");
+    // pairs(view): the view's own next, the view, nil.
+    PushHostFunction(L, [](lua_State* L) {
+        lua_settop(L, 2);
+        return ViewAt(L, 1).Next(L) ? 2 : 0;
+    });
+    lua_pushcclosure(
+        L,
+        [](lua_State* L) {
+            lua_pushvalue(L, lua_upvalueindex(1));
+            lua_pushvalue(L, 1);
+            lua_pushnil(L);
+            return 3;
+        },
+        1);
+    lua_setfield(L, -2, "__pairs");
+    PushHostFunction(L, [](lua_State* L) {
+        lua_pushfstring(L, "%s (a view of the host's container)", ViewAt(L, 1).name().c_str());
+        return 1;
+    });
+    lua_setfield(L, -2, "__tostring");
+    lua_pushliteral(L, "host container");
+    lua_setfield(L, -2, "__name");
+    // getmetatable() gives this instead of the table, so scripts cannot call its functions on other values.
+    lua_pushliteral(L, "host container");
+    lua_setfield(L, -2, "__metatable");
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kContainerViewKey);
+}
+}  // namespace
+
+void PushContainerView(lua_State* L, std::shared_ptr<ContainerView> view) {
+    void* mem = lua_newuserdata(L, sizeof(std::shared_ptr<ContainerView>));
+    new (mem) std::shared_ptr<ContainerView>(std::move(view));
+    PushViewMetatable(L);
+    lua_setmetatable(L, -2);
+}
+
+bool IsContainerView(lua_State* L, int i) {
+    if (lua_type(L, i) != LUA_TUSERDATA || !lua_getmetatable(L, i)) return false;
+    const bool view = lua_rawgetp(L, LUA_REGISTRYINDEX, &kContainerViewKey) == LUA_TTABLE && lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return view;
+}
+
+PlainTable::PlainTable(lua_State* state, int i) : L(state), index(lua_absindex(state, i)) {
+    if (!IsContainerView(L, index)) return;
+    ViewAt(L, index).PushCopy(L);
+    index = lua_gettop(L);
+    pushed = true;
+}
+
+void CheckCallbackValue(lua_State* L, int index, const std::string& member) {
+    if (lua_isnoneornil(L, index) || IsCallable(L, index)) return;
+    throw BindingError(fmt::format("{}: a function or nil expected, got {}", member, luaL_typename(L, index)));
 }
 
 void PublishEnum(State& state, const std::string& qualifiedName,

@@ -302,13 +302,29 @@ struct Convert<std::optional<T>> {
     }
 };
 
-// Arrays travel as sequence tables, string-keyed maps as tables.
+// A host list or map that a script reads as a member is a view of the host's own container (see
+// ContainerView below), so that an edit in place reaches the host. Converting such a view to a value
+// takes a copy of its contents: `PlainTable` pushes one (and the caller pops it) when the value at `i`
+// is a view, and says where the table to read is.
+bool IsContainerView(lua_State* L, int i);
+struct PlainTable {
+    PlainTable(lua_State* L, int i);
+    ~PlainTable() {
+        if (pushed) lua_pop(L, 1);
+    }
+    lua_State* L;
+    int index;
+    bool pushed = false;
+};
+
+// Arrays travel as sequence tables, maps by string or integer key as tables.
 template <class T>
 struct Convert<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
-    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
+    static bool Is(lua_State* L, int i) { return lua_istable(L, i) || IsContainerView(L, i); }
     static std::vector<T> Get(lua_State* L, int i) {
-        if (!lua_istable(L, i)) throw BindingError("bad argument #" + std::to_string(i) + ": table expected");
-        int abs = lua_absindex(L, i);
+        PlainTable table(L, i);
+        if (!lua_istable(L, table.index)) throw BindingError("bad argument #" + std::to_string(i) + ": table expected");
+        int abs = lua_absindex(L, table.index);
         std::vector<T> out;
         lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, abs));
         // The border of a table with holes can be huge; grow as the elements come.
@@ -332,29 +348,40 @@ struct Convert<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
     }
 };
 
-template <class T>
-struct Convert<std::map<std::string, T>> {
-    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
-    static std::map<std::string, T> Get(lua_State* L, int i) {
-        if (!lua_istable(L, i)) throw BindingError("bad argument #" + std::to_string(i) + ": table expected");
-        int abs = lua_absindex(L, i);
-        std::map<std::string, T> out;
+template <class K, class T>
+struct Convert<std::map<K, T>, std::enable_if_t<std::is_same_v<K, std::string> || std::is_integral_v<K>>> {
+    static bool Is(lua_State* L, int i) { return lua_istable(L, i) || IsContainerView(L, i); }
+    static std::map<K, T> Get(lua_State* L, int i) {
+        PlainTable table(L, i);
+        if (!lua_istable(L, table.index)) throw BindingError("bad argument #" + std::to_string(i) + ": table expected");
+        int abs = lua_absindex(L, table.index);
+        std::map<K, T> out;
         lua_pushnil(L);
         while (lua_next(L, abs)) {
             struct Pop {
                 lua_State* L;
                 ~Pop() { lua_pop(L, 1); }
             } pop{L};
-            if (lua_type(L, -2) != LUA_TSTRING) throw BindingError("table keys must be strings");
-            out.emplace(lua_tostring(L, -2), Convert<T>::Get(L, -1));
+            // lua_next needs its key as it is: convert a copy, never the key itself.
+            lua_pushvalue(L, -2);
+            struct PopKey {
+                lua_State* L;
+                ~PopKey() { lua_pop(L, 1); }
+            } popKey{L};
+            if (!Convert<K>::Is(L, -1))
+                throw BindingError(std::string("table keys must be ") +
+                                   (std::is_integral_v<K> ? "integers" : "strings"));
+            K key = Convert<K>::Get(L, -1);
+            out.insert_or_assign(std::move(key), Convert<T>::Get(L, -2));
         }
         return out;
     }
-    static void Push(lua_State* L, const std::map<std::string, T>& m) {
+    static void Push(lua_State* L, const std::map<K, T>& m) {
         lua_createtable(L, 0, static_cast<int>(m.size()));
         for (auto& [k, v] : m) {
+            Convert<K>::Push(L, k);
             Convert<T>::Push(L, v);
-            lua_setfield(L, -2, k.c_str());
+            lua_rawset(L, -3);
         }
     }
 };
@@ -368,6 +395,19 @@ struct Convert<LuaRef> {
         return LuaRef(Registry::CoreOf(L), L, i);
     }
     static void Push(lua_State* L, const LuaRef& v) { v.Push(L); }
+};
+
+// A script function or nothing; any other value is refused.
+template <>
+struct Convert<FunctionRef> {
+    static bool Is(lua_State* L, int i) { return lua_isnoneornil(L, i) || IsCallable(L, i); }
+    static FunctionRef Get(lua_State* L, int i) {
+        if (lua_isnoneornil(L, i)) return FunctionRef();
+        if (!IsCallable(L, i))
+            throw BindingError(std::string("a function or nil expected, got ") + luaL_typename(L, i));
+        return LuaRef(Registry::CoreOf(L), L, i);
+    }
+    static void Push(lua_State* L, const FunctionRef& v) { v.Push(L); }
 };
 
 // Host objects by shared pointer (owned, or weakly held for engine objects).
@@ -563,6 +603,10 @@ template <>
 struct TypeName<LuaRef> {
     static std::string Get() { return "any"; }
 };
+template <>
+struct TypeName<FunctionRef> {
+    static std::string Get() { return "function"; }
+};
 template <class T>
 struct TypeName<std::optional<T>> {
     static std::string Get() { return TypeName<T>::Get() + "?"; }
@@ -708,6 +752,170 @@ void Convert<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A
     }
     PushOverloadSet(L, {MakeOverload(fn)}, "callback", 1);
 }
+
+// --- Views of host containers.
+
+// A host list or map as the scripts see it: a userdata whose reads, writes, length (`#`) and `pairs`
+// reach the host's container itself, so `table.insert(Host.LuaManager.initBundles, x)` or
+// `dict[42] = n` changes what the host holds. The table library works on it (Lua 5.3 honours the
+// metamethods); `rawget`, `next` and `setmetatable` do not. Each operation runs on the container as
+// it is then; one whose owner is gone raises.
+class ContainerView {
+public:
+    explicit ContainerView(std::string name) : name_(std::move(name)) {}
+    virtual ~ContainerView() = default;
+    // Key at stack index 2: pushes the value, nil when there is none.
+    virtual void Index(lua_State* L) = 0;
+    // Key at 2, value at 3 (nil removes).
+    virtual void NewIndex(lua_State* L) = 0;
+    virtual lua_Integer Length() = 0;
+    // Key at 2 (nil: from the start): pushes the next key and its value; false after the last.
+    virtual bool Next(lua_State* L) = 0;
+    // Pushes a plain table holding the contents.
+    virtual void PushCopy(lua_State* L) = 0;
+    // "LuaManager.initBundles", for messages.
+    const std::string& name() const { return name_; }
+
+protected:
+    [[noreturn]] void Fail(const std::string& why) const { throw BindingError(name_ + ": " + why); }
+
+private:
+    std::string name_;
+};
+void PushContainerView(lua_State* L, std::shared_ptr<ContainerView> view);
+
+// How a view reaches its container: null once the container's owner is gone.
+template <class C>
+using ContainerAccess = std::function<C*()>;
+
+template <class T>
+class ListView : public ContainerView {
+public:
+    ListView(std::string name, ContainerAccess<std::vector<T>> access)
+        : ContainerView(std::move(name)), access_(std::move(access)) {}
+    void Index(lua_State* L) override {
+        auto& v = Get();
+        if (!Convert<lua_Integer>::Is(L, 2)) return lua_pushnil(L);
+        const lua_Integer k = lua_tointeger(L, 2);
+        if (k < 1 || k > static_cast<lua_Integer>(v.size())) return lua_pushnil(L);
+        Convert<T>::Push(L, v[static_cast<size_t>(k - 1)]);
+    }
+    void NewIndex(lua_State* L) override {
+        auto& v = Get();
+        if (!Convert<lua_Integer>::Is(L, 2)) Fail("a list takes integer keys");
+        const lua_Integer k = lua_tointeger(L, 2), n = static_cast<lua_Integer>(v.size());
+        if (lua_isnil(L, 3)) {
+            // Removing the last element is how table.remove ends; a hole inside a list has no meaning.
+            if (k == n)
+                v.pop_back();
+            else if (k >= 1 && k < n)
+                Fail("cannot leave a hole at " + std::to_string(k) + " (use table.remove)");
+            return;
+        }
+        if (k < 1 || k > n + 1) Fail("index " + std::to_string(k) + " out of 1.." + std::to_string(n + 1));
+        T value = GetElement(L);
+        if (k == n + 1)
+            v.push_back(std::move(value));
+        else
+            v[static_cast<size_t>(k - 1)] = std::move(value);
+    }
+    lua_Integer Length() override { return static_cast<lua_Integer>(Get().size()); }
+    bool Next(lua_State* L) override {
+        auto& v = Get();
+        const lua_Integer k = lua_isnil(L, 2) ? 1 : lua_tointeger(L, 2) + 1;
+        if (k < 1 || k > static_cast<lua_Integer>(v.size())) return false;
+        lua_pushinteger(L, k);
+        Convert<T>::Push(L, v[static_cast<size_t>(k - 1)]);
+        return true;
+    }
+    void PushCopy(lua_State* L) override { Convert<std::vector<T>>::Push(L, Get()); }
+
+private:
+    std::vector<T>& Get() {
+        std::vector<T>* v = access_();
+        if (!v) Fail("its object has been destroyed");
+        return *v;
+    }
+    T GetElement(lua_State* L) {
+        if (!Convert<T>::Is(L, 3)) Fail(std::string("cannot hold a ") + luaL_typename(L, 3));
+        return Convert<T>::Get(L, 3);
+    }
+    ContainerAccess<std::vector<T>> access_;
+};
+
+template <class K, class T>
+class MapView : public ContainerView {
+public:
+    MapView(std::string name, ContainerAccess<std::map<K, T>> access)
+        : ContainerView(std::move(name)), access_(std::move(access)) {}
+    void Index(lua_State* L) override {
+        auto& m = Get();
+        if (!Convert<K>::Is(L, 2)) return lua_pushnil(L);
+        auto it = m.find(Convert<K>::Get(L, 2));
+        if (it == m.end()) return lua_pushnil(L);
+        Convert<T>::Push(L, it->second);
+    }
+    void NewIndex(lua_State* L) override {
+        auto& m = Get();
+        if (!Convert<K>::Is(L, 2))
+            Fail(std::string("keys are ") + (std::is_integral_v<K> ? "integers" : "strings") + ", not " +
+                 luaL_typename(L, 2));
+        K key = Convert<K>::Get(L, 2);
+        if (lua_isnil(L, 3)) {
+            m.erase(key);
+            return;
+        }
+        if (!Convert<T>::Is(L, 3)) Fail(std::string("cannot hold a ") + luaL_typename(L, 3));
+        m.insert_or_assign(std::move(key), Convert<T>::Get(L, 3));
+    }
+    // The border of a Lua table: 1..n present (string keys have none).
+    lua_Integer Length() override {
+        auto& m = Get();
+        lua_Integer n = 0;
+        if constexpr (std::is_integral_v<K>)
+            while (n < static_cast<lua_Integer>(m.size()) && m.count(static_cast<K>(n + 1))) ++n;
+        return n;
+    }
+    bool Next(lua_State* L) override {
+        auto& m = Get();
+        // After the key given, in key order: removing the current key while iterating is safe.
+        auto it = lua_isnil(L, 2) ? m.begin() : m.upper_bound(Convert<K>::Get(L, 2));
+        if (it == m.end()) return false;
+        Convert<K>::Push(L, it->first);
+        Convert<T>::Push(L, it->second);
+        return true;
+    }
+    void PushCopy(lua_State* L) override { Convert<std::map<K, T>>::Push(L, Get()); }
+
+private:
+    std::map<K, T>& Get() {
+        std::map<K, T>* m = access_();
+        if (!m) Fail("its object has been destroyed");
+        return *m;
+    }
+    ContainerAccess<std::map<K, T>> access_;
+};
+
+template <class C>
+struct ViewOf;
+template <class T>
+struct ViewOf<std::vector<T>> {
+    using type = ListView<T>;
+};
+template <class K, class T>
+struct ViewOf<std::map<K, T>> {
+    using type = MapView<K, T>;
+};
+
+// Whether values of V are script callbacks: a member of such a type refuses anything but a function
+// or nil, naming itself.
+template <class V>
+struct IsCallbackType : std::false_type {};
+template <>
+struct IsCallbackType<FunctionRef> : std::true_type {};
+template <class R, class... A>
+struct IsCallbackType<std::function<R(A...)>> : std::true_type {};
+void CheckCallbackValue(lua_State* L, int index, const std::string& member);
 
 // --- Class builder.
 
@@ -864,8 +1072,33 @@ public:
                 return 1;
             },
             &TypeName<Bare<M>>::Get);
+        AddSetter(name,
+                  Setter<Bare<M>>(name, [pm](void* self, Bare<M> v) { static_cast<T*>(self)->*pm = std::move(v); }));
+        return *this;
+    }
+    // A list or map member (std::vector, std::map) that scripts read as a view of the object's own
+    // container (ContainerView), so edits in place reach it; assigning a table replaces it.
+    template <class C>
+    ClassBuilder& ContainerProperty(const std::string& name, C T::*pm) {
+        using View = typename ViewOf<C>::type;
+        AddGetter(
+            name,
+            [pm, member = info_->qualifiedName + "." + name](lua_State* L, void* object) {
+                T* self = static_cast<T*>(object);
+                // Not a value held inline: a class with a container member is no value class.
+                const auto* h = static_cast<const ReferenceHandle*>(ToHandle(L, 1));
+                ContainerAccess<C> access;
+                // The view keeps the object as the script's handle does: weakly for engine objects.
+                if (h->weakHeld)
+                    access = [weak = h->weak, self, pm]() -> C* { return weak.expired() ? nullptr : &(self->*pm); };
+                else
+                    access = [owner = h->strong, self, pm]() -> C* { return &(self->*pm); };
+                PushContainerView(L, std::make_shared<View>(member, std::move(access)));
+                return 1;
+            },
+            [] { return "view " + TypeName<C>::Get(); });
         AddSetter(name, [pm](lua_State* L, void* self) {
-            static_cast<T*>(self)->*pm = Convert<Bare<M>>::Get(L, 3);
+            static_cast<T*>(self)->*pm = Convert<C>::Get(L, 3);
             return 0;
         });
         return *this;
@@ -887,10 +1120,7 @@ public:
     ClassBuilder& Accessor(const std::string& name, G get, S set) {
         Getter(name, get);
         using V = Bare<std::tuple_element_t<1, typename FnTraits<std::decay_t<S>>::Args>>;
-        AddSetter(name, [set](lua_State* L, void* self) {
-            set(static_cast<T*>(self), Convert<V>::Get(L, 3));
-            return 0;
-        });
+        AddSetter(name, Setter<V>(name, [set](void* self, V v) { set(static_cast<T*>(self), std::move(v)); }));
         return *this;
     }
     // Static members through getter and optional setter.
@@ -909,8 +1139,23 @@ public:
     ClassBuilder& StaticAccessor(const std::string& name, G get, S set) {
         StaticGetter(name, get);
         using V = Bare<std::tuple_element_t<0, typename FnTraits<std::decay_t<S>>::Args>>;
-        AddStaticSetter(name, [set](lua_State* L) {
-            set(Convert<V>::Get(L, 3));
+        AddStaticSetter(name, StaticSetter<V>(name, [set](V v) { set(std::move(v)); }));
+        return *this;
+    }
+    // A static list or map that scripts read as a view of the host's own container (ContainerView);
+    // assigning a table replaces it.
+    template <class C>
+    ClassBuilder& StaticContainer(const std::string& name, C* variable) {
+        using View = typename ViewOf<C>::type;
+        AddStaticGetter(
+            name,
+            [variable, member = info_->qualifiedName + "." + name](lua_State* L) {
+                PushContainerView(L, std::make_shared<View>(member, [variable] { return variable; }));
+                return 1;
+            },
+            [] { return "view " + TypeName<C>::Get(); });
+        AddStaticSetter(name, [variable](lua_State* L) {
+            *variable = Convert<C>::Get(L, 3);
             return 0;
         });
         return *this;
@@ -925,6 +1170,40 @@ private:
     static T* Self(T* p) {
         if (!p) throw BindingError("method called on nil");
         return p;
+    }
+    // The write of a member of type V: the value at 3 converted and handed to `assign` with the
+    // object. A callback member checks the value first, so a wrong one fails at the assignment naming
+    // the member; other members pay nothing for it.
+    template <class V, class Assign>
+    MemberFn Setter(const std::string& name, Assign assign) {
+        if constexpr (IsCallbackType<V>::value) {
+            return [assign, member = info_->qualifiedName + "." + name](lua_State* L, void* self) {
+                CheckCallbackValue(L, 3, member);
+                assign(self, Convert<V>::Get(L, 3));
+                return 0;
+            };
+        } else {
+            return [assign](lua_State* L, void* self) {
+                assign(self, Convert<V>::Get(L, 3));
+                return 0;
+            };
+        }
+    }
+    // The same for a static member.
+    template <class V, class Assign>
+    HostFn StaticSetter(const std::string& name, Assign assign) {
+        if constexpr (IsCallbackType<V>::value) {
+            return [assign, member = info_->qualifiedName + "." + name](lua_State* L) {
+                CheckCallbackValue(L, 3, member);
+                assign(Convert<V>::Get(L, 3));
+                return 0;
+            };
+        } else {
+            return [assign](lua_State* L) {
+                assign(Convert<V>::Get(L, 3));
+                return 0;
+            };
+        }
     }
 };
 

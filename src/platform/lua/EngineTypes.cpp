@@ -150,6 +150,7 @@ void BindEngineTypes(State& state) {
         .StaticGetter("dataPath", [] { return Application::dataPath; })
         .StaticGetter("platform", [] { return Application::platform; })
         .StaticGetter("isEditor", [] { return Application::isEditor; })
+        .StaticGetter("arguments", [] { return Application::arguments; })
         .StaticAccessor(
             "language", [] { return Application::language(); },
             [](std::string language) { Application::SetLanguage(language); })

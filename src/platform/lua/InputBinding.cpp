@@ -1,10 +1,9 @@
 // Touches, the mouse and the keyboard for scripts.
 #include "platform/lua/SceneTypes.h"
 
-#include <SDL_keyboard.h>
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/render/Keys.h"
 
 namespace platform::lua {
 
@@ -12,8 +11,8 @@ namespace {
 
 // Key names as scripts write them ("space", "left ctrl", "S") in SDL's spelling.
 std::string KeyName(const std::string& name) {
-    SDL_Keycode k = SDL_GetKeyFromName(name.c_str());
-    return k == SDLK_UNKNOWN ? name : std::string(SDL_GetKeyName(k));
+    const int k = render::KeyFromName(name);
+    return k == 0 ? name : render::KeyName(k);
 }
 
 }  // namespace

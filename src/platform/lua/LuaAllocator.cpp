@@ -58,8 +58,19 @@ void* LuaAllocator::Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     const bool wasSmall = old <= kLargest, small = nsize <= kLargest;
     if (nsize == 0) {
         if (ptr) wasSmall ? self->Give(ptr, old) : std::free(ptr);
+        self->inUse_ -= old;
         return nullptr;
     }
+    if (nsize > old && self->limit_ != 0 && nsize - old > self->limit_ - std::min(self->inUse_, self->limit_)) {
+        self->refused_ = true;
+        return nullptr;
+    }
+    void* out = Resize(self, ptr, old, nsize, wasSmall, small);
+    if (out) self->inUse_ = self->inUse_ - old + nsize;
+    return out;
+}
+
+void* LuaAllocator::Resize(LuaAllocator* self, void* ptr, size_t old, size_t nsize, bool wasSmall, bool small) {
     if (!ptr) return small ? self->Take(nsize) : std::malloc(nsize);
     if (wasSmall && small && ClassOf(old) == ClassOf(nsize)) return ptr;
     if (!wasSmall && !small) return std::realloc(ptr, nsize);

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <memory>
+#include <utility>
 
 #include "platform/lua/LuaState.h"
 
@@ -32,6 +33,14 @@ private:
         ~Slot();
     };
     std::shared_ptr<Slot> ref_;
+};
+
+// A script function (or a callable value) held by the host, or nothing: a member of this type takes
+// nothing else, so a wrong assignment fails where it is made rather than at the first call.
+class FunctionRef : public LuaRef {
+public:
+    FunctionRef() = default;
+    FunctionRef(LuaRef ref) : LuaRef(std::move(ref)) {}
 };
 
 }  // namespace platform::lua

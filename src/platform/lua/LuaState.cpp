@@ -59,6 +59,7 @@ int SearchLoader(lua_State* L) {
         // Every C++ object lives in this block, so that nothing is skipped when lua_error unwinds.
         std::string path;
         std::string bytes;
+        std::string chunkName;
         bool found = false;
         size_t len = 0;
         const char* name = lua_tolstring(L, 1, &len);
@@ -66,7 +67,7 @@ int SearchLoader(lua_State* L) {
         path.assign(name, len);
         std::string error;
         try {
-            found = (*loader)(path, bytes);
+            found = (*loader)(path, bytes, chunkName);
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -79,7 +80,8 @@ int SearchLoader(lua_State* L) {
             lua_pushfstring(L, "\n\t%s", bytes.empty() ? "no script bundle entry" : bytes.c_str());
             return 1;
         }
-        std::string chunkName = "@" + path;
+        chunkName.insert(0, "@");
+        if (chunkName.size() == 1) chunkName += path;
         int status = luaL_loadbuffer(L, bytes.data(), bytes.size(), chunkName.c_str());
         if (status != LUA_OK) goto raise;  // the compile error is on the stack
         lua_pushstring(L, path.c_str());
@@ -180,6 +182,11 @@ size_t State::PendingReleases() const {
 }
 
 void State::FullGc() { lua_gc(core_->L, LUA_GCCOLLECT, 0); }
+
+void State::SetMemoryLimit(size_t bytes) { allocator_->SetLimit(bytes); }
+size_t State::MemoryInUse() const { return allocator_->inUse(); }
+bool State::MemoryRefused() const { return allocator_->refused(); }
+void State::ClearMemoryRefused() { allocator_->ClearRefused(); }
 
 void State::DoString(std::string_view code, const std::string& chunkName, const LuaRef* env) {
     lua_State* L = core_->L;

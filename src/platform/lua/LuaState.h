@@ -13,14 +13,18 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::lua {
+
+class TimeLimit;
 
 // Shared between the state and every reference into it, so that a reference released after the
 // state is gone (or on another thread) is handled safely.
 struct StateCore : std::enable_shared_from_this<StateCore> {
     lua_State* L = nullptr;
+    TimeLimit* timeLimit = nullptr;  // the armed bound on running time, when the host set one
     std::mutex pendingMutex;
     std::vector<int> pendingUnrefs;       // registry refs to free at the next tick
     std::atomic<bool> hasPending{false};  // lets the per-frame tick skip the lock when idle
@@ -30,6 +34,9 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
     // by ClassInfo::id, 0 where there is none; and the table of userdata by host object.
     std::vector<int> classMetatables, valueMetatables;
     int objectCache = 0;
+    // Development runs: a read of a member a host class lacks logs one warning per class and name.
+    bool warnMissingMembers = false;
+    std::unordered_set<std::string> warnedMembers;
 };
 
 // The core of the state `L` belongs to (any of its threads), null for a state the host did not create.
@@ -52,6 +59,13 @@ public:
     void Tick();
     // A full garbage collection.
     void FullGc();
+
+    // Caps the bytes the environment may hold (0: no cap): past it Lua raises "not enough memory".
+    void SetMemoryLimit(size_t bytes);
+    size_t MemoryInUse() const;
+    // Whether an allocation was refused for the cap since the last ClearMemoryRefused.
+    bool MemoryRefused() const;
+    void ClearMemoryRefused();
     size_t PendingReleases() const;
 
     // Compiles `code` as chunk `chunkName` and runs it with `env` as its environment (_ENV upvalue);
@@ -59,13 +73,19 @@ public:
     void DoString(std::string_view code, const std::string& chunkName, const LuaRef* env = nullptr);
 
     // Installs a searcher in package.searchers (second place, after preload) that asks `loader` for a
-    // module's bytes. On success the loader may rename the module path (the chunk's name in error
-    // messages); when it finds nothing it may leave a line saying what it looked for in `bytes`.
-    using ModuleLoader = std::function<bool(std::string& modulePath, std::string& bytes)>;
+    // module's bytes. On success the loader may rename the module path (handed to the chunk as its
+    // second argument) and name the chunk for error messages and tracebacks (`chunkName`, for
+    // example its source file; left empty, the module path names it); when it finds nothing it may
+    // leave a line saying what it looked for in `bytes`.
+    using ModuleLoader = std::function<bool(std::string& modulePath, std::string& bytes, std::string& chunkName)>;
     void AddLoader(ModuleLoader loader);
 
     // Registers a native module for `require`.
     void Preload(const char* name, lua_CFunction open);
+
+    // Development runs: the first read of a member that a host class does not have logs a warning
+    // naming the class, the member and the closest name it has (scripts may probe: nothing raises).
+    void WarnOnMissingMembers(bool on) { core_->warnMissingMembers = on; }
 
     // Everything published into this state (the binding and Preload fill it), unless it is told not
     // to record it: a state that runs a game and prints no reference saves the work at boot.

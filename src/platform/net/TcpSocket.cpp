@@ -1,3 +1,4 @@
+// TCP/IPv4 sockets on Asio, completed on a small pool of process-wide threads.
 #include "platform/net/TcpSocket.h"
 
 #include <sys/socket.h>

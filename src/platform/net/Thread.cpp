@@ -1,3 +1,4 @@
+// Stoppable threads and sleeps that a stop request cuts short.
 #include "platform/net/Thread.h"
 
 #include <chrono>

@@ -39,6 +39,8 @@ public:
     // The insets of the drawable area that a notch or system bars cover (none on a desktop window
     // unless one is simulated).
     virtual Insets safeArea() const { return {}; }
+    // Asks for a drawable of width x height pixels (a scripted resize); size() follows once it has.
+    virtual void Resize(int /*width*/, int /*height*/) {}
     // Appends the events that arrived since the last call; true when the user asked to close.
     virtual bool PollEvents(std::vector<InputEvent>& out) = 0;
     // What drives it ("x11 / opengl", "offscreen / software").
@@ -50,10 +52,23 @@ public:
     // candidates there. Displays without a window keep it for whoever asks.
     virtual void SetTextInputRect(const IntRect& rect) { textInputRect_ = rect; }
     const std::optional<IntRect>& textInputRect() const { return textInputRect_; }
+    // Puts UTF-8 text on the system's clipboard (a window's); displays without one keep it for
+    // whoever asks.
+    virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
+    const std::string& clipboardText() const { return clipboard_; }
 
 protected:
     std::string title_;
     std::optional<IntRect> textInputRect_;
+    std::string clipboard_;
 };
+
+// The display of this build's back end: SDL's (sdl/SdlDisplay.h) in the desktop build; in the null
+// build the counting display of null/, headless whatever was asked. Throws std::runtime_error when
+// no display can be made.
+std::unique_ptr<Display> OpenDisplay(const DisplayOptions& options);
+
+// Why this build's displays have no pixels to read back (screenshots, previews); empty when they do.
+std::string PixelsUnavailable();
 
 }  // namespace platform::render

@@ -17,7 +17,8 @@ enum class InputEventType {
     KeyUp,
     Wheel,
     Text,
-    Editing  // an input method's composition (not yet committed text) changed
+    Editing,  // an input method's composition (not yet committed text) changed
+    Resize    // input scripts: the window becomes `position` pixels wide and high
 };
 
 struct InputEvent {

@@ -54,11 +54,17 @@ void SpriteBatch::Triangles(const Texture* texture, BlendMode blend, const Verte
 
 void SpriteBatch::Flush() {
     if (vertices_.empty()) return;
+    // A batch the renderer refuses is dropped all the same, so that it is not offered again.
+    struct Clear {
+        SpriteBatch& b;
+        ~Clear() {
+            b.vertices_.clear();
+            b.indices_.clear();
+        }
+    } clear{*this};
     renderer_.DrawGeometry(texture_, blend_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                            static_cast<int>(indices_.size()));
     ++flushes_;
-    vertices_.clear();
-    indices_.clear();
 }
 
 }  // namespace platform::render

@@ -4,8 +4,9 @@
 // Lua raises errors with longjmp, so every frame between a Lua API call that may raise and the
 // module's entry point holds only trivially destructible locals: the encoder writes into a
 // thread-local buffer through plain pointers and sizes, the decoder reads through spans. Tables are
-// read raw (no metamethods run while a message is built), so no script code can re-enter the
-// encoder and its buffer while it is in use.
+// read raw (no metamethods run while a message is built), but building a map's elements makes
+// tables, so a collection step may run finalizers that encode too: such a nested encode gets a
+// buffer of its own.
 #include "platform/sproto/SprotoCore.h"
 
 #include <cmath>
@@ -124,12 +125,14 @@ struct Buffer {
 };
 
 thread_local Buffer t_buffer;
+thread_local bool t_bufferBusy = false;
 
 // Makes room for `n` more bytes; the pointer may move, so callers keep offsets across calls.
 inline void Grow(lua_State* L, Buffer& b, size_t n) {
     if (b.cap - b.size >= n) return;
     size_t want = b.size + n;
-    if (want < b.size) luaL_error(L, "sproto encode: message too large");
+    if (want < b.size || want > kMaxEncodedBytes)
+        luaL_error(L, "sproto encode: the message is over the encode limit of %d MiB", int(kMaxEncodedBytes >> 20));
     size_t cap = b.cap ? b.cap : 256;
     while (cap < want) cap *= 2;
     void* p = std::realloc(b.p, cap);
@@ -614,20 +617,44 @@ int QueryType(lua_State* L) {
     return 1;
 }
 
-int Encode(lua_State* L) {
+// Arguments: the type, the table, the buffer. Returns the message.
+int EncodeBody(lua_State* L) {
     const TypeBox& tb = CheckType(L, 1);
-    luaL_checktype(L, 2, LUA_TTABLE);
+    Buffer& b = *static_cast<Buffer*>(lua_touserdata(L, 3));
     lua_settop(L, 2);
     lua_getuservalue(L, 1);
-    Buffer& b = t_buffer;
     b.size = 0;
     EncodeStruct(L, b, 3, tb.type, 2, 1);
     lua_pushlstring(L, reinterpret_cast<const char*>(b.p), b.size);
-    // A very large message does not keep its buffer for the rest of the thread's life.
-    if (b.cap > (1u << 20)) {
-        std::free(b.p);
-        b = Buffer{};
+    return 1;
+}
+
+int Encode(lua_State* L) {
+    CheckType(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    lua_settop(L, 2);
+    // The outermost encode of the thread writes into the kept buffer; one that a finalizer starts
+    // while that is in use writes into its own. The body runs protected, so the buffer is handed
+    // back however it ends.
+    const bool nested = t_bufferBusy;
+    Buffer* b = nested ? new (std::nothrow) Buffer() : &t_buffer;
+    if (!b) return luaL_error(L, "sproto encode: out of memory");
+    t_bufferBusy = true;
+    lua_pushcfunction(L, EncodeBody);
+    lua_insert(L, 1);
+    lua_pushlightuserdata(L, b);
+    const int status = lua_pcall(L, 3, 1, 0);
+    if (nested) {
+        delete b;
+    } else {
+        t_bufferBusy = false;
+        // A very large message does not keep its buffer for the rest of the thread's life.
+        if (b->cap > (1u << 20)) {
+            std::free(b->p);
+            *b = Buffer{};
+        }
     }
+    if (status != LUA_OK) return lua_error(L);
     return 1;
 }
 

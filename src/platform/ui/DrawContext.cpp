@@ -2,10 +2,12 @@
 #include "platform/ui/DrawContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <glm/vec3.hpp>
 #include <numbers>
 
+#include "platform/engine/EngineLog.h"
 #include "platform/ui/TextAtlas.h"
 
 namespace platform::ui {
@@ -95,8 +97,17 @@ void DrawContext::Batch(const render::Texture* texture, const render::Vertex* v,
 
 void DrawContext::Flush() {
     if (vertices_.empty()) return;
-    renderer_->DrawGeometry(batchTexture_, render::BlendMode::Alpha, vertices_.data(),
-                            static_cast<int>(vertices_.size()), nullptr, 0);
+    try {
+        renderer_->DrawGeometry(batchTexture_, render::BlendMode::Alpha, vertices_.data(),
+                                static_cast<int>(vertices_.size()), nullptr, 0);
+    } catch (const std::exception& e) {
+        // One draw the renderer refuses must not end the run: it is dropped, and said once.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            EngineLog::Error(std::string("UI: a draw was refused and skipped (later ones are skipped without a "
+                                         "line): ") +
+                             e.what());
+    }
     vertices_.clear();
 }
 
@@ -219,6 +230,15 @@ void DrawContext::DrawImage(const glm::mat3& m, const ImageSource& src, const Re
     // Nine slices: corners keep their size (shrunk evenly when the target is smaller), edges stretch one
     // way, the centre both.
     Margin g = *src.grid;
+    if (g.left < 0 || g.top < 0 || g.right < 0 || g.bottom < 0 || g.left + g.right > r.width ||
+        g.top + g.bottom > r.height) {
+        // Insets the picture cannot hold (packages are checked as they are added; this is what gets
+        // past): the picture is stretched whole.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true)) EngineLog::Error("UI: nine-slice insets larger than their picture; drawn stretched");
+        Quad(m, tex, dst, uv(r.x, r.y, r.width, r.height), color);
+        return;
+    }
     float kx = 1, ky = 1;
     if (g.left + g.right > dst.width && g.left + g.right > 0) kx = dst.width / (g.left + g.right);
     if (g.top + g.bottom > dst.height && g.top + g.bottom > 0) ky = dst.height / (g.top + g.bottom);

@@ -40,7 +40,7 @@ bool EventBubbles(EventType type);
 struct InputEvent {
     glm::vec2 position{0.0f};  // stage coordinates (pixels, origin top left)
     int touchId = 0;
-    int keyCode = 0;  // key codes as SDL names them: 9 Tab, 32 Space, 's' 115 ...
+    int keyCode = 0;  // key codes as SDL numbers them: 9 Tab, 32 Space, 's' 115 ... (platform/render/Keys.h)
     bool ctrl = false, shift = false;
     float wheelDelta = 0;  // positive: scrolled towards the user (content moves up)
     int clickCount = 1;

@@ -22,9 +22,11 @@ const Table kZh = {
     {"recovery.restored", "已恢复未保存的修改"},
     {"recovery.discarded", "已丢弃未保存的修改"},
     {"recovery.noDialog", "关卡 {0} 有未保存的修改（恢复文件在关卡文件旁）"},
+    {"rows.atMost", "修改地图-行数已达上限：{0}"},
     {"error.title", "脚本出错了"},
-    {"error.hint", "游戏脚本出错，详情见日志。"},
-    {"error.close", "关闭"},
+    {"error.copyHint", "Ctrl+C 复制全文 · Esc 或关闭窗口退出"},
+    {"error.count", "脚本出错（共 {0} 次）"},
+    {"error.hideHint", "点按或按 Esc 隐藏，出现新错误时再显示"},
 };
 
 const Table kEn = {
@@ -41,9 +43,11 @@ const Table kEn = {
     {"recovery.restored", "The unsaved changes are restored"},
     {"recovery.discarded", "The unsaved changes are discarded"},
     {"recovery.noDialog", "Level {0} has unsaved changes (the recovery file is beside the level file)"},
+    {"rows.atMost", "A level has at most {0} rows"},
     {"error.title", "Script error"},
-    {"error.hint", "A game script failed; the log has the details."},
-    {"error.close", "Close"},
+    {"error.copyHint", "Ctrl+C copies the whole text · Esc or closing the window quits"},
+    {"error.count", "Script error ({0} so far)"},
+    {"error.hideHint", "Tap or press Esc to hide it until the next new error"},
 };
 
 const std::string_view* Find(const Table& table, std::string_view key) {

@@ -207,10 +207,19 @@ void UIComboBox::ShowDropdown() {
     }
     list_->ClearSelection();
     if (selectedIndex_ >= 0) list_->SetSelectedIndex(selectedIndex_);
-    // The list shows visibleItemCount items at most; the popup follows the list's height.
-    const float before = list_->height();
-    list_->ResizeToFit(std::min(visibleItemCount, static_cast<int>(items.size())));
-    dropdown_->SetSize(std::max(dropdown_->width(), width()), dropdown_->height() + list_->height() - before);
+    // The list shows visibleItemCount entries at most, and no more than fit on the stage above or
+    // below the box; it scrolls through the rest. The popup keeps its frame around the list.
+    const float frame = dropdown_->height() - list_->height();
+    const Rect box = GlobalBounds();
+    const float room = std::max(r->height() - box.yMax(), box.y) - frame;
+    int shown = std::min(visibleItemCount, list_->numItems());
+    list_->ResizeToFit(shown);
+    while (shown > 1 && list_->height() > room) list_->ResizeToFit(--shown);
+    const float listHeight = list_->height();
+    // A list anchored to the popup's height follows the popup's resize; it is set again after it.
+    dropdown_->SetSize(std::max(dropdown_->width(), width()), frame + listHeight);
+    list_->SetHeight(listHeight);
+    if (selectedIndex_ >= 0) list_->ScrollToView(selectedIndex_);
     DispatchEvent(EventType::DropDown);
     r->ShowPopup(dropdown_, this, true);
 }

@@ -38,6 +38,31 @@ int& BuildDepth() {
     return depth;
 }
 
+// Objects made since the outermost build began.
+size_t& BuildObjects() {
+    static size_t made = 0;
+    return made;
+}
+
+// Counts one object of the build in progress (`file` is the component file that asks for it).
+void CountBuildObject(const std::string& file) {
+    if (BuildDepth() == 0) return;
+    if (++BuildObjects() > kMaxBuildObjects)
+        throw UIPackageError(file + ": the build makes more than " + std::to_string(kMaxBuildObjects) +
+                             " objects, the limit of one build (components that hold many of each other?)");
+}
+
+// Nine-slice insets must fit in the picture they cut: wider ones made every draw of it fail.
+void CheckInsets(const ImageSource& image, const std::string& where, const std::string& picture) {
+    if (!image.grid) return;
+    const Margin& g = *image.grid;
+    if (g.left + g.right <= image.region.width && g.top + g.bottom <= image.region.height) return;
+    auto num = [](float v) { return std::to_string(static_cast<int>(v)); };
+    throw UIPackageError(where + ".scale9: the insets [" + num(g.left) + ", " + num(g.top) + ", " + num(g.right) +
+                         ", " + num(g.bottom) + "] do not fit in " + picture + " (" + num(image.region.width) + " x " +
+                         num(image.region.height) + ")");
+}
+
 }  // namespace
 
 std::string PackageItem::url() const { return "ui://" + (owner ? owner->id() : std::string()) + id; }
@@ -119,6 +144,7 @@ UIPackage* UIPackage::AddPackageFromFiles(const std::map<std::string, std::strin
                 item->image = {img,
                                {0, 0, static_cast<float>(img->pixels->width), static_cast<float>(img->pixels->height)},
                                di.grid};
+                CheckInsets(item->image, where, fileName(di.file));
                 images[di.id] = item.get();
             }
         }
@@ -138,6 +164,7 @@ UIPackage* UIPackage::AddPackageFromFiles(const std::map<std::string, std::strin
                                  std::to_string(static_cast<int>(src.region.width)) + " x " +
                                  std::to_string(static_cast<int>(src.region.height)) + ")");
         pkg->items_[i]->image = {src.image, r, di.grid};
+        CheckInsets(pkg->items_[i]->image, where, "its rectangle");
     }
     // Sources inside the package must exist.
     for (auto& item : pkg->items_) {
@@ -263,6 +290,7 @@ GearProperty GearPropertyOf(const std::string& p) {
 }
 
 UIObjectPtr BuildChild(const ObjectDesc& d, const UIPackage& pkg, const ComponentDesc& owner) {
+    if (d.type != ObjectType::Component) CountBuildObject(owner.file);  // a component counts itself
     UIObjectPtr obj;
     switch (d.type) {
         case ObjectType::Graph: {
@@ -528,9 +556,11 @@ std::shared_ptr<UIObject> UIObjectFactory::NewObject(const PackageItem& item) {
                 --BuildDepth();
                 throw UIPackageError("components nest more than 32 deep (a component that contains itself?)");
             }
+            if (BuildDepth() == 1) BuildObjects() = 0;
         }
         ~Depth() { --BuildDepth(); }
     } depth;
+    CountBuildObject(item.component->file);
     const std::string url = item.url();
     auto& ext = TheExtensions();
     std::shared_ptr<UIComponent> c;

@@ -29,6 +29,10 @@ class UIObject;
 class UIComponent;
 class UIPackage;
 
+// Objects one build of a component may make, its nested components and list items included: a few
+// kilobytes of components that each hold several of the next would otherwise make millions.
+inline constexpr size_t kMaxBuildObjects = 100000;
+
 // A package or component file that cannot be used: names the file and the member.
 class UIPackageError : public std::runtime_error {
 public:

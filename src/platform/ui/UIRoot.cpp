@@ -2,8 +2,6 @@
 // ticking, drawing.
 #include "platform/ui/UIRoot.h"
 
-#include <SDL2/SDL_keyboard.h>
-
 #include <algorithm>
 #include <cmath>
 #include <glm/common.hpp>
@@ -11,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/Keys.h"
 #include "platform/ui/FontRegistry.h"
 #include "platform/ui/UIGraph.h"
 #include "platform/ui/UIText.h"
@@ -327,8 +326,7 @@ void UIRoot::ProcessInput(const Input& input) {
     // Key presses in the order they happened, repeats included (held arrows and backspace repeat).
     for (const KeyEvent& key : input.keyEvents) {
         if (!key.down) continue;
-        const SDL_Keycode code = SDL_GetKeyFromName(key.name.c_str());
-        if (code != SDLK_UNKNOWN) KeyDown(static_cast<int>(code), ctrl, shift);
+        if (const int code = render::KeyFromName(key.name)) KeyDown(code, ctrl, shift);
     }
     // The composition first: committing ends it and types the text in the same frame.
     if (input.compositionChanged) Compose(input.composition, input.compositionCursor);

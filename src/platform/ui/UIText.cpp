@@ -1,8 +1,8 @@
-// Text layout and rasterising through SDL2_ttf, text fields, and the editing of text inputs.
+// Text layout and rasterising through the render layer's fonts, text fields, and the editing of text
+// inputs.
 #include "platform/ui/UIText.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,8 @@
 #include <tuple>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/render/Font.h"
+#include "platform/render/Keys.h"
 #include "platform/ui/FontRegistry.h"
 #include "platform/ui/UIGraph.h"
 
@@ -57,31 +59,28 @@ struct FontKey {
     bool operator<(const FontKey& o) const { return std::tie(path, face) < std::tie(o.path, o.face); }
 };
 struct OpenFont {
-    TTF_Font* font = nullptr;
+    std::unique_ptr<render::Font> font;
     int size = 0;
 };
 
-// Open fonts, closed (and SDL_ttf shut down) when the process ends.
+// Open fonts, closed when the process ends.
 //
 // A face is opened by path, so FreeType reads the parts of the file it needs into its own buffers.
 // Mapping the file instead looked cheaper (no read calls) but costs far more memory: from a mapping
 // FreeType and HarfBuzz touch megabytes of a CJK collection's pages, all of which then stay resident;
 // by path the demo's texts cost about 4.5 MB less for about 2 ms more at start.
-struct FontCache {
-    std::map<FontKey, OpenFont> fonts;
-    ~FontCache() {
-        for (auto& [k, f] : fonts)
-            if (f.font) TTF_CloseFont(f.font);
-        if (TTF_WasInit()) TTF_Quit();
-    }
-};
-
-FontCache& Fonts() {
-    static FontCache cache;
-    return cache;
+std::map<FontKey, OpenFont>& OpenFonts() {
+    static std::map<FontKey, OpenFont> fonts;
+    return fonts;
 }
 
-std::map<FontKey, OpenFont>& OpenFonts() { return Fonts().fonts; }
+// Widths of short lines by face and size (a face is sized anew for each size it is asked at):
+// editors and lists lay out the same few texts (levels, row numbers, names) hundreds of times, and a
+// shaped measure costs microseconds each.
+std::map<std::tuple<const render::Font*, int, std::string>, int>& LineWidths() {
+    static std::map<std::tuple<const render::Font*, int, std::string>, int> widths;
+    return widths;
+}
 
 std::optional<FontFile> ResolveFontNow(const std::string& name) {
     if (!name.empty())
@@ -106,9 +105,8 @@ std::optional<FontFile> ResolveFont(const std::string& name) {
     return it->second;
 }
 
-TTF_Font* FontFor(const TextFormat& fmt, int size) {
-    auto& fonts = OpenFonts();  // made before SDL_ttf starts, so it closes after everything else
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+render::Font* FontFor(const TextFormat& fmt, int size) {
+    auto& fonts = OpenFonts();
     auto file = ResolveFont(fmt.font);
     if (!file) {
         static bool warned = false;
@@ -120,20 +118,21 @@ TTF_Font* FontFor(const TextFormat& fmt, int size) {
     FontKey key{file->path, file->faceIndex};
     auto it = fonts.find(key);
     if (it == fonts.end()) {
-        TTF_Font* f = TTF_OpenFontIndex(file->path.c_str(), size, file->faceIndex);
-        if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + TTF_GetError());
-        it = fonts.emplace(key, OpenFont{f, size}).first;
+        std::string why;
+        auto f = render::OpenFont(file->path, file->faceIndex, size, &why);
+        if (!f) EngineLog::Warning("cannot open font " + file->path + ": " + why);
+        it = fonts.emplace(key, OpenFont{std::move(f), size}).first;
     }
     OpenFont& open = it->second;
     if (open.font && open.size != size) {
-        if (TTF_SetFontSize(open.font, size) != 0) {
-            EngineLog::Warning("cannot size font " + file->path + " to " + std::to_string(size) + ": " +
-                               TTF_GetError());
+        std::string why;
+        if (!open.font->SetSize(size, &why)) {
+            EngineLog::Warning("cannot size font " + file->path + " to " + std::to_string(size) + ": " + why);
             return nullptr;
         }
         open.size = size;
     }
-    return open.font;
+    return open.font.get();
 }
 
 bool IsBreakable(const std::string& cp) {
@@ -146,22 +145,27 @@ bool IsBreakable(const std::string& cp) {
 bool TextEngine::HasFont(const TextFormat& fmt) { return FontFor(fmt, fmt.size) != nullptr; }
 
 void TextEngine::CloseFonts() {
-    for (auto& [k, f] : OpenFonts())
-        if (f.font) TTF_CloseFont(f.font);
     OpenFonts().clear();
+    LineWidths().clear();  // a face's address may be reused by the next one opened
 }
 
 int TextEngine::MeasureLine(const TextFormat& fmt, const std::string& utf8, int fontSize) {
-    TTF_Font* f = FontFor(fmt, fontSize);
+    render::Font* f = FontFor(fmt, fontSize);
     if (!f || utf8.empty()) return 0;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) return 0;
+    constexpr size_t kLongestRemembered = 64, kMostRemembered = 8192;
+    if (utf8.size() > kLongestRemembered) return f->Measure(utf8);
+    auto& widths = LineWidths();
+    std::tuple<const render::Font*, int, std::string> key{f, fontSize, utf8};
+    if (auto it = widths.find(key); it != widths.end()) return it->second;
+    const int w = f->Measure(utf8);
+    if (widths.size() >= kMostRemembered) widths.clear();
+    widths.emplace(std::move(key), w);
     return w;
 }
 
 int TextEngine::LineHeight(const TextFormat& fmt, int fontSize) {
-    TTF_Font* f = FontFor(fmt, fontSize);
-    return f ? TTF_FontHeight(f) : fontSize;
+    render::Font* f = FontFor(fmt, fontSize);
+    return f ? f->LineHeight() : fontSize;
 }
 
 TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, int fontSize, float maxWidth, bool wrap,
@@ -192,17 +196,30 @@ TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, in
         if (cps.empty()) {
             out.lines.push_back("");
             known.push_back(0);
+            continue;
+        }
+        if (!wrap || limit <= 0 || singleLine) {
+            out.lines.push_back(para);
+            known.push_back(-1);
+            continue;
         }
         while (at < cps.size()) {
-            std::string rest = Join(cps, at, cps.size());
-            const int w = MeasureLine(fmt, rest, fontSize);
-            if (!wrap || limit <= 0 || w <= limit || singleLine) {
-                out.lines.push_back(rest);
+            // A window of the rest, doubled until it no longer fits or holds all of it: measuring the
+            // whole rest for every line made a long paragraph cost its length squared.
+            size_t end = at;
+            int w = 0;
+            for (size_t window = 4;; window *= 2) {
+                end = std::min(cps.size(), at + window);
+                w = MeasureLine(fmt, Join(cps, at, end), fontSize);
+                if (w > limit || end == cps.size()) break;
+            }
+            if (w <= limit) {
+                out.lines.push_back(Join(cps, at, end));
                 known.push_back(w);
                 break;
             }
             // The longest prefix that fits, backed off to a break opportunity.
-            size_t lo = at + 1, hi = cps.size(), fit = at + 1;
+            size_t lo = at + 1, hi = end, fit = at + 1;
             while (lo <= hi) {
                 const size_t mid = (lo + hi) / 2;
                 if (MeasureLine(fmt, Join(cps, at, mid), fontSize) <= limit) {
@@ -233,9 +250,18 @@ TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, in
         static const std::string dots = "\xE2\x80\xA6";  // …
         for (auto& line : out.lines) {
             if (MeasureLine(fmt, line, fontSize) <= limit) continue;
+            // The longest prefix that fits with the dots (searched: a long line cut one character at
+            // a time cost its length squared).
             auto cps = SplitCodePoints(line);
-            while (!cps.empty() && MeasureLine(fmt, Join(cps, 0, cps.size()) + dots, fontSize) > limit) cps.pop_back();
-            line = Join(cps, 0, cps.size()) + dots;
+            size_t lo = 0, hi = cps.size();
+            while (lo < hi) {
+                const size_t mid = (lo + hi + 1) / 2;
+                if (MeasureLine(fmt, Join(cps, 0, mid) + dots, fontSize) <= limit)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            line = Join(cps, 0, lo) + dots;
             known[static_cast<size_t>(&line - out.lines.data())] = -1;
         }
     }
@@ -249,60 +275,106 @@ TextLayout TextEngine::Layout(const TextFormat& fmt, const std::string& utf8, in
     return out;
 }
 
+namespace {
+
+// The part of a line, `x0` from the surface's left edge, that can show on a surface `width` wide:
+// whole code points, from the last that starts before the edge to the first that ends past the other;
+// x0 moves to where that part starts.
+std::string VisiblePart(const TextFormat& fmt, int fontSize, const std::string& line, int lineWidth, int& x0,
+                        int width) {
+    if (x0 >= 0 && x0 + lineWidth <= width) return line;
+    const auto cps = SplitCodePoints(line);
+    auto prefix = [&](size_t n) { return TextEngine::MeasureLine(fmt, Join(cps, 0, n), fontSize); };
+    // first: the most code points that end at or before the left edge
+    size_t lo = 0, hi = cps.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (x0 + prefix(mid) <= 0)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const size_t first = lo;
+    // end: the fewest code points that reach the right edge
+    lo = first, hi = cps.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (x0 + prefix(mid) >= width)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const size_t end = std::min(cps.size(), lo + 1);
+    x0 += first > 0 ? prefix(first) : 0;
+    return Join(cps, first, end);
+}
+
+}  // namespace
+
 std::shared_ptr<render::Image> TextEngine::Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth,
-                                                     float scale) {
+                                                     int boxHeight, float scale) {
     auto img = std::make_shared<render::Image>();
     // At another scale the lines are measured again at the scaled size: glyph widths do not scale
-    // exactly, and the image must hold what the font draws.
+    // exactly, and the image must hold what the font draws. Only the lines drawn are measured, unless
+    // the text has no box and its width is the widest line's.
     const bool scaled = scale != 1;
     const int fontSize = scaled ? std::max(1, static_cast<int>(std::lround(layout.fontSize * scale))) : layout.fontSize;
     std::vector<int> widths = layout.lineWidths;
     int width = layout.width, lineHeight = layout.lineHeight, spacing = fmt.lineSpacing;
+    const int n = static_cast<int>(layout.lines.size());
     if (scaled) {
-        width = 0;
-        for (size_t i = 0; i < layout.lines.size(); ++i) {
-            widths[i] = MeasureLine(fmt, layout.lines[i], fontSize);
-            width = std::max(width, widths[i]);
-        }
         lineHeight = LineHeight(fmt, fontSize);
         spacing = static_cast<int>(std::lround(fmt.lineSpacing * scale));
         boxWidth = static_cast<int>(std::lround(boxWidth * scale));
+        boxHeight = static_cast<int>(std::lround(boxHeight * scale));
+        if (boxWidth <= 0) {
+            width = 0;
+            for (size_t i = 0; i < layout.lines.size(); ++i)
+                width = std::max(width, widths[i] = MeasureLine(fmt, layout.lines[i], fontSize));
+        }
     }
-    const int n = static_cast<int>(layout.lines.size());
-    img->width = std::max(width, boxWidth);
-    img->height = scaled ? n * lineHeight + std::max(0, n - 1) * spacing : layout.height;
+    const int height = scaled ? n * lineHeight + std::max(0, n - 1) * spacing : layout.height;
+    // The surface is the box (what lies outside it does not show), else the text itself.
+    int top = 0;  // where the first line lies on the surface
+    img->width = boxWidth > 0 ? boxWidth : width;
+    img->height = height;
+    if (boxHeight > 0 && height > boxHeight) {
+        img->height = boxHeight;
+        if (fmt.valign == VertAlignType::Middle)
+            top = static_cast<int>(std::floor((boxHeight - height) / 2.0));
+        else if (fmt.valign == VertAlignType::Bottom)
+            top = boxHeight - height;
+    }
+    img->width = std::min(img->width, kMaxSurfaceSide);
+    img->height = std::min({img->height, kMaxSurfaceSide, kMaxSurfacePixels / std::max(1, img->width)});
     if (img->width <= 0 || img->height <= 0) return img;
     img->rgba.assign(static_cast<size_t>(img->width) * img->height * 4, 0);
-    TTF_Font* f = FontFor(fmt, fontSize);
+    render::Font* f = FontFor(fmt, fontSize);
     if (!f) return img;
-    const SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < layout.lines.size(); ++i) {
-        if (layout.lines[i].empty()) continue;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, layout.lines[i].c_str(), white);
-        if (!s) continue;
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        if (!rgba) continue;
+        const int y0 = top + static_cast<int>(i) * (lineHeight + spacing);
+        if (y0 >= img->height) break;
+        if (layout.lines[i].empty() || y0 + lineHeight <= 0) continue;
+        if (scaled && boxWidth > 0) widths[i] = MeasureLine(fmt, layout.lines[i], fontSize);
         int x0 = 0;
         if (fmt.align == AlignType::Center) x0 = (img->width - widths[i]) / 2;
         if (fmt.align == AlignType::Right) x0 = img->width - widths[i];
-        const int y0 = static_cast<int>(i) * (lineHeight + spacing);
-        SDL_LockSurface(rgba);
-        for (int y = 0; y < rgba->h && y0 + y < img->height; ++y) {
-            const auto* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-            for (int x = 0; x < rgba->w; ++x) {
+        const std::string shown = VisiblePart(fmt, fontSize, layout.lines[i], widths[i], x0, img->width);
+        if (shown.empty()) continue;
+        const render::Coverage line = f->Draw(shown);
+        for (int y = std::max(0, -y0); y < line.height && y0 + y < img->height; ++y) {
+            const uint8_t* src = line.alpha.data() + static_cast<size_t>(y) * line.width;
+            for (int x = 0; x < line.width; ++x) {
                 const int dx = x0 + x;
                 if (dx < 0 || dx >= img->width) continue;
                 uint8_t* d = &img->rgba[(static_cast<size_t>(y0 + y) * img->width + dx) * 4];
-                const uint8_t a = src[x * 4 + 3];
+                const uint8_t a = src[x];
                 if (a > d[3]) {
                     d[0] = d[1] = d[2] = 255;
                     d[3] = a;
                 }
             }
         }
-        SDL_UnlockSurface(rgba);
-        SDL_FreeSurface(rgba);
     }
     return img;
 }
@@ -399,19 +471,27 @@ void UIText::UpdateLayout() {
 void UIText::Draw(DrawContext& dc, const glm::mat3& m, float alpha) {
     UpdateLayout();
     if (layout_.lines.empty() || layout_.width <= 0) return;
-    // Rasterised at the target's pixels, so a scaled stage shows crisp text; again when the scale changes.
-    const float wanted = dc.pixelScale > 0 ? dc.pixelScale : 1;
-    if (imageDirty_ || !image_ || wanted != imageWanted_) {
+    // Rasterised at the pixels the text covers on the target: the stage's scale and every scale above
+    // the text (`m` holds both), so a scaled stage or component shows crisp text. Again when that
+    // changes by a fifth or more, so that a scale tween does not rasterise every frame.
+    const float covered = std::max(glm::length(glm::vec2(m[0])), glm::length(glm::vec2(m[1])));
+    const float wanted = covered > 0 ? covered : (dc.pixelScale > 0 ? dc.pixelScale : 1);
+    const bool rescaled = !(std::abs(wanted / std::max(imageWanted_, 1e-6f) - 1) < 0.2f);
+    if (imageDirty_ || !image_ || rescaled) {
         const int box = autoSize_ == AutoSizeType::Both ? 0 : static_cast<int>(size_.x);
+        const bool fixedHeight = autoSize_ == AutoSizeType::None || autoSize_ == AutoSizeType::Shrink;
+        const int boxHeight = fixedHeight ? static_cast<int>(size_.y) : 0;
         float scale = wanted;
         if (scale > 1) {
-            const float side = static_cast<float>(std::max({1, layout_.width, box, layout_.height}));
-            scale = std::min({scale, std::max(1.0f, TextEngine::kMaxScaledSide / side),
+            // The side of what is rasterised: the box, or the text where it has none.
+            const int shownHeight = boxHeight > 0 ? std::min(layout_.height, boxHeight) : layout_.height;
+            const float side = static_cast<float>(std::max({1, box > 0 ? box : layout_.width, shownHeight}));
+            scale = std::min({scale, std::max(1.0f, TextEngine::kMaxSurfaceSide / side),
                               std::max(1.0f, static_cast<float>(TextEngine::kMaxFontSize) /
                                                  static_cast<float>(std::max(1, layout_.fontSize)))});
         }
         if (!image_) image_ = std::make_shared<UiImage>();
-        image_->pixels = TextEngine::Rasterise(DisplayFormat(), layout_, box, scale);
+        image_->pixels = TextEngine::Rasterise(DisplayFormat(), layout_, box, boxHeight, scale);
         ++image_->version;
         imageScale_ = scale;
         imageWanted_ = wanted;
@@ -609,7 +689,7 @@ void UIInput::PlaceCaret(glm::vec2 local, bool extend) {
 bool UIInput::OnKey(int keyCode, bool shift) {
     if (!editable) return false;
     // While the input method composes, editing keys are its own.
-    if (!composition_.empty()) return keyCode != SDLK_TAB && keyCode != SDLK_ESCAPE;
+    if (!composition_.empty()) return keyCode != render::key::Tab && keyCode != render::key::Escape;
     const int n = CodePointCount(text_);
     auto move = [&](int to) {
         to = std::clamp(to, 0, n);
@@ -622,20 +702,20 @@ bool UIInput::OnKey(int keyCode, bool shift) {
         blink_ = 0;
     };
     switch (keyCode) {
-        case SDLK_BACKSPACE:
+        case render::key::Backspace:
             if (selStart_ == selEnd_ && caret_ > 0) selStart_ = caret_ - 1, selEnd_ = caret_;
             ReplaceSelection("");
             return true;
-        case SDLK_DELETE:
+        case render::key::Delete:
             if (selStart_ == selEnd_ && caret_ < n) selStart_ = caret_, selEnd_ = caret_ + 1;
             ReplaceSelection("");
             return true;
-        case SDLK_LEFT: move(caret_ - 1); return true;
-        case SDLK_RIGHT: move(caret_ + 1); return true;
-        case SDLK_HOME: move(0); return true;
-        case SDLK_END: move(n); return true;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
+        case render::key::Left: move(caret_ - 1); return true;
+        case render::key::Right: move(caret_ + 1); return true;
+        case render::key::Home: move(0); return true;
+        case render::key::End: move(n); return true;
+        case render::key::Return:
+        case render::key::KeypadEnter:
             if (singleLine_) {
                 DispatchEvent(EventType::Submit);
             } else {

@@ -1,6 +1,7 @@
 // Texts and text inputs. Texts are UTF-8 (Chinese included), set in a font of the font registry at a
 // size, coloured, aligned, sized by their content when asked, and cut with an ellipsis when they do not
-// fit. Rasterising goes through SDL2_ttf into an image that is only remade when the text changes.
+// fit. Rasterising goes through the render layer's fonts (platform/render/Font.h) into an image that
+// is only remade when the text changes.
 #pragma once
 
 #include <memory>
@@ -31,7 +32,7 @@ struct TextLayout {
     int fontSize = 0;           // the size used (smaller than asked when shrunk)
 };
 
-// Measuring and rasterising texts with SDL2_ttf.
+// Measuring and rasterising texts with the render layer's fonts.
 class TextEngine {
 public:
     // Width of one line in pixels; 0 without a usable font.
@@ -40,14 +41,19 @@ public:
     // Wraps at `maxWidth` (0: no wrapping); cuts lines to `maxWidth` with "…" when `ellipsis`.
     static TextLayout Layout(const TextFormat& fmt, const std::string& utf8, int fontSize, float maxWidth, bool wrap,
                              bool ellipsis, bool singleLine);
-    // White text on transparent (the colour is applied when drawing), aligned within `boxWidth`. At a
-    // `scale` other than 1 the lines of `layout` are set at the font size times `scale`, so the image
-    // has that many pixels per unit of the layout.
+    // White text on transparent (the colour is applied when drawing), aligned within `boxWidth`
+    // (0: the text's own width). At a `scale` other than 1 the lines of `layout` are set at the font
+    // size times `scale`, so the image has that many pixels per unit of the layout (and of the box).
+    // Only what the box can show is rasterised: a text taller than a `boxHeight` above 0 is cut to it,
+    // placed by `fmt.valign`; a line wider than the box is cut at its edges. The surface is clamped to
+    // kMaxSurfaceSide a side and kMaxSurfacePixels in all, whatever the scale.
     static std::shared_ptr<render::Image> Rasterise(const TextFormat& fmt, const TextLayout& layout, int boxWidth,
-                                                    float scale = 1);
-    // A text rasterised above its layout's size grows to at most this many pixels a side (as images are
-    // bounded); a larger scale draws it stretched instead.
-    static constexpr int kMaxScaledSide = 8192;
+                                                    int boxHeight = 0, float scale = 1);
+    // What one text's surface may take (as images are bounded): a 400 x 400 text of 2,000 characters
+    // at size 512 once rasterised its whole line, 5.4 GB. A text scaled past the side is drawn
+    // stretched instead.
+    static constexpr int kMaxSurfaceSide = 8192;
+    static constexpr int kMaxSurfacePixels = 4096 * 4096;
     // Font sizes are set at 1 to this many pixels.
     static constexpr int kMaxFontSize = 512;
     // Whether a font file can be opened for the format (the default font when it names none).
@@ -113,6 +119,11 @@ protected:
 class UIInput : public UIText {
 public:
     UIInput();
+    // The text shown while the input is empty; setting it lays the input out again.
+    void SetPromptText(std::string text) {
+        promptText = std::move(text);
+        MarkDirty();
+    }
     std::string promptText;
     Color promptColor{0.6f, 0.6f, 0.6f, 1};
     int maxLength = 0;     // characters; 0: unlimited

@@ -23,7 +23,7 @@ void BindUIInput(lua::State& state) {
         .Base<UIObject>()
         .Accessor(
             "promptText", [](UIInput* t) { return t->promptText; },
-            [](UIInput* t, std::string v) { t->promptText = std::move(v); })
+            [](UIInput* t, std::string v) { t->SetPromptText(std::move(v)); })
         .Accessor(
             "maxLength", [](UIInput* t) { return t->maxLength; }, [](UIInput* t, int v) { t->maxLength = v; })
         .Accessor(

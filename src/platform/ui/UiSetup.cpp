@@ -1,3 +1,4 @@
+// The host's UI set-up: the game's fonts, the default font and the modal layer.
 #include "platform/ui/UiSetup.h"
 
 #include "platform/engine/EngineLog.h"

@@ -1,5 +1,7 @@
--- The board on screen: one sprite per cell through the camera manager's camera, items and fossil bones
--- over them, the sky and the deep earth around, taps on cells (ClickComp zones) and the sideways pan.
+-- The board on screen: one sprite per cell through the camera manager's camera, the items, a picture
+-- per fossil piece lying under the earth until its cells are dug, bone chips on the earth above a
+-- piece, the sky and the ground around, taps on cells (ClickComp zones) and the sideways pan. The
+-- board fills the part of the screen the HUD leaves, laid out again whenever the screen changes.
 local config = require "game/config"
 local rules = require "game/rules"
 
@@ -7,13 +9,21 @@ local M = {}
 
 local am = Host.AssetManager.Instance
 local textures = {}
-local root, cells, overlays, bones
+local root, cells, overlays, hints, pieces, scenery
 local state, onTap
 local theme
-local panBase, panScale, panLimit = 0, 0, 0
+local area = { 0, 0, 1080, 1920 }  -- the screen rectangle the board has (left, top, width, height)
+local place = { x = 0, y = 0, scale = 1 }  -- where the board is: world origin and scale
+local panBase, panPixels, panLimit = 0, 0, 0
 local clouds = {}
 
-M.centreY = -1.3  -- world y of the board's middle: centred in the view below the HUD
+-- Sorting orders: open ground and holes, then the pieces, then the earth and rock that cover them,
+-- then the marks on the earth. One picture an order where they do not overlap, so that each is drawn
+-- in one batch.
+local kOrderOpen, kOrderHole, kOrderPiece, kOrderRock, kOrderEarth = 0, 1, 3, 4, 5
+local kOrderChips, kOrderItem, kOrderSurface = 6, 7, 8
+-- Never wider than this much of the space the HUD leaves: the pan shows the rest.
+local kMaxOverflow = 1.15
 
 local function texture(name)
     local t = textures[name]
@@ -34,21 +44,28 @@ local function sprite(parent, name, tex, w, h, order)
     return g, sr
 end
 
--- The centre of cell (x, y) in the board's own coordinates (the level editor's placement).
+-- The centre of cell (x, y) in the board's own coordinates (the level editor's placement): the
+-- board's origin is the middle of its bottom edge.
 function M.cellPosition(x, y)
     return config.cell * (x - 8), (y - 0.5) * config.cell
 end
 
--- Where the board's cells are in the world: for the input scripts and the pixel checks.
+-- Where cell `key` is in the world.
 function M.worldPosition(key)
-    local x, y = rules.split(key)
-    local px, py = M.cellPosition(x, y)
+    local x, y = M.cellPosition(rules.split(key))
     local p = root.transform.localPosition
-    return px + p.x, py + p.y
+    return p.x + x * place.scale, p.y + y * place.scale
 end
 
 local function tint(sr, k)
     sr.color = Host.Color(k, k, k, 1)
+end
+
+local function dropOverlay(list, key)
+    if list[key] then
+        Host.GameObject.Destroy(list[key])
+        list[key] = nil
+    end
 end
 
 -- The look of one cell from the rules' state.
@@ -57,82 +74,148 @@ function M.refresh(key)
     if g == nil then return end
     local sr = g:GetComponent("SpriteRenderer")
     if c.rock then
-        sr.texture = texture("rock")
+        sr.texture = texture(theme.rock)
+        sr.sortingOrder = kOrderRock
         tint(sr, 1)
-    elseif c.dug then
-        sr.texture = texture("dug")
-        sr.color = Host.Color.white
-    elseif c.open then
-        sr.texture = texture(theme.open)
+    elseif c.dug or c.open then
+        sr.texture = texture(c.dug and "dug" or theme.open)
+        sr.sortingOrder = c.dug and kOrderHole or kOrderOpen
         tint(sr, 1)
     else
         sr.texture = texture(theme.earth)
+        sr.sortingOrder = kOrderEarth
         -- Earth that can be dug now is lit; deeper earth is darker.
         tint(sr, rules.canDig(state, key) and 1 or 0.62)
     end
-    local over = overlays[key]
-    if over and not (c.mine or c.bomb) then
-        Host.GameObject.Destroy(over)
-        overlays[key] = nil
-    end
-    local f = c.fossil and state.fossils[c.fossil]
-    local b = bones[key]
-    if f and (c.dug or c.open) and b then
-        b:SetActive(true)
-        -- A glimpse of bone while the piece is still in the earth; all of it once revealed.
-        local br = b:GetComponent("SpriteRenderer")
-        br.color = f.found and Host.Color.white or Host.Color(0.55, 0.5, 0.45, 0.7)
-    end
+    if not (c.mine or c.bomb) then dropOverlay(overlays, key) end
+    if c.dug or c.open or c.rock then dropOverlay(hints, key) end
 end
 
 function M.refreshAll()
     for key in pairs(cells) do M.refresh(key) end
 end
 
--- Which sides of a fossil cell join other cells of the same piece (1 up, 2 right, 4 down, 8 left).
-local function boneMask(keys, key)
-    local set = {}
-    for _, k in ipairs(keys) do set[k] = true end
-    local m = 0
-    if set[key + 100] then m = m | 1 end
-    if set[key + 1] then m = m | 2 end
-    if set[key - 100] then m = m | 4 end
-    if set[key - 1] then m = m | 8 end
-    return m
+-- The picture of piece `f`: its unrotated box turned by the level's rotation (counter-clockwise)
+-- about its middle, so that it covers the turned box whose lower left cell is the anchor.
+local function buildPiece(f)
+    local kind = config.pieces[f.id]
+    if kind == nil then return nil end
+    local turned = f.rotate == 90 or f.rotate == 270
+    local bw, bh = turned and kind.h or kind.w, turned and kind.w or kind.h
+    local ax, ay = M.cellPosition(f.x, f.y)
+    local g, sr = sprite(root, "piece " .. f.id, kind.model, kind.w * config.cell, kind.h * config.cell, kOrderPiece)
+    g.transform.localPosition = Host.Vector3(ax + (bw - 1) * config.cell / 2, ay + (bh - 1) * config.cell / 2, -0.1)
+    g.transform.localEulerAngles = Host.Vector3(0, 0, f.rotate)
+    sr.color = Host.Color(0.62, 0.56, 0.5, 1)
+    return g
 end
 
-function M.build(container, s, tapHandler)
+local function buildScenery(s)
+    local top = s.rows * config.cell
+    -- The sky above the board and the ground beside it, sized by the layout to the part of the
+    -- board's space the cells leave: every pixel of the scene is drawn once.
+    local _, skyR = sprite(root, "Sky", nil, 1, 1, -20)
+    skyR.color = Host.Color(theme.sky[1], theme.sky[2], theme.sky[3], 1)
+    scenery = { sky = skyR }
+    for i = 1, 2 do
+        local _, r = sprite(root, "Deep", nil, 1, 1, -19)
+        r.color = Host.Color(theme.deep[1], theme.deep[2], theme.deep[3], 1)
+        scenery[i] = r
+    end
+    -- The surface strip across the whole width.
+    for x = -16, config.columns + 17 do
+        local px, py = M.cellPosition(x, s.rows)
+        local strip = sprite(root, "surface", theme.surface, config.cell, config.cell / 4, kOrderSurface)
+        strip.transform.localPosition = Host.Vector3(px, py + config.cell * 0.5 + config.cell / 8 - 0.02, -0.05)
+    end
+    -- Clouds at heights in the sky band the layout leaves (fractions of it).
+    clouds = {}
+    for i, c in ipairs({ { -3.2, 0.3, 1.0 }, { 1.5, 0.75, 0.8 }, { 5.5, 0.5, 1.2 }, { -7.5, 0.9, 0.9 } }) do
+        local g = sprite(root, "cloud " .. i, "cloud", 2.4 * c[3], 1.35 * c[3], -18)
+        g.transform.localPosition = Host.Vector3(c[1], top, 1.5)
+        clouds[i] = { g = g, speed = 0.12 + 0.05 * i, at = c[2], size = 1.35 * c[3] }
+    end
+end
+
+-- The sky over the board's space above the cells, the ground on each side of them; `wide` and
+-- `skyCells` are the space's width and the sky's height in cells.
+local function placeScenery(wide, skyCells)
+    local top = state.rows * config.cell
+    local sky = scenery.sky
+    sky.size = Host.Vector2(wide * config.cell, skyCells * config.cell)
+    sky.transform.localPosition = Host.Vector3(0, top + skyCells * config.cell / 2, 2)
+    local side = math.max(0, (wide - config.columns) / 2) * config.cell
+    for i, r in ipairs({ scenery[1], scenery[2] }) do
+        r.enabled = side > 0
+        r.size = Host.Vector2(side, top)
+        local x = (config.columns * config.cell + side) / 2
+        r.transform.localPosition = Host.Vector3(i == 1 and -x or x, top / 2, 2)
+    end
+end
+
+-- The clouds in the sky between the board and the HUD; none where that band is too thin for them.
+local function placeClouds(skyCells)
+    local top = state.rows * config.cell
+    local band = skyCells * config.cell
+    for _, c in ipairs(clouds) do
+        local shown = band > c.size * 1.2
+        c.g:SetActive(shown)
+        if shown then
+            local p = c.g.transform.localPosition
+            local y = top + c.size / 2 + c.at * (band - c.size)
+            c.g.transform.localPosition = Host.Vector3(p.x, y, p.z)
+        end
+    end
+end
+
+-- Lays the board out in the screen rectangle `a` (left, top, width, height in pixels): as big as
+-- the height allows, at most a little wider than the space (the pan shows the rest), resting on its
+-- bottom edge and centred across it.
+local function layout()
+    if root == nil then return end
+    local cm = Host.CameraManager.instance
+    local sw, sh = Host.Screen.width, Host.Screen.height
+    local worldPerPixel = 2 * cm.MainCamera.orthographicSize / sh
+    local left, top, w, h = area[1], area[2], area[3], area[4]
+    local sky = w > h and 1.0 or 1.2
+    local px = math.min(h / (state.rows + sky), kMaxOverflow * w / config.columns)
+    place.scale = px * worldPerPixel / config.cell
+    place.x = (left + w / 2 - sw / 2) * worldPerPixel
+    place.y = (sh / 2 - (top + h)) * worldPerPixel
+    root.transform.localScale = Host.Vector3(place.scale, place.scale, 1)
+    panPixels = worldPerPixel
+    panLimit = math.max(0, (config.columns * px - w) / 2) * worldPerPixel
+    panBase = cm.deltaX
+    root.transform.localPosition = Host.Vector3(place.x, place.y, 0)
+    placeScenery(w / px, h / px - state.rows)
+    placeClouds(h / px - state.rows)
+    -- Where cell (1, 1) is on screen, for input scripts and tests.
+    print(string.format("board: %dx%d, cells of %.1f px, cell (1,1) at (%.1f, %.1f), pan %.0f px", sw, sh, px,
+        left + w / 2 - 7 * px, top + h - px / 2, panLimit / worldPerPixel))
+end
+
+-- The part of the screen the board has changed (left, top, width, height in pixels).
+function M.setArea(a)
+    area = a
+    layout()
+end
+
+-- Builds the board of `s` in the screen rectangle `a` (left, top, width, height in pixels).
+function M.build(container, s, tapHandler, a)
     M.clear()
-    state, onTap = s, tapHandler
+    state, onTap, area = s, tapHandler, a
     theme = config.themes[s.bg] or config.themes.bg_sand
     local cm = Host.CameraManager.instance
-    local width = cm.FullWidth2SceneWidth
-    local half = cm.MainCamera.orthographicSize
 
     root = Host.GameObject("Board")
     root.transform:SetParent(container.transform, false)
-    local bottom = M.centreY - s.rows * config.cell / 2
-    root.transform.localPosition = Host.Vector3(0, bottom, 0)
-
-    -- Sky above, deep earth below: wide enough for the pan.
-    local sky, skyR = sprite(root, "Sky", nil, 40, half * 2 + 4, -20)
-    sky.transform.localPosition = Host.Vector3(0, s.rows * config.cell + half + 2, 2)
-    skyR.color = Host.Color(theme.sky[1], theme.sky[2], theme.sky[3], 1)
-    -- A few clouds drift across the sky between the board and the HUD (world y 5.2).
-    clouds = {}
-    local room = 5.2 - (bottom + s.rows * config.cell)
-    for i, c in ipairs({ { -3.2, 0.4, 1.0 }, { 1.5, 0.8, 0.8 }, { 5.5, 0.6, 1.2 } }) do
-        local g = sprite(root, "cloud " .. i, "cloud", 2.4 * c[3], 1.35 * c[3], -19)
-        g.transform.localPosition = Host.Vector3(c[1], s.rows * config.cell + c[2] * room, 1.5)
-        clouds[i] = { g = g, speed = 0.12 + 0.05 * i }
-    end
-    local deep, deepR = sprite(root, "Deep", nil, 40, half * 2 + 4, -20)
-    deep.transform.localPosition = Host.Vector3(0, -half - 2, 2)
-    deepR.color = Host.Color(theme.deep[1], theme.deep[2], theme.deep[3], 1)
+    buildScenery(s)
+    -- The sky, the ground and the board cover the whole screen: clearing it first would be wasted.
+    cm.MainCamera.clearFlags = Host.CameraClearFlags.Depth
 
     local template = am:LoadAssetGameObject("cell.prefabab")
     local zone = Host.LayerMask.NameToLayer("BaseItemCollider")
-    cells, overlays, bones = {}, {}, {}
+    cells, overlays, hints, pieces = {}, {}, {}, {}
     for y = 1, s.rows do
         for x = 1, config.columns do
             local key = rules.keyOf(x, y)
@@ -145,57 +228,36 @@ function M.build(container, s, tapHandler)
             cells[key] = g
             local c = s.cells[key]
             if c.mine or c.bomb then
-                local pic = c.bomb and "bomb" or (c.mine.reward and "chest" or "gem")
-                local o = sprite(root, "item " .. key, pic, 0.7, 0.7, 2)
-                o.transform.localPosition = Host.Vector3(px, py, -0.05)
+                local reward = c.mine and c.mine.reward and config.rewards[c.mine.reward]
+                local pic = c.bomb and "bomb" or (reward and reward.picture or "ore")
+                local o = sprite(root, "item " .. key, pic, 0.7, 0.7, kOrderItem)
+                o.transform.localPosition = Host.Vector3(px, py, -0.2)
                 overlays[key] = o
             end
         end
     end
-    -- Grass on the surface row.
-    for x = 1, config.columns do
-        local px, py = M.cellPosition(x, s.rows)
-        local grass = sprite(root, "grass", theme.surface, config.cell, config.cell / 4, 1)
-        grass.transform.localPosition = Host.Vector3(px, py + config.cell * 0.5 + config.cell / 8 - 0.02, -0.05)
-    end
-    for _, f in ipairs(s.fossils) do
+    for i, f in ipairs(s.fossils) do
+        pieces[i] = buildPiece(f)
         for _, key in ipairs(f.keys) do
             local px, py = M.cellPosition(rules.split(key))
-            local b = sprite(root, "bone " .. key, "bone_" .. boneMask(f.keys, key), config.cell, config.cell, 3)
-            b.transform.localPosition = Host.Vector3(px, py, -0.1)
-            b:SetActive(false)
-            bones[key] = b
+            local h = sprite(root, "chips " .. key, "chips", config.cell, config.cell, kOrderChips)
+            h.transform.localPosition = Host.Vector3(px, py, -0.15)
+            hints[key] = h
         end
     end
-
-    -- The pan: the board follows the finger, within the board's own width. The markers sit one
-    -- screen width in from each end, so the camera manager stops the pan when an end reaches the edge.
-    local boardWidth = config.columns * config.cell
-    panLimit = math.max(0, (boardWidth - width) / 2)
-    panScale = 30 * width / Host.Screen.width
-    panBase = cm.deltaX
-    local left = Host.GameObject("LeftEnd")
-    left.transform:SetParent(root.transform, false)
-    left.transform.localPosition = Host.Vector3(boardWidth / 2 - width, 0, 0)
-    local right = Host.GameObject("RightEnd")
-    right.transform:SetParent(root.transform, false)
-    right.transform.localPosition = Host.Vector3(-boardWidth / 2 + width, 0, 0)
-    cm.leftObj, cm.rightObj = left, right
+    layout()
     M.refreshAll()
     return root
 end
 
--- A revealed piece: its bones light up and pop.
-function M.reveal(fossil)
-    for _, key in ipairs(fossil.keys) do
-        M.refresh(key)
-        local b = bones[key]
-        if b then
-            Host.Tween.Tweens.Value(0.4, 1, 0.35, function(v)
-                if not Host.Utils.IsNull(b) then b.transform.localScale = Host.Vector3(v, v, 1) end
-            end):SetEase("backOut")
-        end
-    end
+-- A revealed piece: it lights up and pops.
+function M.reveal(index)
+    local g = pieces[index]
+    if g == nil then return end
+    g:GetComponent("SpriteRenderer").color = Host.Color.white
+    Host.Tween.Tweens.Value(0.6, 1, 0.4, function(v)
+        if not Host.Utils.IsNull(g) then g.transform.localScale = Host.Vector3(v, v, 1) end
+    end):SetEase("backOut")
 end
 
 -- A refused tap: the cell shakes.
@@ -212,31 +274,34 @@ end
 
 function M.update()
     if root == nil or Host.Utils.IsNull(root) then return end
+    -- The board follows the finger (the camera manager counts a thirtieth of each pixel), within its width.
     local cm = Host.CameraManager.instance
-    local x = (cm.deltaX - panBase) * panScale
+    local scale = 30 * panPixels
+    local x = (cm.deltaX - panBase) * scale
     if x > panLimit then
-        panBase = cm.deltaX - panLimit / panScale
+        panBase = cm.deltaX - panLimit / scale
         x = panLimit
     elseif x < -panLimit then
-        panBase = cm.deltaX + panLimit / panScale
+        panBase = cm.deltaX + panLimit / scale
         x = -panLimit
     end
     local p = root.transform.localPosition
-    if p.x ~= x then root.transform.localPosition = Host.Vector3(x, p.y, p.z) end
+    if p.x ~= place.x + x then root.transform.localPosition = Host.Vector3(place.x + x, p.y, p.z) end
     local dt = Host.Time.deltaTime
     for _, c in ipairs(clouds) do
         local cp = c.g.transform.localPosition
         local nx = cp.x + c.speed * dt
-        if nx > 9 then nx = -9 end
+        if nx > 14 then nx = -14 end
         c.g.transform.localPosition = Host.Vector3(nx, cp.y, cp.z)
     end
 end
 
 function M.clear()
-    if root ~= nil and not Host.Utils.IsNull(root) then Host.GameObject.Destroy(root) end
-    root, cells, overlays, bones, clouds = nil, {}, {}, {}, {}
-    local cm = Host.CameraManager.instance
-    if cm then cm.leftObj, cm.rightObj = nil, nil end
+    if root ~= nil and not Host.Utils.IsNull(root) then
+        Host.GameObject.Destroy(root)
+        Host.CameraManager.instance.MainCamera.clearFlags = Host.CameraClearFlags.SolidColor
+    end
+    root, cells, overlays, hints, pieces, clouds, scenery = nil, {}, {}, {}, {}, {}, nil
 end
 
 return M

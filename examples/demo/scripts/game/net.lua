@@ -205,7 +205,7 @@ function net.start()
             extracted = true
             say("resources extracted")
             if phase == "launching" then update() end
-        elseif status:find("^Update Failed") then
+        elseif status:find("^Update Failed") or status:find("^Extract Failed") then
             -- The update ends here; the game goes on with what it has.
             say("update failed: %s", status)
             if phase == "launching" or phase == "updating" then login() end

@@ -1,6 +1,6 @@
--- The player's progress: the levels open, the score and the best score of each level, kept in the
--- data folder through DataBaseManager's cipher, under a key of the player's own that is made on first
--- run and never printed. The cloud saved game carries the same text.
+-- The player's progress: the levels open, the score and the best score of each level, and the name
+-- the player typed, kept in the data folder through DataBaseManager's cipher, under a key of the
+-- player's own that is made on first run and never printed. The cloud saved game carries the same text.
 local cjson = require "cjson"
 
 local M = {}
@@ -35,7 +35,8 @@ local function accept(text)
         end
     end
     return { level = math.max(1, math.floor(t.level)), score = math.floor(t.score), best = best,
-             plays = type(t.plays) == "number" and t.plays or 0 }
+             plays = type(t.plays) == "number" and t.plays or 0,
+             name = type(t.name) == "string" and #t.name <= 64 and t.name or nil }
 end
 
 function M.encode()
@@ -49,12 +50,29 @@ function M.decode(text)
     return accept(plain)
 end
 
+-- A save that cannot be read (damaged, or written under another key) is copied aside before the new
+-- player's save replaces it, so that nothing is lost; returns the copy's name.
+local function keepAside(text)
+    local base = "progress.sav.unreadable-" .. os.date("%Y%m%d-%H%M%S")
+    local name, n = base, 1
+    while Host.Utils.FileReadAllText(dataPath(name)) ~= nil do
+        n = n + 1
+        name = base .. "-" .. n
+    end
+    Host.Utils.FileWriteAllText(dataPath(name), text)
+    return name
+end
+
 function M.load()
     key = loadKey()
-    local stored = M.decode(Host.Utils.FileReadAllText(dataPath("progress.sav")))
+    local text = Host.Utils.FileReadAllText(dataPath("progress.sav"))
+    local stored = M.decode(text)
     if stored then
         M.data = stored
         print(string.format("progress: restored, level %d open, score %d", stored.level, stored.score))
+    elseif text ~= nil and text ~= "" then
+        print(string.format("progress: progress.sav cannot be read (damaged, or saved under another key); "
+            .. "kept as %s, and a new player starts", keepAside(text)))
     else
         print("progress: a new player")
     end
@@ -65,6 +83,11 @@ function M.save()
 end
 
 function M.best(id) return M.data.best[tostring(id)] or 0 end
+
+function M.setName(name)
+    M.data.name = name
+    M.save()
+end
 
 -- A level's result: the running score, the best of the level, the next level opened.
 function M.record(index, id, score, count)

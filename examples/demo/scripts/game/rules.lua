@@ -4,7 +4,8 @@
 --
 -- A cell can be dug when it is earth (not rock, not open or dug already) and lies in the top row
 -- (the surface) or next to an open or dug cell. A dig costs one dig; a bomb's cells open for free
--- and break rock. A fossil piece is revealed once every one of its cells is open.
+-- and break rock. A fossil piece is revealed once every one of its cells is open, and a fossil is
+-- whole once every piece of it that the level holds is revealed.
 local config = require "game/config"
 
 local M = {}
@@ -73,8 +74,10 @@ function M.new(level, digs)
         for _, k in ipairs(f.effKeys or {}) do
             if state.cells[k] then keys[#keys + 1] = k end
         end
-        local piece = config.fossils[f.id] or { name = "化石 " .. tostring(f.id) }
-        state.fossils[i] = { id = f.id, name = piece.name, keys = keys, found = false, group = f.groupId }
+        local piece = config.pieces[f.id] or {}
+        -- A piece the game does not know is a fossil of its own.
+        state.fossils[i] = { id = f.id, fossil = piece.fossil or -f.id, keys = keys, found = false, group = f.groupId,
+                             x = f.x, y = f.y, rotate = f.rotate or 0 }
         for _, k in ipairs(keys) do state.cells[k].fossil = i end
     end
     return state
@@ -109,9 +112,9 @@ local function open(state, key, events, free)
     events[#events + 1] = { type = "dug", key = key, free = free }
     if c.mine then
         local reward = c.mine.reward and config.rewards[c.mine.reward]
-        local e = { type = "mine", key = key, score = config.score.mine, digs = 0, name = "矿石" }
+        local e = { type = "mine", key = key, score = config.score.mine, digs = 0 }
         if reward then
-            e.score, e.digs, e.name = reward.score or 0, reward.digs or 0, reward.name
+            e.score, e.digs, e.reward = reward.score or 0, reward.digs or 0, c.mine.reward
         end
         state.score = state.score + e.score
         state.digs = state.digs + e.digs
@@ -137,10 +140,34 @@ local function revealFossils(state, events)
                 f.found = true
                 local score = config.score.piecePerCell * #f.keys
                 state.score = state.score + score
-                events[#events + 1] = { type = "fossil", index = i, name = f.name, keys = f.keys, score = score }
+                events[#events + 1] = { type = "fossil", index = i, id = f.id, keys = f.keys, score = score }
+                if M.whole(state, f.fossil) then
+                    state.score = state.score + config.score.wholeFossil
+                    events[#events + 1] = { type = "whole", fossil = f.fossil, score = config.score.wholeFossil }
+                end
             end
         end
     end
+end
+
+-- Whether every piece of fossil `fossil` in the level has been revealed.
+function M.whole(state, fossil)
+    for _, f in ipairs(state.fossils) do
+        if f.fossil == fossil and not f.found then return false end
+    end
+    return true
+end
+
+-- The fossils of the level, each once, in the order their first piece is listed.
+function M.wholeFossils(state)
+    local seen, list = {}, {}
+    for _, f in ipairs(state.fossils) do
+        if not seen[f.fossil] then
+            seen[f.fossil] = true
+            list[#list + 1] = f.fossil
+        end
+    end
+    return list
 end
 
 function M.remaining(state)

@@ -1,134 +1,118 @@
--- The screens, from the UI package "StartScreen": the start screen with the level list, the in-game
--- HUD (level, fossils, score, digs left, a status line and the server's answer) and the dialogs. The
--- package is laid out for a 1080 pixel wide screen and scaled to the real one.
-local config = require "game/config"
-local progress = require "game/progress"
+-- What all screens share: the UI package "StartScreen", the shape of the screen (portrait or
+-- landscape, the stage's design units and the safe area), and the windows over everything else: the
+-- dialog, and placing a panel. Screens are laid out in design units, 1080 by 1920 for portrait and
+-- 1920 by 1080 for landscape; the stage's content scale ("expand") grows them on the longer side to
+-- the screen's shape, so anchored controls follow the edges.
+local sound = require "game/sound"
+local texts = require "game/texts"
 
 local M = {}
 
 local UI = Host.UI
-local stage, scale
-local start, hud, dialog
-M.chosen = 1
+local stage
+local listeners = {}
 
-local function fit(view, height)
-    view:SetScale(scale, scale)
-    view:SetSize(stage.width / scale, height or stage.height / scale)
-    return view
-end
+-- The screen now: `width`, `height` in pixels, `wide` (landscape), `w`, `h` the stage in design
+-- units, `pixels` screen pixels per design unit, `safe` the safe area's insets in design units.
+M.shape = { width = 0, height = 0, wide = false, w = 1080, h = 1920, pixels = 1,
+            safe = { left = 0, top = 0, right = 0, bottom = 0 } }
 
 function M.load()
     local bundle = Host.AssetManager.Instance:LoadAssetAssetBundle("startscreen.uiab")
     if bundle == nil then error("startscreen.uiab did not load") end
     UI.UIPackage.AddPackage(bundle)
     stage = UI.UIRoot.inst
-    stage:SetContentScale(1080, 1920, "fit")  -- the design screen, whole on any window
-    scale = stage.width / 1080
+    M.update()
 end
 
-local function levelInfo(i)
-    local l = config.levels[i]
-    local level = Config.MapConfig[l.id]
-    if i > progress.data.level then return "未解锁" end
-    local best = progress.best(l.id)
-    return string.format("化石 %d 块 · %d 次挖掘%s", #level.fossilList, l.digs,
-        best > 0 and string.format(" · 最高 %d", best) or "")
+function M.stage() return stage end
+
+-- `f(shape)` runs whenever the screen changes shape, after the shape is known.
+function M.onShape(f) listeners[#listeners + 1] = f end
+
+-- Follows the screen; called every frame, it does something only when the size has changed.
+function M.update()
+    local w, h = Host.Screen.width, Host.Screen.height
+    local s = M.shape
+    if w == s.width and h == s.height then return false end
+    s.width, s.height, s.wide = w, h, w > h
+    stage:SetContentScale(s.wide and 1920 or 1080, s.wide and 1080 or 1920, "expand")
+    s.w, s.h, s.pixels = stage.width, stage.height, stage.contentScaleFactor
+    local safe = stage.safeArea
+    s.safe = { left = safe.left, top = safe.top, right = safe.right, bottom = safe.bottom }
+    print(string.format("screen: %dx%d, %s, %dx%d design units, safe area %d,%d,%d,%d", w, h,
+        s.wide and "landscape" or "portrait", math.floor(s.w + 0.5), math.floor(s.h + 0.5), s.safe.left, s.safe.top,
+        s.safe.right, s.safe.bottom))
+    for _, f in ipairs(listeners) do f(s) end
+    return true
 end
 
--- The start screen; `onStart(index)` runs when the player starts a level.
-function M.showStart(onStart)
-    M.hideHud()
-    if start == nil then
-        start = fit(UI.UIPackage.CreateObject("StartScreen", "Main"))
-        local levels = start:GetChild("levels")
-        levels.itemRenderer = function(index, cell)
-            local i = index + 1
-            cell:GetChild("number").text = tostring(i)
-            cell.title = string.format("第 %d 关 · %s", i, config.levels[i].name)
-            cell:GetChild("info").text = levelInfo(i)
-            cell.grayed = i > progress.data.level
+-- The part of the stage clear of the safe area's insets: left, top, width, height in design units.
+function M.safeRect()
+    local s = M.shape
+    return s.safe.left, s.safe.top, s.w - s.safe.left - s.safe.right, s.h - s.safe.top - s.safe.bottom
+end
+
+-- A view that covers the screen clear of the safe area, in design units. Such views go to the bottom
+-- of the stage (AddChildAt(view, 0)), so that one built again never covers a window.
+function M.fill(view)
+    local x, y, w, h = M.safeRect()
+    view:SetPosition(x, y)
+    view:SetSize(w, h)
+    return view
+end
+
+-- A view over the whole stage, insets and all (a dimmed backdrop).
+function M.cover(view)
+    view:SetPosition(0, 0)
+    view:SetSize(M.shape.w, M.shape.h)
+    return view
+end
+
+-- Puts `view` at (x, y) design units, shrunk by `fit` (default 1).
+function M.place(view, x, y, fit)
+    view:SetScale(fit or 1, fit or 1)
+    view:SetPosition(math.floor(x), math.floor(y))
+end
+
+-- Puts `view` (w x h design units) in the middle of the safe area, shrunk to fit when it is larger.
+function M.centre(view, w, h)
+    local x, y, sw, sh = M.safeRect()
+    local fit = math.min(1, 0.94 * sw / w, 0.94 * sh / h)
+    M.place(view, x + (sw - w * fit) / 2, y + (sh - h * fit) / 2, fit)
+end
+
+-- Logs where the controls `names` of `view` are on the screen (left, top, width, height in screen
+-- pixels), so that a run shows they are all inside it: "controls hud: menu 810,22 240x72; ...".
+function M.report(screen, view, names)
+    local parts = {}
+    for _, name in ipairs(names) do
+        local obj = view:GetChild(name)
+        if obj.visible then
+            local k = M.shape.pixels
+            local a = obj:LocalToGlobal(0, 0)
+            local b = obj:LocalToGlobal(obj.width, obj.height)
+            parts[#parts + 1] = string.format("%s %d,%d %dx%d", name, math.floor(a[1] * k + 0.5),
+                math.floor(a[2] * k + 0.5), math.floor((b[1] - a[1]) * k + 0.5), math.floor((b[2] - a[2]) * k + 0.5))
         end
-        levels:OnClickItem(function(ev)
-            local i = levels:ChildIndexToItemIndex(levels:GetChildIndex(ev.data)) + 1
-            if i > progress.data.level then
-                start:GetChild("status").text = "先通过第 " .. (i - 1) .. " 关"
-                levels.selectedIndex = M.chosen - 1
-            else
-                M.chosen = i
-                start:GetChild("status").text = "已选第 " .. i .. " 关：" .. config.levels[i].name
-            end
-        end)
-        start:GetChild("start"):OnClick(function()
-            local name = start:GetChild("playerName").text
-            M.player = name ~= "" and name or "挖掘者"
-            print(string.format("start screen: %s starts level %d", M.player, M.chosen))
-            onStart(M.chosen)
-        end)
     end
-    M.chosen = math.min(progress.data.level, #config.levels)
-    local levels = start:GetChild("levels")
-    levels.numItems = #config.levels
-    levels:RefreshVirtualList()
-    levels.selectedIndex = M.chosen - 1
-    start:GetChild("status").text = "已选第 " .. M.chosen .. " 关：" .. config.levels[M.chosen].name
-    start:GetChild("total").text = string.format("总分 %d", progress.data.score)
-    stage:AddChild(start)
-    print(string.format("start screen: %d levels, level %d open, total score %d", #config.levels,
-        progress.data.level, progress.data.score))
+    print(string.format("controls %s: %s", screen, table.concat(parts, "; ")))
 end
 
-function M.hideStart()
-    if start and start.parent then start:RemoveFromParent() end
+function M.window(name, modal)
+    local win = UI.UIWindow()
+    win.contentPane = UI.UIPackage.CreateObject("StartScreen", name)
+    win.modal = modal
+    return win
 end
 
-function M.setStartNet(text)
-    if start then start:GetChild("net").text = text end
-end
-
--- The HUD over the board; `onMenu` runs on its level button.
-function M.showHud(onMenu)
-    M.hideStart()
-    if hud == nil then
-        hud = fit(UI.UIPackage.CreateObject("StartScreen", "Hud"), 300)
-        hud:GetChild("menu"):OnClick(function() onMenu() end)
-    end
-    stage:AddChild(hud)
-end
-
-function M.hudShowing() return hud ~= nil and hud.parent ~= nil end
-
-function M.hideHud()
-    if hud and hud.parent then hud:RemoveFromParent() end
-end
-
-function M.updateHud(index, state, remaining)
-    if hud == nil then return end
-    hud:GetChild("level").text = string.format("第 %d 关 · %s", index, config.levels[index].name)
-    hud:GetChild("fossils").text = string.format("化石 %d/%d", #state.fossils - remaining, #state.fossils)
-    hud:GetChild("score").text = string.format("分数 %d", state.score)
-    local digs = hud:GetChild("digs")
-    if digs.text ~= tostring(state.digs) then
-        digs.text = tostring(state.digs)
-        hud:GetTransition("bump"):Play()
-    end
-    digs.color = state.digs > 2 and "#ffffff" or "#ff8060"
-end
-
-function M.status(text)
-    if hud then hud:GetChild("status").text = text end
-end
-
-function M.netStatus(text)
-    if hud then hud:GetChild("net").text = text end
-end
+local dialog
+M.buttons = nil
 
 -- A modal dialog with a heading, a text and one or two buttons: buttons = {{title, action}, ...}.
 function M.dialog(heading, text, buttons)
     if dialog == nil then
-        dialog = UI.UIWindow()
-        dialog.contentPane = UI.UIPackage.CreateObject("StartScreen", "Dialog")
-        dialog.contentPane:SetScale(scale, scale)
-        dialog.modal = true
+        dialog = M.window("Dialog", true)
         local pane = dialog.contentPane
         for i, name in ipairs({ "okButton", "altButton" }) do
             pane:GetChild(name):OnClick(function()
@@ -142,13 +126,15 @@ function M.dialog(heading, text, buttons)
     pane:GetChild("heading").text = heading
     pane:GetChild("caption").text = text
     local ok, alt = pane:GetChild("okButton"), pane:GetChild("altButton")
-    ok.title = buttons[1] and buttons[1][1] or "好的"
+    ok.title = buttons[1] and buttons[1][1] or texts.t("ok")
     alt.visible = buttons[2] ~= nil
     if buttons[2] then alt.title = buttons[2][1] end
     ok.x = buttons[2] and 100 or 280
     dialog:Show()
-    dialog:Center()
-    pane:GetTransition("pop"):Play()
+    M.centre(dialog, 800, 440)
+    -- Where its controls are once it has popped up to its full size.
+    pane:GetTransition("pop"):Play(function() M.report("dialog", pane, { "okButton", "altButton" }) end)
+    sound.pop()
 end
 
 function M.dialogShowing() return dialog ~= nil and dialog.isShowing end
@@ -164,5 +150,9 @@ function M.setButton(i, title, action)
         dialog.contentPane:GetChild(i == 1 and "okButton" or "altButton").title = title
     end
 end
+
+M.onShape(function()
+    if M.dialogShowing() then M.centre(dialog, 800, 440) end
+end)
 
 return M

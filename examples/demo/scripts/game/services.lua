@@ -2,6 +2,7 @@
 -- level, a reminder notification, and the cloud saved game (signed in at start, read once, written
 -- after every level).
 local progress = require "game/progress"
+local texts = require "game/texts"
 
 local M = {}
 
@@ -34,8 +35,8 @@ function M.start(onCloudRead)
 
     ads:AddEventListener(onAdMessage)
 
-    notices:InitPush(1, "Your dig is ready", "Come back to see what you found")
-    notices:InitPush(2, "Fossils are waiting", "A new day of digging")
+    notices:InitPush(1, texts.t("noticeReadyTitle"), texts.t("noticeReadyText"))
+    notices:InitPush(2, texts.t("noticeDailyTitle"), texts.t("noticeDailyText"))
     notices:SetEveryDayPush(2, 20, 0, 0)
 
     games:SetSignInCallBack(function(user)
@@ -60,9 +61,10 @@ function M.levelStarted(id)
     plugins:LogEventTradPlus("level_start_" .. id)
 end
 
--- One analytics event per level played to its end.
-function M.levelEnded(id, cleared, score)
-    local name = (cleared and "level_clear_" or "level_fail_") .. id
+-- One analytics event per level played to its end: `how` is "clear", "fail" (given up out of digs)
+-- or "quit" (left from the HUD).
+function M.levelEnded(id, how, score)
+    local name = "level_" .. how .. "_" .. id
     plugins:LogEventTradPlus(name)
     plugins:LogEventAdjust(name)
     print(string.format("services: analytics %s, score %d", name, score))

@@ -94,11 +94,12 @@ private:
 };
 
 ClipPtr NullDevice::LoadClip(std::shared_ptr<const std::string> encoded, const std::string& name) {
-    ClipInfo info = ProbeClip(*encoded, name);
-    if (info.length() > kStreamAbove) {
+    const ClipInfo header = ProbeClip(*encoded, name);
+    ClipInfo info = header;
+    // The same decode as a real device, with the same failures.
+    if (StreamsClip(header) || !DecodeClip(*encoded, name, info)) {
+        info = header;
         info.streamed = true;
-    } else {
-        DecodeClip(*encoded, name, info);  // the same failures as a real device
     }
     Note(fmt::format("clip {} {}ch {}Hz {:.3f}s{}", name, info.channels, info.sampleRate, info.length(),
                      info.streamed ? " streamed" : ""));

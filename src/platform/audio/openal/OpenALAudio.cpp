@@ -1,8 +1,11 @@
-// OpenAL Soft back end: device and context, buffers, sources and the stream thread.
+// OpenAL Soft back end: device and context (or a loopback device), buffers, sources and the stream thread.
 #include "platform/audio/openal/OpenALAudio.h"
+#include "platform/audio/openal/SoundLibraryLog.h"
 
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -22,6 +26,7 @@ namespace {
 constexpr int kStreamBuffers = 4;
 constexpr size_t kStreamFrames = 8192;  // per buffer: about 0.19 s at 44.1 kHz
 constexpr auto kStreamPoll = std::chrono::milliseconds(10);
+constexpr size_t kRenderPiece = 1024;  // frames a loopback device mixes between stream refills
 
 ALenum FormatOf(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16; }
 
@@ -101,7 +106,8 @@ struct OpenALShared {
     std::condition_variable wake;
     std::vector<std::shared_ptr<Voice>> voices;
     std::map<std::string, float> groups;
-    std::thread streamer;
+    std::thread streamer;  // none on a loopback device, whose caller refills the streams
+    bool loopback = false;
     bool stopping = false;
 
     float GroupGain(const std::string& g) const {
@@ -109,6 +115,7 @@ struct OpenALShared {
         return it == groups.end() ? 1.0f : it->second;
     }
     void StreamLoop();
+    void ServiceStreams(std::vector<std::shared_ptr<Voice>>& snapshot);
     ~OpenALShared() {
         {
             std::lock_guard l(lock);
@@ -360,34 +367,83 @@ private:
     std::shared_ptr<Voice> v_;
 };
 
+// One pass over the streams, from a copy of the voices: no decode runs under the device's lock.
+void OpenALShared::ServiceStreams(std::vector<std::shared_ptr<Voice>>& snapshot) {
+    {
+        std::lock_guard l(lock);
+        snapshot = voices;
+    }
+    for (const auto& v : snapshot) ServiceStream(*v);
+    snapshot.clear();
+}
+
 void OpenALShared::StreamLoop() {
     std::vector<std::shared_ptr<Voice>> snapshot;
     std::unique_lock l(lock);
     while (!stopping) {
-        snapshot = voices;
         l.unlock();
-        for (const auto& v : snapshot) ServiceStream(*v);
-        snapshot.clear();
+        ServiceStreams(snapshot);
         l.lock();
         if (!stopping) wake.wait_for(l, kStreamPoll);
     }
 }
 
 std::shared_ptr<OpenALDevice> OpenALDevice::Open(std::string* why) {
-    auto fail = [why](const std::string& reason) {
-        if (why) *why = reason;
-        return std::shared_ptr<OpenALDevice>();
-    };
-    // OpenAL's own error lines would repeat our one line about the missing device; its setting wins.
+    // OpenAL's and ALSA's own lines would repeat our one line about the missing device: where
+    // SetLibraryLog sends them, else OpenAL stays quiet (its user's setting wins).
+    CaptureLibraryLog();
     setenv("ALSOFT_LOGLEVEL", "0", 0);
     auto shared = std::make_shared<OpenALShared>();
     shared->device = alcOpenDevice(nullptr);
-    if (!shared->device) return fail("no audio output device could be opened");
-    shared->context = alcCreateContext(shared->device, nullptr);
-    if (!shared->context || !alcMakeContextCurrent(shared->context)) return fail("the audio device gave no context");
+    if (!shared->device) {
+        if (why) *why = "no audio output device could be opened";
+        return nullptr;
+    }
+    return Start(std::move(shared), nullptr, why);
+}
+
+std::shared_ptr<OpenALDevice> OpenALDevice::OpenLoopback(int frequency, std::string* why) {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    auto fail = [why](const char* reason) {
+        if (why) *why = reason;
+        return std::shared_ptr<OpenALDevice>();
+    };
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return fail("OpenAL has no loopback devices");
+    auto shared = std::make_shared<OpenALShared>();
+    shared->loopback = true;
+    shared->device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!shared->device) return fail("OpenAL made no loopback device");
+    if (!alcIsRenderFormatSupportedSOFT(shared->device, frequency, ALC_STEREO_SOFT, ALC_SHORT_SOFT))
+        return fail("the loopback device cannot mix 16-bit stereo at that rate");
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, frequency, 0};
+    return Start(std::move(shared), attributes, why);
+}
+
+std::shared_ptr<OpenALDevice> OpenALDevice::Start(std::shared_ptr<OpenALShared> shared, const int* attributes,
+                                                  std::string* why) {
+    shared->context = alcCreateContext(shared->device, attributes);
+    if (!shared->context || !alcMakeContextCurrent(shared->context)) {
+        if (why) *why = "the audio device gave no context";
+        return nullptr;
+    }
     alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
-    shared->streamer = std::thread([raw = shared.get()] { raw->StreamLoop(); });
+    if (!shared->loopback) shared->streamer = std::thread([raw = shared.get()] { raw->StreamLoop(); });
     return std::shared_ptr<OpenALDevice>(new OpenALDevice(std::move(shared)));
+}
+
+std::vector<int16_t> OpenALDevice::RenderFrames(size_t frames) {
+    if (!shared_->loopback) throw std::logic_error("only a loopback device renders on request");
+    std::vector<int16_t> out(frames * 2);
+    std::vector<std::shared_ptr<Voice>> snapshot;
+    // In pieces shorter than a stream buffer, each after a refill, so no stream runs dry between.
+    for (size_t done = 0; done < frames;) {
+        const size_t n = std::min(frames - done, kRenderPiece);
+        shared_->ServiceStreams(snapshot);
+        alcRenderSamplesSOFT(shared_->device, out.data() + done * 2, static_cast<ALCsizei>(n));
+        done += n;
+    }
+    return out;
 }
 
 OpenALDevice::OpenALDevice(std::shared_ptr<OpenALShared> shared) : shared_(std::move(shared)) {}
@@ -400,21 +456,24 @@ std::string OpenALDevice::deviceName() const {
 }
 
 ClipPtr OpenALDevice::LoadClip(std::shared_ptr<const std::string> encoded, const std::string& name) {
-    ClipInfo info = ProbeClip(*encoded, name);
-    if (info.length() > kStreamAbove) {
+    const ClipInfo header = ProbeClip(*encoded, name);
+    ClipInfo info = header;
+    std::optional<std::vector<int16_t>> pcm;
+    if (!StreamsClip(header)) pcm = DecodeClip(*encoded, name, info);
+    if (!pcm) {
         // The probe has read the headers; the stream thread opens its own decoder when it plays.
+        info = header;
         info.streamed = true;
         info.channels = info.channels == 1 ? 1 : 2;
         auto clip = std::make_shared<OpenALClip>(shared_, name, info);
         clip->encoded = std::move(encoded);
         return clip;
     }
-    std::vector<int16_t> pcm = DecodeClip(*encoded, name, info);
     auto clip = std::make_shared<OpenALClip>(shared_, name, info);
     alGetError();
     alGenBuffers(1, &clip->buffer);
-    alBufferData(clip->buffer, FormatOf(info.channels), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
-                 info.sampleRate);
+    alBufferData(clip->buffer, FormatOf(info.channels), pcm->data(),
+                 static_cast<ALsizei>(pcm->size() * sizeof(int16_t)), info.sampleRate);
     if (alGetError() != AL_NO_ERROR) throw DecodeError(name + ": OpenAL refused the decoded samples");
     return clip;
 }
@@ -440,5 +499,7 @@ void OpenALDevice::SetGroupVolume(const std::string& group, float volume) {
         v->ApplyGain();
     }
 }
+
+std::shared_ptr<Device> OpenOutputDevice(std::string* why) { return OpenALDevice::Open(why); }
 
 }  // namespace platform::audio

@@ -14,6 +14,7 @@ public:
     bool headless() const override { return true; }
     glm::ivec2 size() const override { return renderer_.OutputSize(); }
     Insets safeArea() const override { return insets; }
+    void Resize(int width, int height) override { renderer_.Resize(width, height); }
     // Events queued by a test come out at the next poll; so does a close request.
     bool PollEvents(std::vector<InputEvent>& out) override {
         out.insert(out.end(), pending.begin(), pending.end());

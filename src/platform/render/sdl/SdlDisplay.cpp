@@ -49,7 +49,8 @@ public:
           headless_(headless),
           description_(std::move(description)),
           asked_(options.width, options.height),
-          safeArea_(options.safeArea) {}
+          safeArea_(options.safeArea),
+          warn_(options.warn) {}
     ~SdlDisplay() override {
         renderer_.reset();  // textures still held elsewhere let go of SDL's from here on
         SDL_DestroyRenderer(sdlRenderer_);
@@ -60,6 +61,12 @@ public:
     Renderer& renderer() override { return *renderer_; }
     bool headless() const override { return headless_; }
     glm::ivec2 size() const override { return renderer_->OutputSize(); }
+    void Resize(int width, int height) override {
+        if (!window_) return;
+        SDL_SetWindowSize(window_, width, height);
+        // The renderer learns of the new size from the window's event: let it see it now.
+        SDL_PumpEvents();
+    }
     // The simulated notch keeps its share of the screen as the window shrinks or grows.
     Insets safeArea() const override {
         if (safeArea_ == Insets{}) return {};
@@ -73,6 +80,11 @@ public:
     void SetTitle(const std::string& title) override {
         title_ = title;
         if (window_) SDL_SetWindowTitle(window_, title.c_str());
+    }
+    void SetClipboardText(const std::string& text) override {
+        clipboard_ = text;
+        if (window_ && SDL_SetClipboardText(text.c_str()) != 0 && warn_)
+            warn_(std::string("cannot put the text on the clipboard: ") + SDL_GetError());
     }
     void SetTextInputRect(const IntRect& rect) override {
         textInputRect_ = rect;
@@ -173,6 +185,7 @@ private:
     std::string description_;
     glm::ivec2 asked_;  // the screen size the options asked for, which their insets are given in
     Insets safeArea_;
+    std::function<void(const std::string&)> warn_;
     std::map<SDL_FingerID, int> fingers_;
 };
 
@@ -263,5 +276,9 @@ std::unique_ptr<Display> OpenSdlDisplay(const DisplayOptions& options) {
     }
     return OpenHeadless(options);
 }
+
+std::unique_ptr<Display> OpenDisplay(const DisplayOptions& options) { return OpenSdlDisplay(options); }
+
+std::string PixelsUnavailable() { return ""; }
 
 }  // namespace platform::render

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/LogText.h"
 #include "platform/fs/Files.h"
 #include "platform/json/Json.h"
 #include "platform/json/Record.h"
@@ -105,7 +106,8 @@ void DesktopNotifications::Save(NotificationSchedule& schedule) {
     auto& list = schedule.notifications;
     for (auto& n : list)
         if (n.fireTime <= now)
-            EngineLog::Info("notifications: delivered " + std::to_string(n.id) + " \"" + n.title + "\"");
+            EngineLog::Info("notifications: delivered " + std::to_string(n.id) + " \"" + EscapeForPrinting(n.title) +
+                            "\"");
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& n) { return n.fireTime <= now; }), list.end());
     Sort(list);
     WriteNotificationSchedule(path_, schedule);

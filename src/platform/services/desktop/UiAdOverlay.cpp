@@ -3,20 +3,20 @@
 
 #include <fmt/format.h>
 
-#include "platform/services/desktop/ServicesUi.h"
+#include "platform/ui/HostScreens.h"
 #include "platform/ui/HostTexts.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIRoot.h"
 
 namespace platform::services {
 
-UiAdOverlay::~UiAdOverlay() { RemoveFromStage(screen_); }
+UiAdOverlay::~UiAdOverlay() { ui::RemoveHostScreen(screen_); }
 
 void UiAdOverlay::Begin(const std::string& adUnit, const std::string& sceneId, int seconds) {
     log_.Begin(adUnit, sceneId, seconds);
-    RemoveFromStage(screen_);
+    ui::RemoveHostScreen(screen_);
     retired_.reset();
-    screen_ = ShowOnStage("AdOverlay");
+    screen_ = ui::ShowHostScreen("AdOverlay");
     if (!screen_) return;
     screen_->name = "RewardedAdOverlay";
     if (auto* title = screen_->GetChild("title"); title && !sceneId.empty())
@@ -42,7 +42,7 @@ void UiAdOverlay::End() {
     if (!screen_) return;
     log_.End();
     // Kept alive until the next ad: End may run inside the Skip button's own click.
-    RemoveFromStage(screen_);
+    ui::RemoveHostScreen(screen_);
     retired_ = std::move(screen_);
 }
 

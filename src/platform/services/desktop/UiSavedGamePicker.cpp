@@ -1,18 +1,18 @@
 // The UI-toolkit saved-game picker: the built-in "SavedGamePicker" screen with one row a saved game.
 #include "platform/services/desktop/UiSavedGamePicker.h"
 
-#include "platform/services/desktop/ServicesUi.h"
+#include "platform/ui/HostScreens.h"
 #include "platform/ui/UIList.h"
 
 namespace platform::services {
 
-UiSavedGamePicker::~UiSavedGamePicker() { RemoveFromStage(screen_); }
+UiSavedGamePicker::~UiSavedGamePicker() { ui::RemoveHostScreen(screen_); }
 
 void UiSavedGamePicker::Show(const std::string& title, const std::vector<SavedGameEntry>& entries,
                              std::function<void(std::optional<size_t>)> done) {
     if (screen_) Finish(std::nullopt);
     retired_.reset();
-    screen_ = ShowOnStage("SavedGamePicker");
+    screen_ = ui::ShowHostScreen("SavedGamePicker");
     if (!screen_) {
         if (done) done(std::nullopt);
         return;
@@ -42,7 +42,7 @@ void UiSavedGamePicker::Show(const std::string& title, const std::vector<SavedGa
 void UiSavedGamePicker::Finish(std::optional<size_t> chosen) {
     if (!screen_) return;
     // Kept alive until the next picker: Finish runs inside the picker's own click.
-    RemoveFromStage(screen_);
+    ui::RemoveHostScreen(screen_);
     retired_ = std::move(screen_);
     auto done = std::move(done_);
     done_ = nullptr;

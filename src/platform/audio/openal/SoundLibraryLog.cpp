@@ -1,0 +1,57 @@
+// ALSA's errors through its error handler; OpenAL Soft's log level.
+#include "platform/audio/openal/SoundLibraryLog.h"
+
+#include "platform/audio/Audio.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "platform/dl/Library.h"
+
+namespace platform::audio {
+namespace {
+
+std::mutex sinkMutex;
+std::function<void(std::string_view)> sink;
+bool verboseLog = false;
+
+// ALSA's handler type (alsa/error.h), declared here so that no ALSA header is needed.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+
+// Called by ALSA on whatever thread opens a device; written as ALSA's own handler writes it.
+void AlsaError(const char* file, int line, const char* function, int, const char* fmt, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    char where[256];
+    std::snprintf(where, sizeof where, "ALSA lib %s:%d:(%s) ", file ? file : "?", line, function ? function : "?");
+    std::lock_guard lock(sinkMutex);
+    if (sink) sink(std::string(where) + text);
+}
+
+}  // namespace
+
+void SetLibraryLog(std::function<void(std::string_view)> line, bool verbose) {
+    std::lock_guard lock(sinkMutex);
+    sink = std::move(line);
+    verboseLog = verbose;
+}
+
+void CaptureLibraryLog() {
+    bool verbose;
+    {
+        std::lock_guard lock(sinkMutex);
+        if (!sink) return;
+        verbose = verboseLog;
+    }
+    setenv("ALSOFT_LOGLEVEL", verbose ? "2" : "0", 0);
+    static auto* setHandler = dl::Function<int (*)(AlsaErrorHandler)>("libasound.so.2", "snd_lib_error_set_handler");
+    if (setHandler) setHandler(&AlsaError);
+}
+
+}  // namespace platform::audio

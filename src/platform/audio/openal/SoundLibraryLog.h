@@ -1,0 +1,10 @@
+// The output library's own diagnostics (SetLibraryLog): ALSA's errors through its error handler, and
+// OpenAL Soft's log level.
+#pragma once
+
+namespace platform::audio {
+
+// Before OpenALDevice::Open's first OpenAL call: applies what SetLibraryLog asked for (main thread).
+void CaptureLibraryLog();
+
+}  // namespace platform::audio
