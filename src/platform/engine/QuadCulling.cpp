@@ -3,7 +3,6 @@
 #include "platform/engine/QuadCulling.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace platform {
 
@@ -17,56 +16,49 @@ void CoverGrid::Uncover() { std::fill(bits_.begin(), bits_.end(), uint64_t{0}); 
 
 namespace {
 
-// How far a GPU may move a corner when it snaps it to its sub-pixel grid (llvmpipe: 1/256 of a pixel).
-constexpr float kSnap = 1.0f / 64;
-
-// The pixels [first, end) along one axis that an edge pair from a to b paints. A GPU paints pixel p
-// when a <= p + 0.5 < b with a and b snapped; the software renderer paints [round(a), round(b)).
-struct Span {
-    int first, end;
-};
-Span Painted(float a, float b, bool everywhere) {
-    const int gpuFirstLate = static_cast<int>(std::ceil(a - 0.5f + kSnap));
-    const int gpuFirstEarly = static_cast<int>(std::ceil(a - 0.5f - kSnap));
-    const int gpuEndEarly = static_cast<int>(std::ceil(b - 0.5f - kSnap));
-    const int gpuEndLate = static_cast<int>(std::ceil(b - 0.5f + kSnap));
-    const int swFirst = static_cast<int>(std::floor(a + 0.5f)), swEnd = static_cast<int>(std::floor(b + 0.5f));
-    // Painted by every rasteriser, or by any.
-    return everywhere ? Span{std::max(gpuFirstLate, swFirst), std::min(gpuEndEarly, swEnd)}
-                      : Span{std::min(gpuFirstEarly, swFirst), std::max(gpuEndLate, swEnd)};
-}
-
 // Bits [from, to] of a word (0 <= from <= to < 64).
 uint64_t Bits(int from, int to) { return (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from); }
 
+// Columns [c0, c1] of a row as words: the first and last with their masks, whole ones between.
+struct Columns {
+    int first, last;
+    uint64_t firstMask, lastMask;
+    Columns(int c0, int c1)
+        : first(c0 / 64),
+          last(c1 / 64),
+          firstMask(Bits(c0 % 64, first == last ? c1 % 64 : 63)),
+          lastMask(Bits(0, c1 % 64)) {}
+};
+
 }  // namespace
 
-bool CoverGrid::Covered(float x0, float y0, float x1, float y1) const {
-    const Span xs = Painted(x0 - static_cast<float>(area_.x), x1 - static_cast<float>(area_.x), false);
-    const Span ys = Painted(y0 - static_cast<float>(area_.y), y1 - static_cast<float>(area_.y), false);
-    const int c0 = std::max(0, xs.first), c1 = std::min(area_.w, xs.end) - 1;
-    const int r0 = std::max(0, ys.first), r1 = std::min(area_.h, ys.end) - 1;
+bool CoverGrid::Covered(int x0, int y0, int x1, int y1) const {
+    const int c0 = std::max(0, x0 - area_.x), c1 = std::min(area_.w, x1 - area_.x) - 1;
+    const int r0 = std::max(0, y0 - area_.y), r1 = std::min(area_.h, y1 - area_.y) - 1;
     if (c0 > c1 || r0 > r1) return true;
+    const Columns cols(c0, c1);
     for (int r = r0; r <= r1; ++r) {
         const uint64_t* row = &bits_[static_cast<size_t>(r) * static_cast<size_t>(words_)];
-        for (int w = c0 / 64; w <= c1 / 64; ++w) {
-            const uint64_t want = Bits(w == c0 / 64 ? c0 % 64 : 0, w == c1 / 64 ? c1 % 64 : 63);
-            if ((row[w] & want) != want) return false;
-        }
+        if ((row[cols.first] & cols.firstMask) != cols.firstMask) return false;
+        if (cols.last == cols.first) continue;
+        for (int w = cols.first + 1; w < cols.last; ++w)
+            if (row[w] != ~uint64_t{0}) return false;
+        if ((row[cols.last] & cols.lastMask) != cols.lastMask) return false;
     }
     return true;
 }
 
-void CoverGrid::Cover(float x0, float y0, float x1, float y1) {
-    const Span xs = Painted(x0 - static_cast<float>(area_.x), x1 - static_cast<float>(area_.x), true);
-    const Span ys = Painted(y0 - static_cast<float>(area_.y), y1 - static_cast<float>(area_.y), true);
-    const int c0 = std::max(0, xs.first), c1 = std::min(area_.w, xs.end) - 1;
-    const int r0 = std::max(0, ys.first), r1 = std::min(area_.h, ys.end) - 1;
+void CoverGrid::Cover(int x0, int y0, int x1, int y1) {
+    const int c0 = std::max(0, x0 - area_.x), c1 = std::min(area_.w, x1 - area_.x) - 1;
+    const int r0 = std::max(0, y0 - area_.y), r1 = std::min(area_.h, y1 - area_.y) - 1;
     if (c0 > c1) return;
+    const Columns cols(c0, c1);
     for (int r = r0; r <= r1; ++r) {
         uint64_t* row = &bits_[static_cast<size_t>(r) * static_cast<size_t>(words_)];
-        for (int w = c0 / 64; w <= c1 / 64; ++w)
-            row[w] |= Bits(w == c0 / 64 ? c0 % 64 : 0, w == c1 / 64 ? c1 % 64 : 63);
+        row[cols.first] |= cols.firstMask;
+        if (cols.last == cols.first) continue;
+        for (int w = cols.first + 1; w < cols.last; ++w) row[w] = ~uint64_t{0};
+        row[cols.last] |= cols.lastMask;
     }
 }
 
@@ -83,6 +75,29 @@ Box BoxOf(const DrawQuad& q) {
         b.y0 = std::min(b.y0, v.position.y), b.y1 = std::max(b.y1, v.position.y);
     }
     return b;
+}
+
+// How far a GPU may move a corner when it snaps it to its sub-pixel grid (llvmpipe: 1/256 of a pixel).
+constexpr float kSnap = 1.0f / 64;
+
+// Rounding of pixel coordinates (clamped far beyond any target, so that the conversion is defined).
+int Floor(float v) {
+    v = std::clamp(v, -1e8f, 1e8f);
+    const int i = static_cast<int>(v);
+    return i - (static_cast<float>(i) > v);
+}
+int Ceil(float v) { return -Floor(-v); }
+
+// The pixels along one axis that an edge pair from a to b paints: [any.first, any.end) under some
+// rasteriser, [every.first, every.end) under all. A GPU paints pixel p when a <= p + 0.5 < b with a
+// and b snapped; the software renderer paints [round(a), round(b)).
+struct Spans {
+    int anyFirst, anyEnd, everyFirst, everyEnd;
+};
+Spans Painted(float a, float b) {
+    const int swFirst = Floor(a + 0.5f), swEnd = Floor(b + 0.5f);
+    return {std::min(Ceil(a - 0.5f - kSnap), swFirst), std::max(Ceil(b - 0.5f + kSnap), swEnd),
+            std::max(Ceil(a - 0.5f + kSnap), swFirst), std::min(Ceil(b - 0.5f - kSnap), swEnd)};
 }
 
 // Whether the quad is its box: every corner on a corner of the box (its edges then run along the axes).
@@ -112,11 +127,13 @@ void HideCoveredQuads(const std::vector<DrawQuad>& quads, std::vector<QuadState>
         if (states[i] != QuadState::Drawn) continue;
         const DrawQuad& q = quads[i];
         const Box b = BoxOf(q);
-        if (grid.Covered(b.x0, b.y0, b.x1, b.y1)) {
+        const Spans x = Painted(b.x0, b.x1), y = Painted(b.y0, b.y1);
+        if (grid.Covered(x.anyFirst, y.anyFirst, x.anyEnd, y.anyEnd)) {
             states[i] = QuadState::Hidden;
             continue;
         }
-        if (q.blend == render::BlendMode::None && FillsBox(q, b)) grid.Cover(b.x0, b.y0, b.x1, b.y1);
+        if (q.blend == render::BlendMode::None && FillsBox(q, b))
+            grid.Cover(x.everyFirst, y.everyFirst, x.everyEnd, y.everyEnd);
     }
 }
 

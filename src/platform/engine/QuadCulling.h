@@ -32,17 +32,17 @@ void HideCoveredQuads(const std::vector<DrawQuad>& quads, std::vector<QuadState>
                       const render::IntRect& viewport);
 
 // The pixels of the viewport that opaque quads cover, a bit each, kept between passes on one thread.
+// Pixel ranges are in target pixels, [x0, x1) x [y0, y1).
 class CoverGrid {
 public:
     // An empty grid over `area` (target pixels).
     void Reset(const render::IntRect& area);
     // Forgets all cover (what came before no longer counts).
     void Uncover();
-    // Whether every pixel that a quad filling the box [x0, x1] x [y0, y1] may paint is covered; the
-    // parts of the box outside the area count as covered (nothing is drawn there).
-    bool Covered(float x0, float y0, float x1, float y1) const;
-    // Covers the pixels that a quad filling the box paints under every rasteriser.
-    void Cover(float x0, float y0, float x1, float y1);
+    // Whether every pixel of the range is covered; those outside the area count as covered (nothing
+    // is drawn there).
+    bool Covered(int x0, int y0, int x1, int y1) const;
+    void Cover(int x0, int y0, int x1, int y1);
 
 private:
     render::IntRect area_;
