@@ -86,8 +86,10 @@ std::shared_ptr<AudioGroup> AudioManager::GetAudioGroup(const GameObjectPtr& own
     if (!owner) return nullptr;
     auto it = _audioGroups.find(owner.get());
     if (it == _audioGroups.end()) return nullptr;
-    // An object freed and another made at the same address is not the same owner.
-    if (it->second.owner.lock() != owner) {
+    // An object freed and another made at the same address is not the same owner: it has another
+    // control block (compared without taking a reference).
+    const auto& known = it->second.owner;
+    if (known.owner_before(owner) || owner.owner_before(known)) {
         _audioGroups.erase(it);
         return nullptr;
     }
