@@ -18,6 +18,7 @@
 #include "platform/render/ImageFile.h"
 #include "util/DataBaseManager.h"
 
+using testsupport::Quote;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
 using testsupport::TempDir;
@@ -27,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 const fs::path kDemo = fs::path(LARKMOOR_SOURCE_DIR) / "examples/demo";
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // Runs `script` on a stock Lua in the demo's scripts folder, with its modules on the path.
 testsupport::ProcessResult StockLua(const std::string& script) {
@@ -138,9 +137,9 @@ protected:
                                     const std::string& size = "1080x1920", const std::string& lang = "zh") {
         return RunCommand(
             "LARKMOOR_NOW='2026-12-23 21:00:00' LARKMOOR_PLAYER=tester LARKMOOR_ADS=delay:0.2,duration:1 " + cli +
-            " run --headless --strict --audio off --size " + size + " --lang " + lang + " --packaged " + Quote(tmp / "pk") +
-            " --data " + Quote(tmp / "data") + " --app-data " + Quote(kDemo / "app-data") + " --input-script " +
-            Quote(input) + " " + args);
+            " run --headless --strict --audio off --size " + size + " --lang " + lang + " --packaged " +
+            Quote(tmp / "pk") + " --data " + Quote(tmp / "data") + " --app-data " + Quote(kDemo / "app-data") +
+            " --input-script " + Quote(input) + " " + args);
     }
     std::string Key() { return ReadFile(tmp / "data/demo-key"); }
 

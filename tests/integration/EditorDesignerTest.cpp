@@ -22,6 +22,7 @@ using editortest::EditorScreen;
 using editortest::Session;
 using MapEditor::MapEdJSONData;
 using testsupport::CliPath;
+using testsupport::Quote;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
 using testsupport::TempDir;
@@ -30,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 const fs::path kDemo = fs::path(LARKMOOR_SOURCE_DIR) / "examples/demo";
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 int Key(int x, int y) { return MapEditor::MapEditorUtils::GetTileKey(x, y); }
 

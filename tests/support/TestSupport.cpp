@@ -69,6 +69,12 @@ std::string LuaError(platform::lua::State& lua, const std::string& code) {
     return "no error";
 }
 
+std::string Quote(const std::filesystem::path& path) {
+    std::string out = "'";
+    for (char c : path.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 std::string CliPath() {
     const char* env = std::getenv("LARKMOOR_CLI");
     if (env && *env) return env;

@@ -35,6 +35,9 @@ std::string EvalLua(platform::lua::State& lua, const std::string& expr);
 // Runs `code` in `lua` and returns the script error it raised, or "no error".
 std::string LuaError(platform::lua::State& lua, const std::string& code);
 
+// `path` as one word of a /bin/sh command line.
+std::string Quote(const std::filesystem::path& path);
+
 // Path of the larkmoor executable built with the tests.
 std::string CliPath();
 
