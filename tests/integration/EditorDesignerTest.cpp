@@ -22,6 +22,7 @@ using editortest::EditorScreen;
 using editortest::Session;
 using MapEditor::MapEdJSONData;
 using testsupport::CliPath;
+using testsupport::InOrder;
 using testsupport::Quote;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
@@ -114,17 +115,6 @@ struct Workspace {
                           extra);
     }
 };
-
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const auto& l : lines) {
-        const size_t found = text.find(l, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing (in this order) \"" << l << "\" in\n" << text;
-        at = found + l.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 std::vector<int> Sorted(std::vector<int> v) {
     std::sort(v.begin(), v.end());

@@ -190,9 +190,9 @@ TEST_F(HandlerBudget, ConnectionsOverTheCapAreClosedAndReported) {
 // finalizer, where no hook reaches: it exits all the same, and served a third client meanwhile.
 TEST_F(HandlerBudget, TheServeCommandStopsOnASignalWhileHandlersLoop) {
     testsupport::WriteFile(dir / "game.spb", schema);
-    const std::string command = testsupport::MemoryLimitedCommand(1024) + "'" + testsupport::CliPath() +
-                                "' serve game --port 0 --schema '" + (dir / "game.spb").string() + "' --script '" +
-                                (dir / "hostile.lua").string() + "' --handler-ms 3600000";
+    const std::string command = testsupport::MemoryLimitedCommand(1024) + testsupport::Quote(testsupport::CliPath()) +
+                                " serve game --port 0 --schema " + testsupport::Quote(dir / "game.spb") + " --script " +
+                                testsupport::Quote(dir / "hostile.lua") + " --handler-ms 3600000";
     testsupport::LoggedProcess server({"/bin/sh", "-c", "exec " + command}, dir.path());
     const int port = server.Port(R"(listening on 127\.0\.0\.1:(\d+))");
     ASSERT_NE(port, 0) << server.err();
