@@ -186,7 +186,7 @@ private:
                 return;
             }
         }
-        if (pending_.size() > 16 * 1024) {  // cannot happen below the header limit; a guard all the same
+        if (pending_.size() > size_t{16} * 1024) {  // cannot happen below the header limit; a guard all the same
             Drop("request too large");
             return;
         }
@@ -314,7 +314,7 @@ private:
 
     void NextPiece() {
         if (remaining_ > 0 && file_) {
-            if (body_.empty()) body_.resize(64 * 1024);
+            if (body_.empty()) body_.resize(size_t{64} * 1024);
             const size_t want = size_t(std::min<uint64_t>(remaining_, body_.size()));
             ssize_t n = ::pread(file_->fd, body_.data(), want, off_t(offset_));
             if (n <= 0) {
