@@ -1,6 +1,7 @@
 // The audio manager on OpenAL Soft's null output: PlaySound of a loaded bank on the listener object
-// (compare-audio-play.sh sets it beside LÖVE's source:clone():play()), the host's part of a frame with
-// 32 positional sounds while listener and sources move, and PlayMusic of a 3-minute Ogg Vorbis bank.
+// and of an instance there already, by name (compare-audio.sh sets both beside LÖVE), the host's part
+// of a frame with 32 positional sounds while listener and sources move, and PlayMusic of a 3-minute
+// Ogg Vorbis bank.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

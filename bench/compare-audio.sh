@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Audio manager limits, all on OpenAL Soft's null output:
-#  - PlaySound of a loaded bank on the listener object, whose instance is there already (a replay),
-#    costs at most 1.0 times each of LÖVE 11.4's ways to play a static source of the same clip
-#    (a 0.1 s 44.1 kHz mono tone) again: stop()+play() and seek(0)+play() of the one source, the
-#    same replay, and clone():play(), which makes a new voice; all three are printed;
+#  - PlaySound of a sound whose instance is there already (by name: it plays that instance again)
+#    costs at most 1.0 times LÖVE 11.4's ways to play one static source of a clip (a 0.1 s 44.1 kHz
+#    mono tone) again, stop()+play() and seek(0)+play(), the same replay; and PlaySound of a loaded
+#    bank on the listener object (which also picks one of the bank's two clips, never the last one
+#    again, so the source changes its buffer) at most 1.0 times LÖVE's clone():play(), which makes a
+#    new voice; all are printed;
 #  - a frame with 32 moving positional sounds takes at most 3 % of one core at 60 frames a second
 #    (main-thread CPU time: the host's part, without OpenAL's mixer thread);
 #  - PlayMusic of a 3-minute Ogg Vorbis bank played for the first time returns within 2 ms.
@@ -76,14 +78,14 @@ function love.load()
 end
 LUA
   for _ in 1 2 3 4 5; do
-    ours=$("$bin" --benchmark_filter='PlaySoundOnListener$' --benchmark_format=json 2>/dev/null |
-           python3 -c 'import json, sys; print(next(b["real_time"] for b in json.load(sys.stdin)["benchmarks"]))')
+    ours=$("$bin" --benchmark_filter='PlaySoundOnListener$|PlaySoundByNameReplay$' --benchmark_format=json \
+             2>/dev/null | python3 -c 'import json, sys; print(*(b["real_time"] for b in json.load(sys.stdin)["benchmarks"]))')
     theirs=$(cd "$work" && love . 2>/dev/null | tail -1)
     rounds="$rounds$ours $theirs;"
   done
 else
-  rounds=$("$bin" --benchmark_filter='PlaySoundOnListener$' --benchmark_format=json 2>/dev/null |
-           python3 -c 'import json, sys; print(next(b["real_time"] for b in json.load(sys.stdin)["benchmarks"]))')
+  rounds=$("$bin" --benchmark_filter='PlaySoundOnListener$|PlaySoundByNameReplay$' --benchmark_format=json \
+           2>/dev/null | python3 -c 'import json, sys; print(*(b["real_time"] for b in json.load(sys.stdin)["benchmarks"]))')
 fi
 
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd) python3 - "$json" "$rounds" <<'PY'
@@ -94,17 +96,19 @@ runs = json.loads(sys.argv[1])["benchmarks"]
 def median(name, key="real_time"):
     return next(b[key] for b in runs if b.get("run_name") == name and b.get("aggregate_name") == "median")
 rows = [[float(v) for v in r.split()] for r in sys.argv[2].split(";") if r.strip()]
-play = statistics.median(r[0] for r in rows)
-if rows and len(rows[0]) == 4:
+bank = statistics.median(r[0] for r in rows)
+replay = statistics.median(r[1] for r in rows)
+if rows and len(rows[0]) == 5:
     print(f"load average {os.getloadavg()[0]:.1f}; medians of {len(rows)} rounds, host and LÖVE in turn")
-    print(f"PlaySound of the instance there already: {play:.0f} ns")
-    for i, (way, name) in enumerate((("clone():play()", "clone_play"), ("stop()+play()", "stop_play"),
-                                    ("seek(0)+play()", "seek_play")), start=1):
+    print(f"PlaySound of the instance there already: {replay:.0f} ns; of a bank on the listener: {bank:.0f} ns")
+    for i, (way, name, ours) in enumerate((("clone():play()", "clone_play", bank), ("stop()+play()", "stop_play", replay),
+                                          ("seek(0)+play()", "seek_play", replay)), start=2):
         love = statistics.median(r[i] for r in rows)
-        print(f"  LÖVE {way}: {love:.0f} ns, ratio {play / love:.2f}")
-        figures.figure(f"play_sound_vs_love_{name}", play / love, "x", "<=", 1.0)
+        print(f"  LÖVE {way}: {love:.0f} ns, ratio {ours / love:.2f}")
+        figures.figure(f"play_sound_vs_love_{name}", ours / love, "x", "<=", 1.0)
 else:
-    print(f"PlaySound on the listener {play:.0f} ns; LÖVE is not installed (apt-get install love), no comparison")
+    print(f"PlaySound of the instance there already {replay:.0f} ns, of a bank on the listener {bank:.0f} ns; "
+          "LÖVE is not installed (apt-get install love), no comparison")
 frame_ns = median("BM_FrameWith32MovingSounds", "cpu_time")
 share = frame_ns * 1e-9 * 60 * 100
 print(f"frame with 32 moving sounds {frame_ns / 1000:.1f} us of main-thread CPU at 60 fps")

@@ -1,5 +1,7 @@
 -- 10,000 textured 32x32 sprites that all move every frame, each drawn with love.graphics.draw;
--- prints the frames per second after BENCH_SECONDS (default 5) and quits.
+-- prints the frames per second after BENCH_SECONDS (default 5) and quits. The main loop is LÖVE's
+-- own (love.run as its manual gives it) without the 1 ms sleep at the end of each frame, so that a
+-- comparison of frame rates compares work, not sleeping.
 local N = 10000
 local W, H = 1080, 1920
 local img
@@ -47,6 +49,27 @@ function love.draw()
         if now - t0 >= duration then
             print(string.format("love_fps %.2f", frames / (now - t0)))
             love.event.quit()
+        end
+    end
+end
+
+function love.run()
+    love.load(love.arg.parseGameArguments(arg), arg)
+    love.timer.step()  -- the first frame's dt leaves out love.load
+    return function()
+        love.event.pump()
+        for name, a, b, c, d, e, f in love.event.poll() do
+            if name == "quit" then
+                if not love.quit or not love.quit() then return a or 0 end
+            end
+            love.handlers[name](a, b, c, d, e, f)
+        end
+        love.update(love.timer.step())
+        if love.graphics.isActive() then
+            love.graphics.origin()
+            love.graphics.clear(love.graphics.getBackgroundColor())
+            love.draw()
+            love.graphics.present()
         end
     end
 end

@@ -183,6 +183,7 @@ void LuaManager::Initialize() {
     Env = std::make_unique<lua::State>();
     Env->WarnOnMissingMembers(developmentMode_);
     lua_State* L = Env->L();
+    Env->RecordCatalogue(false);  // the game prints no script reference (`larkmoor docs` does)
     PublishScriptSurface(*Env);
 
     lua_newtable(L);

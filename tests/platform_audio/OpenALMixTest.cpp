@@ -1,6 +1,7 @@
 // The OpenAL Soft device heard through a loopback device, mixed step by step as the test goes:
-// volumes, the enabled switch, mixer groups, linear roll-off with distance, and streamed music that
-// keeps playing past its first buffers. Last, the wave-file output that a configured device writes.
+// volumes, the enabled switch, mixer groups, linear roll-off with distance, streamed music that
+// keeps playing past its first buffers, replays and a clip after a stream. Last, the wave-file output
+// that a configured device writes.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -152,6 +153,48 @@ TEST(OpenALMixTest, PausingAStreamSilencesIt) {
     m.For(0.3);
     EXPECT_GT(m.mix.Rms(0.1, 0.58), 0.1);
     EXPECT_LT(m.mix.Rms(0.62, 0.9), 0.005);
+}
+
+// Playing a clip that is playing starts it again, whether its clip was set again first (as PlaySound
+// of a bank does) or not (as a replay by name does).
+TEST(OpenALMixTest, AReplayStartsTheClipAgain) {
+    Mixer m;
+    ASSERT_TRUE(m.device);
+    auto clip = m.device->LoadClip(Tone(0.4), "tone");
+    auto s = m.device->CreateSource();
+    s->SetClip(clip);
+    s->Play();
+    m.For(0.15);
+    s->SetClip(clip);
+    s->Play();
+    m.For(0.15);
+    s->Play();  // 0.3: it plays to 0.7
+    m.For(0.6);
+    EXPECT_GT(m.mix.Rms(0.62, 0.68), 0.1);
+    EXPECT_LT(m.mix.Rms(0.72, 0.9), 0.005);
+}
+
+// A decoded clip set again after a stream plays: the stream's queue goes, the clip's buffer comes back.
+TEST(OpenALMixTest, AClipSetAgainAfterAStreamPlays) {
+    Mixer m;
+    ASSERT_TRUE(m.device);
+    auto silence = m.device->LoadClip(std::make_shared<const std::string>(testsupport::MakeClip(
+                                          {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 8000, 10.2, 440, 0.0})),
+                                      "silence");
+    ASSERT_TRUE(silence->info().streamed);
+    auto clip = m.device->LoadClip(Tone(0.4), "tone");
+    auto s = m.device->CreateSource();
+    s->SetClip(clip);
+    s->Play();
+    m.For(0.5);
+    s->SetClip(silence);
+    s->Play();
+    m.For(0.3);
+    s->SetClip(clip);
+    s->Play();  // 0.8: the tone again, to 1.2
+    m.For(0.6);
+    EXPECT_GT(m.mix.Rms(0.85, 1.15), 0.1);
+    EXPECT_LT(m.mix.Rms(1.25, 1.4), 0.005);
 }
 
 // A device opened on the configured output (here OpenAL Soft's wave file) mixes on its own clock:

@@ -63,7 +63,7 @@ using ClipPtr = std::shared_ptr<const Clip>;
 class Source {
 public:
     virtual ~Source() = default;
-    virtual void SetClip(ClipPtr clip) = 0;
+    virtual void SetClip(const ClipPtr& clip) = 0;
     virtual void SetVolume(float volume) = 0;
     virtual void SetLoop(bool loop) = 0;
     virtual void SetEnabled(bool enabled) = 0;

@@ -51,7 +51,10 @@ public:
     bool flipX = false, flipY = false;
     std::string spriteName;  // name inside an atlas, when the sprite came from one
 
-    SpriteRenderer() { SkipFrameCalls(); }
+    SpriteRenderer() {
+        SkipFrameCalls();
+        drawsOneQuad_ = true;
+    }
 
     // Copies the block's values (an empty block or null removes the overrides).
     void SetPropertyBlock(const MaterialPropertyBlock* block) {
@@ -71,6 +74,7 @@ public:
     Texture2D* DrawTexture() const;
 
     void Draw(DrawContext& ctx) override;
+    bool MakeQuad(DrawContext& ctx, DrawQuad& out) override;
     Bounds bounds() const override;
 
     std::shared_ptr<Component> Clone() const override {

@@ -8,6 +8,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/QuadCulling.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Renderers.h"
 #include "platform/render/Renderer.h"
@@ -83,6 +84,8 @@ glm::vec3 DrawContext::ToTargetFromClip(const glm::vec4& clip) const {
 
 render::Texture* DrawContext::TextureOf(Texture2D& t) { return TextureIn(renderer, t); }
 
+bool RendererComponent::MakeQuad(DrawContext&, DrawQuad&) { return false; }
+
 Bounds RendererComponent::bounds() const {
     return Bounds(transform() ? transform()->position() : glm::vec3(0.0f), glm::vec3(0.0f));
 }
@@ -119,8 +122,13 @@ Bounds SpriteRenderer::bounds() const {
 }
 
 void SpriteRenderer::Draw(DrawContext& ctx) {
+    DrawQuad q;
+    if (MakeQuad(ctx, q)) ctx.batch.Quad(q.texture, q.blend, q.corners);
+}
+
+bool SpriteRenderer::MakeQuad(DrawContext& ctx, DrawQuad& out) {
     const glm::vec4 tint = DrawColor();
-    if (tint.a <= 0.0f) return;
+    if (tint.a <= 0.0f) return false;
     render::Texture* tex = nullptr;
     glm::vec2 uv0{0.0f, 0.0f}, uv1{1.0f, 1.0f};  // top-left and bottom-right texture coordinates
     // An opaque quad (opaque tint, opaque texture) blended over the target gives exactly its own
@@ -128,7 +136,7 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
     bool opaque = tint.a >= 1.0f;
     if (Texture2D* t = DrawTexture()) {
         tex = ctx.TextureOf(*t);
-        if (!tex) return;  // a texture without pixels draws nothing
+        if (!tex) return false;  // a texture without pixels draws nothing
         opaque = opaque && t->gpuOpaque;
         if (sprite && sprite->rect.z > 0 && sprite->rect.w > 0) {
             const float W = static_cast<float>(t->width), H = static_cast<float>(t->height);
@@ -145,12 +153,12 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
     // Corners: top left, top right, bottom right, bottom left (the sprite's own up is +y).
     const glm::vec2 local[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
     const glm::vec2 uvs[4] = {{uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}};
-    render::Vertex v[4];
+    render::Vertex* v = out.corners;
     float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
     int nearer = 0, farther = 0;
     for (int i = 0; i < 4; ++i) {
         glm::vec4 clip = m * glm::vec4(local[i], 0.0f, 1.0f);
-        if (clip.w <= 0.0f) return;  // behind a perspective camera
+        if (clip.w <= 0.0f) return false;  // behind a perspective camera
         nearer += clip.z < -clip.w;
         farther += clip.z > clip.w;
         glm::vec3 t = ctx.ToTargetFromClip(clip);
@@ -161,11 +169,13 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
         minY = std::min(minY, t.y), maxY = std::max(maxY, t.y);
     }
     // Wholly before the near or beyond the far plane, or nothing of it inside the target.
-    if (nearer == 4 || farther == 4) return;
+    if (nearer == 4 || farther == 4) return false;
     if (maxX < 0 || maxY < 0 || minX > static_cast<float>(ctx.targetWidth) ||
         minY > static_cast<float>(ctx.targetHeight))
-        return;
-    ctx.batch.Quad(tex, opaque ? render::BlendMode::None : render::BlendMode::Alpha, v);
+        return false;
+    out.texture = tex;
+    out.blend = opaque ? render::BlendMode::None : render::BlendMode::Alpha;
+    return true;
 }
 
 // --- Camera drawing.
@@ -247,8 +257,27 @@ void RenderCamera(Camera& camera, render::Renderer& renderer, const GameObject* 
             EngineLog::Error(std::string("a draw was refused and skipped (later ones are skipped without a line): ") +
                              e.what());
     };
-    for (auto& item : items) try {
-            item.renderer->Draw(ctx);
+    // The quads of the components that draw one, made first so that those hidden by opaque quads drawn
+    // after them can be left out.
+    static thread_local std::vector<DrawQuad> quads;
+    static thread_local std::vector<QuadState> states;
+    quads.resize(items.size());
+    states.assign(items.size(), QuadState::NotAQuad);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].renderer->drawsOneQuad()) continue;
+        try {
+            states[i] = items[i].renderer->MakeQuad(ctx, quads[i]) ? QuadState::Drawn : QuadState::Hidden;
+        } catch (const std::exception& e) {
+            states[i] = QuadState::Hidden;
+            skipped(e);
+        }
+    }
+    HideCoveredQuads(quads, states, viewport);
+    for (size_t i = 0; i < items.size(); ++i) try {
+            if (states[i] == QuadState::NotAQuad)
+                items[i].renderer->Draw(ctx);
+            else if (states[i] == QuadState::Drawn)
+                batch.Quad(quads[i].texture, quads[i].blend, quads[i].corners);
         } catch (const std::exception& e) {
             skipped(e);
         }

@@ -2,7 +2,9 @@
 //
 // Per camera, the components drawn are those enabled, in active objects, whose layer is in the
 // camera's culling mask; they are drawn in order of sorting layer, then sorting order, then
-// distance along the view axis (farthest first), scene order breaking ties.
+// distance along the view axis (farthest first), scene order breaking ties. A component that draws as
+// one quad (a sprite) is left out when opaque quads drawn after it cover all of it (QuadCulling.h):
+// it would change no pixel.
 #pragma once
 
 #include <glm/mat4x4.hpp>
@@ -14,13 +16,12 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Geometry.h"
+#include "platform/render/Renderer.h"
 
 namespace platform {
 
 namespace render {
-class Renderer;
 class SpriteBatch;
-class Texture;
 }  // namespace render
 class Camera;
 class GameObject;
@@ -59,6 +60,14 @@ private:
     float vx_, vy_, vw_, vh_;  // viewport in target pixels, top-left origin
 };
 
+// One textured quad in target pixels, corners in drawing order around its edge (as
+// render::SpriteBatch::Quad takes them). Null texture: flat vertex colours.
+struct DrawQuad {
+    const render::Texture* texture = nullptr;
+    render::BlendMode blend = render::BlendMode::Alpha;
+    render::Vertex corners[4];
+};
+
 // Base of everything a camera draws. Subclasses (sprites, UI shown in the scene) draw themselves
 // at their object's place; the camera sorts them by these values.
 class RendererComponent : public Component {
@@ -70,10 +79,15 @@ public:
 
     // Draws through ctx.batch (or the renderer itself after flushing the batch).
     virtual void Draw(DrawContext& ctx) = 0;
+    // A component that draws as one quad says so (drawsOneQuad) and gives the quad here, false when
+    // it draws nothing this time; the camera then draws the quad itself, unless it is hidden.
+    virtual bool MakeQuad(DrawContext& ctx, DrawQuad& out);
+    bool drawsOneQuad() const { return drawsOneQuad_; }
     // The world bounds of what is drawn (by default a point at the object's position).
     virtual Bounds bounds() const;
 
 protected:
+    bool drawsOneQuad_ = false;
     void CopyRendererFields(RendererComponent& to) const {
         to.sortingLayerID = sortingLayerID;
         to.sortingOrder = sortingOrder;

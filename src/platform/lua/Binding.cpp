@@ -17,11 +17,6 @@
 namespace platform::lua {
 namespace {
 
-// Registry and metatable keys by address (lua_rawgetp): no string to intern on the paths every host
-// object a script touches takes. The registry also maps each ClassInfo* to its class's metatable.
-const char kObjectCacheKey = 0;   // registry[&kObjectCacheKey]: userdata by object, weak values
-const char kHandleMarkerKey = 0;  // metatable[&kHandleMarkerKey] = true: a host object's userdata
-
 std::mutex& InfoMutex() {
     static std::mutex m;
     return m;
@@ -32,37 +27,51 @@ std::unordered_map<std::type_index, std::unique_ptr<ClassInfo>>& Infos() {
     return *infos;
 }
 
-using HostFn = std::function<int(lua_State*)>;
-
-// Runs a host callable on the current Lua stack: C++ exceptions become Lua errors once every C++
-// object of the call is gone, so lua_error never jumps over a destructor.
-int RunHost(HostFn& fn, lua_State* L) {
-    {
-        try {
-            return fn(L);
-        } catch (const std::exception& e) {
-            lua_pushstring(L, e.what());
-        } catch (...) {
-            lua_pushstring(L, "unknown host exception");
-        }
-    }
-    return lua_error(L);
+int RunHostFn(HostFn& fn, lua_State* L) {
+    return RunHost(L, [&] { return fn(L); });
 }
 
 // A host callable as a Lua C function (the callable is upvalue 1).
-int Trampoline(lua_State* L) { return RunHost(*static_cast<HostFn*>(lua_touserdata(L, lua_upvalueindex(1))), L); }
-
-int GcFunction(lua_State* L) {
-    auto* fn = static_cast<std::function<int(lua_State*)>*>(lua_touserdata(L, 1));
-    fn->~function();
-    return 0;
-}
+int Trampoline(lua_State* L) { return RunHostFn(*static_cast<HostFn*>(lua_touserdata(L, lua_upvalueindex(1))), L); }
 
 struct OverloadSet {
     std::vector<Overload> overloads;
     std::string name;
     int first = 1;
 };
+
+// A read/write member of a class: what reading it and assigning it run (either may be empty), in
+// place on the Lua stack, on the object as `owner` (the class that published it). Kept in a userdata
+// of its own in the class's table of members.
+struct Member {
+    const ClassInfo* owner;
+    MemberFn get, set;
+};
+
+// The object at index 1 as an `owner`, checked once for the member that runs on it.
+void* SelfOf(lua_State* L, const ClassInfo* owner) {
+    ObjectHandle* h = ToHandle(L, 1);
+    void* self = nullptr;
+    if (h && h->cls->Reaches(owner, h->raw, &self) && !h->Expired()) return self;
+    RefuseObject(L, 1, owner, owner->type);  // raises unless nil
+    throw BindingError("method called on nil");
+}
+
+// Pushes a userdata holding a T, with a metatable (registry name `metatable`) that destroys it.
+template <class T>
+T* PushOwned(lua_State* L, const char* metatable, T value) {
+    void* mem = lua_newuserdata(L, sizeof(T));
+    T* p = new (mem) T(std::move(value));
+    if (luaL_newmetatable(L, metatable)) {
+        lua_pushcfunction(L, [](lua_State* L) {
+            static_cast<T*>(lua_touserdata(L, 1))->~T();
+            return 0;
+        });
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_setmetatable(L, -2);
+    return p;
+}
 
 int CallOverloads(const OverloadSet& set, lua_State* L) {
     int nargs = lua_gettop(L) - set.first + 1;
@@ -79,9 +88,17 @@ int CallOverloads(const OverloadSet& set, lua_State* L) {
     throw BindingError(fmt::format("{}: no overload matches these {} arguments", set.name, nargs));
 }
 
+// __gc of a reference's userdata. What is left is a handle to nothing that reads as destroyed, should
+// a script call the finalizer itself and use the object after.
 int HandleGc(lua_State* L) {
-    auto* h = static_cast<ObjectHandle*>(lua_touserdata(L, 1));
-    h->~ObjectHandle();
+    ObjectHandle* h = ToHandle(L, 1);
+    if (!h || h->inlineValue) return 0;
+    auto* r = static_cast<ReferenceHandle*>(h);
+    const ClassInfo* cls = r->cls;
+    r->~ReferenceHandle();
+    auto* dead = new (r) ReferenceHandle();
+    dead->cls = cls;
+    dead->weakHeld = true;
     return 0;
 }
 
@@ -121,7 +138,7 @@ size_t NameDistance(std::string_view a, std::string_view b) {
 // with the closest published name among the string keys of the tables at `tables`. Only on a miss,
 // so reads of real members pay nothing. Raises nothing: scripts may probe for members.
 void WarnMissingMember(lua_State* L, const std::string& owner, std::initializer_list<int> tables) {
-    StateCore* core = *static_cast<StateCore**>(lua_getextraspace(L));
+    StateCore* core = CoreAt(L);
     if (!core || !core->warnMissingMembers || lua_type(L, 2) != LUA_TSTRING) return;
     const std::string member = lua_tostring(L, 2);
     if (!core->warnedMembers.insert(owner + "." + member).second) return;
@@ -146,31 +163,48 @@ void WarnMissingMember(lua_State* L, const std::string& owner, std::initializer_
                                    near ? " (did you mean " + closest + "?)" : ""));
 }
 
-// __index of a class's userdata: upvalue 1 the methods, upvalue 2 the getters (host callables, run
-// in place on this stack: the object stays at index 1 and the getter pushes the result on top).
+// __index of a class's userdata: upvalue 1 the class's members, by name: a method (a function,
+// returned as it is) or a Member, whose getter runs in place on this stack (the object stays at
+// index 1 and the getter pushes the result on top). One table read finds either; a miss may warn.
 int HandleIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-    lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TNIL) {
-        if (const ObjectHandle* h = ToHandle(L, 1))
-            WarnMissingMember(L, h->cls->qualifiedName, {lua_upvalueindex(1), lua_upvalueindex(2)});
-        return 1;
+    const int kind = lua_rawget(L, lua_upvalueindex(1));
+    if (kind == LUA_TUSERDATA) {
+        const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
+        if (!m->get) {
+            lua_pushnil(L);  // write-only
+            return 1;
+        }
+        return RunHost(L, [&] { return m->get(L, SelfOf(L, m->owner)); });
     }
-    return RunHost(*static_cast<HostFn*>(lua_touserdata(L, -1)), L);
+    if (kind == LUA_TNIL)
+        if (const ObjectHandle* h = ToHandle(L, 1)) WarnMissingMember(L, h->cls->qualifiedName, {lua_upvalueindex(1)});
+    return 1;  // a method, or nil
 }
 
-// __newindex of a class's userdata and of a class table: upvalue 1 the setters (host callables run in
-// place: target at 1, key at 2, value at 3), upvalue 2 what to call the target in the error
-// ("Net.LoginAuthResp has no writable member", "... static member").
-int SetterNewIndex(lua_State* L) {
+[[noreturn]] int NoWritableMember(lua_State* L) {
+    luaL_error(L, "%s '%s'", lua_tostring(L, lua_upvalueindex(2)), lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
+    std::abort();  // luaL_error does not return
+}
+
+// __newindex of a class's userdata: upvalue 1 the members (a Member's setter runs in place: object at
+// 1, key at 2, value at 3), upvalue 2 what to call the object in the error ("Net.LoginAuthResp has no
+// writable member").
+int MemberNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TNIL) {
-        return luaL_error(L, "%s '%s'", lua_tostring(L, lua_upvalueindex(2)),
-                          lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
-    }
-    RunHost(*static_cast<HostFn*>(lua_touserdata(L, -1)), L);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TUSERDATA) return NoWritableMember(L);
+    const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
+    if (!m->set) return NoWritableMember(L);
+    RunHost(L, [&] { return m->set(L, SelfOf(L, m->owner)); });
+    return 0;
+}
+
+// __newindex of a class table: upvalue 1 the static setters (host callables run in place: table at 1,
+// key at 2, value at 3), upvalue 2 as for MemberNewIndex ("... has no writable static member").
+int StaticNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TUSERDATA) return NoWritableMember(L);
+    RunHostFn(*static_cast<HostFn*>(lua_touserdata(L, -1)), L);
     return 0;
 }
 
@@ -187,13 +221,13 @@ int StaticIndex(lua_State* L) {
     return 1;
 }
 
-void PushHostFunctionObject(lua_State* L, HostFn fn);
+void PushMember(lua_State* L, Member m) { PushOwned(L, "larkmoor.member", std::move(m)); }
 
-// A table of name -> host callable, for HandleIndex and SetterNewIndex to run in place.
+// A table of name -> host callable, for StaticNewIndex to run in place.
 void PushTableOfFunctionObjects(lua_State* L, const std::vector<std::pair<std::string, HostFn>>& fns) {
     lua_createtable(L, 0, static_cast<int>(fns.size()));
     for (auto& [name, fn] : fns) {
-        PushHostFunctionObject(L, fn);
+        PushOwned(L, "larkmoor.function", fn);
         lua_setfield(L, -2, name.c_str());
     }
 }
@@ -218,20 +252,25 @@ int CallConstructors(lua_State* L) {
     return lua_gettop(L);
 }
 
-bool ClassInfo::Reaches(const ClassInfo* target, void* p, void** out) const {
-    if (!target) return false;
-    if (this == target) {
-        *out = p;
-        return true;
-    }
+const char kHandleMarker = 0;
+
+void* RefuseObject(lua_State* L, int i, const ClassInfo* info, std::type_index type) {
+    if (lua_isnoneornil(L, i)) return nullptr;
+    if (!info) throw BindingError(std::string("type not published to scripts: ") + type.name());
+    ObjectHandle* h = ToHandle(L, i);
+    void* out = nullptr;
+    if (h && h->cls->Reaches(info, h->raw, &out)) throw BindingError(info->qualifiedName + " has been destroyed");
+    throw BindingError("bad argument #" + std::to_string(i) + ": " + info->qualifiedName + " expected");
+}
+
+bool ClassInfo::ReachesBase(const ClassInfo* target, void* p, void** out) const {
     for (const Base& b : bases)
         if (b.info->Reaches(target, b.upcast(p), out)) return true;
     return false;
 }
 
 std::shared_ptr<StateCore> Registry::CoreOf(lua_State* L) {
-    lua_State* main = L;
-    StateCore* core = *static_cast<StateCore**>(lua_getextraspace(main));
+    StateCore* core = CoreAt(L);
     if (!core) throw BindingError("Lua state not created by the host");
     return core->shared_from_this();
 }
@@ -281,6 +320,7 @@ ClassInfo* Registry::Declare(std::type_index t, const std::string& qualifiedName
     if (!slot) {
         slot = std::make_unique<ClassInfo>();
         slot->type = t;
+        slot->id = Infos().size() - 1;
     }
     slot->qualifiedName = qualifiedName;
     return slot.get();
@@ -288,7 +328,7 @@ ClassInfo* Registry::Declare(std::type_index t, const std::string& qualifiedName
 
 std::string MetatableName(const ClassInfo* info) { return "larkmoor.class:" + info->qualifiedName; }
 
-void PushNamespaceTable(lua_State* L, const std::string& dottedPath) {
+void PushNamespaceTable(lua_State* L, const std::string& dottedPath, int fields) {
     lua_getglobal(L, "Host");
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -303,7 +343,7 @@ void PushNamespaceTable(lua_State* L, const std::string& dottedPath) {
         lua_getfield(L, -1, part.c_str());
         if (!lua_istable(L, -1)) {
             lua_pop(L, 1);
-            lua_newtable(L);
+            lua_createtable(L, 0, dot == std::string::npos ? fields : 0);
             lua_pushvalue(L, -1);
             lua_setfield(L, -3, part.c_str());
         }
@@ -313,60 +353,74 @@ void PushNamespaceTable(lua_State* L, const std::string& dottedPath) {
     }
 }
 
-ObjectHandle* ToHandle(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    const bool ours = lua_rawgetp(L, -1, &kHandleMarkerKey) == LUA_TBOOLEAN;
-    lua_pop(L, 2);
-    return ours ? static_cast<ObjectHandle*>(lua_touserdata(L, index)) : nullptr;
+namespace {
+// The registry reference of a per-class metatable of this state, 0 when there is none.
+int MetatableRef(const std::vector<int>& refs, const ClassInfo* info) {
+    return info->id < refs.size() ? refs[info->id] : 0;
 }
 
-namespace {
-void PushNewHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
-    void* mem = lua_newuserdata(L, sizeof(ObjectHandle));
-    new (mem) ObjectHandle(std::move(handle));
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, info) != LUA_TTABLE) {
-        lua_pop(L, 1);
-        static_cast<ObjectHandle*>(mem)->~ObjectHandle();
-        lua_pop(L, 1);
-        throw BindingError("class not published in this environment: " + info->qualifiedName);
-    }
+void SetRef(lua_State* L, std::vector<int>& refs, const ClassInfo* info) {
+    if (refs.size() <= info->id) refs.resize(info->id + 1, 0);
+    if (refs[info->id]) luaL_unref(L, LUA_REGISTRYINDEX, refs[info->id]);
+    refs[info->id] = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// Gives the userdata on top its metatable (registry reference `mt`) and the host objects' mark.
+void MarkHandle(lua_State* L, int mt) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, mt);
     lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(&kHandleMarker));
+    lua_setuservalue(L, -2);
+}
+
+void PushNewHandle(lua_State* L, const ClassInfo* info, ReferenceHandle handle) {
+    const StateCore* core = CoreAt(L);
+    const int mt = core ? MetatableRef(core->classMetatables, info) : 0;
+    if (!mt) throw BindingError("class not published in this environment: " + info->qualifiedName);
+    void* mem = lua_newuserdata(L, sizeof(ReferenceHandle));
+    new (mem) ReferenceHandle(std::move(handle));
+    MarkHandle(L, mt);
+}
+
+// The table of userdata by host object (weak values), pushed; made on first use.
+void PushObjectCache(lua_State* L) {
+    StateCore* core = CoreAt(L);
+    if (core->objectCache) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, core->objectCache);
+        return;
+    }
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    core->objectCache = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 }  // namespace
 
 ObjectHandle* NewInlineHandle(lua_State* L, const ClassInfo* info, size_t size) {
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &info->inlineMetatableKey) != LUA_TTABLE) {
-        lua_pop(L, 1);
-        return nullptr;
-    }
-    void* mem = lua_newuserdata(L, size);
-    auto* h = new (mem) ObjectHandle();
+    const StateCore* core = CoreAt(L);
+    const int mt = core ? MetatableRef(core->valueMetatables, info) : 0;
+    if (!mt) return nullptr;
+    auto* h = new (lua_newuserdata(L, size)) ObjectHandle();
     h->cls = info;
     h->inlineValue = true;
-    lua_rotate(L, -2, 1);  // userdata below its metatable
-    lua_setmetatable(L, -2);
+    MarkHandle(L, mt);
     return h;
 }
 
-void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
+void PushHandle(lua_State* L, const ClassInfo* info, ReferenceHandle handle) {
     // A value the script owns has no identity to keep (a new Vector3 each time, as a struct would).
     if (info->value && handle.strong) {
         PushNewHandle(L, info, std::move(handle));
         return;
     }
     // One userdata per live object, so that scripts may compare and key tables by host objects.
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kObjectCacheKey) != LUA_TTABLE) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_createtable(L, 0, 1);
-        lua_pushstring(L, "v");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
-        lua_pushvalue(L, -1);
-        lua_rawsetp(L, LUA_REGISTRYINDEX, &kObjectCacheKey);
-    }
+    PushObjectCache(L);
     lua_rawgetp(L, -1, handle.raw);
-    if (ObjectHandle* cached = ToHandle(L, -1)) {
+    if (ObjectHandle* found = ToHandle(L, -1); found && !found->inlineValue) {
+        auto* cached = static_cast<ReferenceHandle*>(found);
         if (cached->cls == info && !cached->Expired()) {
             // A first push may have been by plain pointer; an owning push makes the script's handle
             // keep the object too.
@@ -393,10 +447,9 @@ void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle) {
 }
 
 bool HasLiveHandle(lua_State* L, const void* raw) {
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kObjectCacheKey) != LUA_TTABLE) {
-        lua_pop(L, 1);
-        return false;
-    }
+    const StateCore* core = CoreAt(L);
+    if (!core || !core->objectCache) return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, core->objectCache);
     lua_rawgetp(L, -1, raw);
     const ObjectHandle* h = ToHandle(L, -1);
     const bool live = h && !h->Expired();
@@ -404,29 +457,26 @@ bool HasLiveHandle(lua_State* L, const void* raw) {
     return live;
 }
 
-namespace {
-void PushHostFunctionObject(lua_State* L, HostFn fn) {
-    void* mem = lua_newuserdata(L, sizeof(HostFn));
-    new (mem) HostFn(std::move(fn));
-    if (luaL_newmetatable(L, "larkmoor.function")) {
-        lua_pushcfunction(L, GcFunction);
-        lua_setfield(L, -2, "__gc");
-    }
-    lua_setmetatable(L, -2);
-}
-}  // namespace
-
 void PushHostFunction(lua_State* L, std::function<int(lua_State*)> fn) {
-    PushHostFunctionObject(L, std::move(fn));
+    PushOwned(L, "larkmoor.function", std::move(fn));
     lua_pushcclosure(L, Trampoline, 1);
 }
 
+namespace {
+// A set of overloads as a Lua C function (the set is upvalue 1): the call goes straight to the set.
+int CallOverloadSet(lua_State* L) {
+    auto* set = static_cast<OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return RunHost(L, [&] { return CallOverloads(*set, L); });
+}
+}  // namespace
+
 void PushOverloadSet(lua_State* L, std::vector<Overload> overloads, const std::string& name, int first) {
-    auto set = std::make_shared<OverloadSet>();
-    set->overloads = std::move(overloads);
-    set->name = name;
-    set->first = first;
-    PushHostFunction(L, [set](lua_State* L) { return CallOverloads(*set, L); });
+    if (overloads.size() == 1 && overloads.front().direct && first == 1) {
+        lua_pushcfunction(L, overloads.front().direct);
+        return;
+    }
+    PushOwned(L, "larkmoor.overloads", OverloadSet{std::move(overloads), name, first});
+    lua_pushcclosure(L, CallOverloadSet, 1);
 }
 
 ClassBuilderBase::ClassBuilderBase(State& state, ClassInfo* info) : state_(state), info_(info) {}
@@ -440,8 +490,14 @@ void AddTo(std::vector<std::pair<std::string, std::vector<Overload>>>& list, con
         }
     list.push_back({name, {std::move(o)}});
 }
-void SetFn(std::vector<std::pair<std::string, std::function<int(lua_State*)>>>& list, const std::string& name,
-           std::function<int(lua_State*)> fn) {
+template <class Fn>
+bool Has(const std::vector<std::pair<std::string, Fn>>& list, const std::string& name) {
+    for (auto& [n, f] : list)
+        if (n == name) return true;
+    return false;
+}
+template <class Fn>
+void SetFn(std::vector<std::pair<std::string, Fn>>& list, const std::string& name, Fn fn) {
     for (auto& [n, f] : list)
         if (n == name) {
             f = std::move(fn);
@@ -451,16 +507,35 @@ void SetFn(std::vector<std::pair<std::string, std::function<int(lua_State*)>>>& 
 }
 }  // namespace
 
-void ClassBuilderBase::AddMethod(const std::string& name, Overload o) { AddTo(methods_, name, std::move(o)); }
+// One table holds a class's methods and members: a name is one or the other.
+void ClassBuilderBase::CheckFree(const std::string& name, bool forMethod) const {
+    const bool taken = forMethod
+                           ? Has(getters_, name) || Has(setters_, name)
+                           : std::any_of(methods_.begin(), methods_.end(), [&](auto& m) { return m.first == name; });
+    if (taken) throw std::logic_error(info_->qualifiedName + ": a method and a member are both called " + name);
+}
+
+void ClassBuilderBase::AddMethod(const std::string& name, Overload o) {
+    CheckFree(name, true);
+    AddTo(methods_, name, std::move(o));
+}
 void ClassBuilderBase::AddStatic(const std::string& name, Overload o) { AddTo(statics_, name, std::move(o)); }
 void ClassBuilderBase::AddConstructor(Overload o) { constructors_.push_back(std::move(o)); }
-void ClassBuilderBase::AddGetter(const std::string& name, std::function<int(lua_State*)> get, bool isStatic,
-                                 std::string type) {
-    SetFn(isStatic ? staticGetters_ : getters_, name, std::move(get));
-    memberTypes_[(isStatic ? "static " : "") + name] = std::move(type);
+void ClassBuilderBase::AddGetter(const std::string& name, MemberFn get, std::string (*type)()) {
+    CheckFree(name, false);
+    SetFn(getters_, name, std::move(get));
+    if (state_.recordsCatalogue()) memberTypes_[name] = type;
 }
-void ClassBuilderBase::AddSetter(const std::string& name, std::function<int(lua_State*)> set, bool isStatic) {
-    SetFn(isStatic ? staticSetters_ : setters_, name, std::move(set));
+void ClassBuilderBase::AddSetter(const std::string& name, MemberFn set) {
+    CheckFree(name, false);
+    SetFn(setters_, name, std::move(set));
+}
+void ClassBuilderBase::AddStaticGetter(const std::string& name, HostFn get, std::string (*type)()) {
+    SetFn(staticGetters_, name, std::move(get));
+    if (state_.recordsCatalogue()) memberTypes_["static " + name] = type;
+}
+void ClassBuilderBase::AddStaticSetter(const std::string& name, HostFn set) {
+    SetFn(staticSetters_, name, std::move(set));
 }
 
 ClassBuilderBase::~ClassBuilderBase() {
@@ -471,19 +546,16 @@ ClassBuilderBase::~ClassBuilderBase() {
 namespace {
 std::string Signature(const Overload& o, size_t skip) {
     std::string s = "(";
-    for (size_t i = skip; i < o.params.size(); ++i) s += (i > skip ? ", " : "") + o.params[i];
+    const std::vector<std::string> params = o.params ? o.params() : std::vector<std::string>();
+    for (size_t i = skip; i < params.size(); ++i) s += (i > skip ? ", " : "") + params[i];
     s += ")";
-    if (!o.result.empty()) s += " -> " + o.result;
+    if (const std::string result = o.result ? o.result() : ""; !result.empty()) s += " -> " + result;
     return s;
-}
-bool Has(const std::vector<std::pair<std::string, std::function<int(lua_State*)>>>& list, const std::string& name) {
-    for (auto& [n, f] : list)
-        if (n == name) return true;
-    return false;
 }
 }  // namespace
 
 void ClassBuilderBase::Record() {
+    if (!state_.recordsCatalogue()) return;
     CatalogueEntry& e = state_.catalogue().Entry(info_->qualifiedName);
     auto add = [&](std::string kind, std::string name, std::string sig) {
         for (auto& m : e.members)
@@ -496,24 +568,33 @@ void ClassBuilderBase::Record() {
     for (auto& [n, f] : rawStatics_) add("static", n, "(...)");
     for (auto& [n, v] : methods_)
         for (auto& o : v) add("method", n, Signature(o, 1));  // the first parameter is the object
-    for (auto& [n, f] : getters_) add(Has(setters_, n) ? "property" : "read-only", n, memberTypes_[n]);
+    auto typeOf = [&](const std::string& key) { return memberTypes_.count(key) ? memberTypes_[key]() : ""; };
+    for (auto& [n, f] : getters_) add(Has(setters_, n) ? "property" : "read-only", n, typeOf(n));
     for (auto& [n, f] : setters_)
         if (!Has(getters_, n)) add("write-only", n, "");
     for (auto& [n, f] : staticGetters_)
-        add(Has(staticSetters_, n) ? "static property" : "static read-only", n, memberTypes_["static " + n]);
+        add(Has(staticSetters_, n) ? "static property" : "static read-only", n, typeOf("static " + n));
 }
 
 void ClassBuilderBase::Publish() {
     lua_State* L = state_.L();
+    StateCore* core = CoreAt(L);
     const std::string& qn = info_->qualifiedName;
 
-    // Userdata metatable: methods and accessors of this class, then those of its bases not overridden.
-    luaL_newmetatable(L, MetatableName(info_).c_str());
+    // Userdata metatable: the members of this class, then those of its bases it does not define. Made
+    // at its full size, as luaL_newmetatable would make it otherwise (a table grows by rehashing).
+    const std::string mtName = MetatableName(info_);
+    if (luaL_getmetatable(L, mtName.c_str()) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_createtable(L, 0, 9);
+        lua_pushstring(L, mtName.c_str());
+        lua_setfield(L, -2, "__name");
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, mtName.c_str());
+    }
     int mt = lua_gettop(L);
     lua_pushvalue(L, mt);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, info_);
-    lua_pushboolean(L, 1);
-    lua_rawsetp(L, mt, &kHandleMarkerKey);
+    SetRef(L, core->classMetatables, info_);
     lua_pushcfunction(L, HandleGc);
     lua_setfield(L, mt, "__gc");
     lua_pushcfunction(L, HandleEq);
@@ -521,66 +602,81 @@ void ClassBuilderBase::Publish() {
     lua_pushcfunction(L, HandleToString);
     lua_setfield(L, mt, "__tostring");
 
-    lua_newtable(L);  // methods
-    int methods = lua_gettop(L);
+    lua_createtable(L, 0, static_cast<int>(methods_.size() + getters_.size() + setters_.size()));
+    int members = lua_gettop(L);
+    auto find = [](const std::vector<std::pair<std::string, MemberFn>>& list, const std::string& name) -> MemberFn {
+        for (auto& [n, f] : list)
+            if (n == name) return f;
+        return nullptr;
+    };
+    for (auto& [name, get] : getters_) {
+        PushMember(L, {info_, get, find(setters_, name)});
+        lua_setfield(L, members, name.c_str());
+    }
+    for (auto& [name, set] : setters_) {
+        if (find(getters_, name)) continue;
+        PushMember(L, {info_, nullptr, set});
+        lua_setfield(L, members, name.c_str());
+    }
     for (auto& [name, overloads] : methods_) {
         PushOverloadSet(L, overloads, qn + ":" + name, 1);
-        lua_setfield(L, methods, name.c_str());
+        lua_setfield(L, members, name.c_str());
     }
-    PushTableOfFunctionObjects(L, getters_);
-    int getters = lua_gettop(L);
-    PushTableOfFunctionObjects(L, setters_);
-    int setters = lua_gettop(L);
-    // Inherit from the bases' published tables.
+    // Inherit from the bases' published members; a member this class only reads or only writes takes
+    // the other half from its base.
     for (auto& base : info_->bases) {
-        luaL_getmetatable(L, MetatableName(base.info).c_str());
-        if (!lua_istable(L, -1)) {
+        if (luaL_getmetatable(L, MetatableName(base.info).c_str()) != LUA_TTABLE) {
             lua_pop(L, 1);
             continue;
         }
-        const char* parts[] = {"__methods", "__getters", "__setters"};
-        int targets[] = {methods, getters, setters};
-        for (int k = 0; k < 3; ++k) {
-            lua_getfield(L, -1, parts[k]);
-            if (lua_istable(L, -1)) {
-                lua_pushnil(L);
-                while (lua_next(L, -2)) {
-                    lua_pushvalue(L, -2);
-                    lua_rawget(L, targets[k]);
-                    bool present = !lua_isnil(L, -1);
-                    lua_pop(L, 1);
-                    if (!present) {
-                        lua_pushvalue(L, -2);
-                        lua_insert(L, -2);
-                        lua_rawset(L, targets[k]);
-                    } else {
-                        lua_pop(L, 1);
-                    }
+        if (lua_getfield(L, -1, "__members") != LUA_TTABLE) {
+            lua_pop(L, 2);
+            continue;
+        }
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            lua_pushvalue(L, -2);
+            const int mine = lua_rawget(L, members);
+            if (mine == LUA_TNIL) {
+                lua_pop(L, 1);
+                lua_pushvalue(L, -2);
+                lua_insert(L, -2);
+                lua_rawset(L, members);
+                continue;
+            }
+            if (mine == LUA_TUSERDATA && lua_type(L, -2) == LUA_TUSERDATA) {
+                const Member& own = *static_cast<Member*>(lua_touserdata(L, -1));
+                const Member& inherited = *static_cast<Member*>(lua_touserdata(L, -2));
+                if ((!own.get && inherited.get) || (!own.set && inherited.set)) {
+                    // The inherited half runs on the object as the class that published it.
+                    auto asBase = [&inherited](const MemberFn& fn) -> MemberFn {
+                        if (!fn) return nullptr;
+                        return [fn, base = inherited.owner](lua_State* L, void*) { return fn(L, SelfOf(L, base)); };
+                    };
+                    Member both{own.owner, own.get ? own.get : asBase(inherited.get),
+                                own.set ? own.set : asBase(inherited.set)};
+                    lua_pushvalue(L, -3);
+                    PushMember(L, std::move(both));
+                    lua_rawset(L, members);
                 }
             }
-            lua_pop(L, 1);
+            lua_pop(L, 2);
         }
-        lua_pop(L, 1);
+        lua_pop(L, 2);
     }
-    lua_pushvalue(L, methods);
-    lua_setfield(L, mt, "__methods");
-    lua_pushvalue(L, getters);
-    lua_setfield(L, mt, "__getters");
-    lua_pushvalue(L, setters);
-    lua_setfield(L, mt, "__setters");
-
-    lua_pushvalue(L, methods);
-    lua_pushvalue(L, getters);
-    lua_pushcclosure(L, HandleIndex, 2);
+    lua_pushvalue(L, members);
+    lua_setfield(L, mt, "__members");
+    lua_pushvalue(L, members);
+    lua_pushcclosure(L, HandleIndex, 1);
     lua_setfield(L, mt, "__index");
-    lua_pushvalue(L, setters);
+    lua_pushvalue(L, members);
     lua_pushstring(L, (qn + " has no writable member").c_str());
-    lua_pushcclosure(L, SetterNewIndex, 2);
+    lua_pushcclosure(L, MemberNewIndex, 2);
     lua_setfield(L, mt, "__newindex");
     if (info_->value) {
         // Values held inside their userdata use the same metatable without its finalizer: Lua 5.3
         // keeps finalized objects a cycle longer and calls each finalizer on its own.
-        lua_newtable(L);
+        lua_createtable(L, 0, 8);
         int inl = lua_gettop(L);
         lua_pushnil(L);
         while (lua_next(L, mt)) {
@@ -593,13 +689,13 @@ void ClassBuilderBase::Publish() {
             lua_insert(L, -2);
             lua_rawset(L, inl);
         }
-        lua_rawsetp(L, LUA_REGISTRYINDEX, &info_->inlineMetatableKey);
+        SetRef(L, core->valueMetatables, info_);
     }
     lua_settop(L, mt - 1);
 
     // Class table under Host: static methods as fields, static accessors and constructors through
     // its metatable.
-    PushNamespaceTable(L, qn);
+    PushNamespaceTable(L, qn, static_cast<int>(statics_.size() + rawStatics_.size()));
     int cls = lua_gettop(L);
     for (auto& [name, overloads] : statics_) {
         PushOverloadSet(L, overloads, qn + "." + name, 1);
@@ -609,7 +705,7 @@ void ClassBuilderBase::Publish() {
         PushHostFunction(L, fn);
         lua_setfield(L, cls, name.c_str());
     }
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     int smt = lua_gettop(L);
     PushTableOfFunctions(L, staticGetters_);
     lua_pushstring(L, qn.c_str());
@@ -617,7 +713,7 @@ void ClassBuilderBase::Publish() {
     lua_setfield(L, smt, "__index");
     PushTableOfFunctionObjects(L, staticSetters_);
     lua_pushstring(L, (qn + " has no writable static member").c_str());
-    lua_pushcclosure(L, SetterNewIndex, 2);
+    lua_pushcclosure(L, StaticNewIndex, 2);
     lua_setfield(L, smt, "__newindex");
     if (!constructors_.empty()) {
         PushOverloadSet(L, constructors_, qn, 1);
@@ -718,11 +814,13 @@ void CheckCallbackValue(lua_State* L, int index, const std::string& member) {
 
 void PublishEnum(State& state, const std::string& qualifiedName,
                  const std::vector<std::pair<std::string, lua_Integer>>& values) {
-    CatalogueEntry& e = state.catalogue().Entry(qualifiedName);
-    e.isEnum = true;
-    for (auto& [name, v] : values) e.members.push_back({"value", name, std::to_string(v)});
+    if (state.recordsCatalogue()) {
+        CatalogueEntry& e = state.catalogue().Entry(qualifiedName);
+        e.isEnum = true;
+        for (auto& [name, v] : values) e.members.push_back({"value", name, std::to_string(v)});
+    }
     lua_State* L = state.L();
-    PushNamespaceTable(L, qualifiedName);
+    PushNamespaceTable(L, qualifiedName, static_cast<int>(values.size()));
     for (auto& [name, v] : values) {
         lua_pushinteger(L, v);
         lua_setfield(L, -2, name.c_str());

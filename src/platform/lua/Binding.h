@@ -53,6 +53,8 @@ public:
 struct ClassInfo {
     std::string qualifiedName;
     std::type_index type = typeid(void);
+    // Small and dense, in order of declaration: indexes the per-state tables of the binding.
+    size_t id = 0;
     struct Base {
         const ClassInfo* info;
         void* (*upcast)(void*);
@@ -61,25 +63,49 @@ struct ClassInfo {
     // Instances are values (vectors, colours): each owned push is a userdata of its own, outside the
     // object cache that gives reference types one userdata per object.
     bool value = false;
-    // Registry key (by address) of the metatable for values held inside their userdata: the class's
-    // metatable without a finalizer, since nothing in such a userdata needs destroying.
-    char inlineMetatableKey = 0;
-    // Whether this class is `target` or derives from it; fills the adjusted pointer.
-    bool Reaches(const ClassInfo* target, void* p, void** out) const;
+    // Whether this class is `target` or derives from it; fills the adjusted pointer. The exact class
+    // is the common case and costs a comparison.
+    bool Reaches(const ClassInfo* target, void* p, void** out) const {
+        if (this == target) {
+            *out = p;
+            return true;
+        }
+        return target && ReachesBase(target, p, out);
+    }
+
+private:
+    bool ReachesBase(const ClassInfo* target, void* p, void** out) const;
 };
 
-// The userdata payload. Objects of classes that the engine may destroy (scene objects, components)
-// are held weakly so that scripts can tell when they are gone; records made by scripts are owned.
+// The head of every host object's userdata: which class, and where the object is. Values of value
+// classes sit right after it in the same block (InlineValue); references to objects held elsewhere
+// are a ReferenceHandle, which says what keeps the object alive.
 struct ObjectHandle {
     const ClassInfo* cls = nullptr;
     void* raw = nullptr;
+    bool weakHeld = false;     // a ReferenceHandle through `weak` (scene objects, components)
+    bool inlineValue = false;  // an InlineValue: `raw` points into this block
+    bool Expired() const;
+};
+
+// Objects of classes that the engine may destroy (scene objects, components) are held weakly so that
+// scripts can tell when they are gone; records made by scripts are owned; single instances are
+// borrowed (neither).
+struct ReferenceHandle : ObjectHandle {
     std::shared_ptr<void> strong;
     std::weak_ptr<void> weak;
-    bool weakHeld = false;
-    // The value sits in the same userdata, right after this handle (see PushValue); `raw` points at it.
-    bool inlineValue = false;
-    bool Expired() const { return weakHeld && weak.expired(); }
 };
+
+inline bool ObjectHandle::Expired() const {
+    return weakHeld && static_cast<const ReferenceHandle*>(this)->weak.expired();
+}
+
+// What keeps the object of `h` alive: null for a value held inline, a borrowed object and a destroyed one.
+inline std::shared_ptr<void> OwnerOf(const ObjectHandle* h) {
+    if (h->inlineValue) return nullptr;
+    auto* r = static_cast<const ReferenceHandle*>(h);
+    return h->weakHeld ? r->weak.lock() : r->strong;
+}
 
 // The binding's record of the state it publishes into (the `Host` table, class metatables).
 class Registry {
@@ -102,20 +128,33 @@ public:
     static ClassInfo* Declare(std::type_index t, const std::string& qualifiedName);
 };
 
-// Pushes the `Host...` table for a dotted path, creating the levels that are missing.
-void PushNamespaceTable(lua_State* L, const std::string& dottedPath);
+// Pushes the `Host...` table for a dotted path, creating the levels that are missing (the last one
+// with room for `fields` fields).
+void PushNamespaceTable(lua_State* L, const std::string& dottedPath, int fields = 0);
 
 // The metatable key under which a class's userdata metatable is kept in the registry.
 std::string MetatableName(const ClassInfo* info);
 
-ObjectHandle* ToHandle(lua_State* L, int index);  // null when not a host object
-void PushHandle(lua_State* L, const ClassInfo* info, ObjectHandle handle);
+// The user value of every host object's userdata. Only C code (or the debug library) sets a
+// userdata's user value, so scripts cannot dress another userdata up as a host object, and the test
+// reads no table.
+extern const char kHandleMarker;
+
+// The host object at `index`, or null when the value is anything else.
+inline ObjectHandle* ToHandle(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
+    lua_getuservalue(L, index);
+    const bool ours = lua_touserdata(L, -1) == &kHandleMarker;
+    lua_pop(L, 1);
+    return ours ? static_cast<ObjectHandle*>(lua_touserdata(L, index)) : nullptr;
+}
+void PushHandle(lua_State* L, const ClassInfo* info, ReferenceHandle handle);
 // True while the scripts of this state still hold a handle on the host object at `raw` (one that the
 // garbage collector has not taken yet).
 bool HasLiveHandle(lua_State* L, const void* raw);
 
 // A value of a value class held inside its userdata: one block for Lua to allocate and sweep, and no
-// finalizer (both members are trivially destroyed: the handle owns nothing).
+// finalizer (both members are trivially destroyed: the head owns nothing).
 template <class V>
 struct InlineValue {
     ObjectHandle handle;
@@ -137,6 +176,10 @@ void PushValue(lua_State* L, const V& v) {
     new (&iv->value) V(v);
     h->raw = &iv->value;
 }
+
+// Where the value at `i` is not a live object of class `info` (null: `type` is not published): null
+// for nil, otherwise a BindingError saying what is wrong. The slow half of the conversions below.
+void* RefuseObject(lua_State* L, int i, const ClassInfo* info, std::type_index type);
 
 // The value class instance at stack index `i` (held inline, or an owned or borrowed object), or null.
 template <class V>
@@ -394,7 +437,7 @@ struct Convert<std::shared_ptr<T>, std::enable_if_t<std::is_class_v<T>>> {
             else
                 throw BindingError(Info()->qualifiedName + " cannot be copied out of a value");
         }
-        std::shared_ptr<void> owner = h->weakHeld ? h->weak.lock() : h->strong;
+        std::shared_ptr<void> owner = OwnerOf(h);
         if (!owner && h->weakHeld) return nullptr;  // destroyed meanwhile
         return std::shared_ptr<T>(std::move(owner), static_cast<T*>(out));
     }
@@ -404,7 +447,7 @@ struct Convert<std::shared_ptr<T>, std::enable_if_t<std::is_class_v<T>>> {
             return;
         }
         using U = std::remove_const_t<T>;
-        ObjectHandle h;
+        ReferenceHandle h;
         h.cls = Info();
         h.raw = const_cast<U*>(v.get());
         if constexpr (HeldWeakly<U>::value) {
@@ -424,14 +467,11 @@ template <class T>
 struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
     static bool Is(lua_State* L, int i) { return Convert<std::shared_ptr<T>>::Is(L, i); }
     static T* Get(lua_State* L, int i) {
-        if (lua_isnoneornil(L, i)) return nullptr;
+        const ClassInfo* info = Registry::Info<std::remove_const_t<T>>();
         ObjectHandle* h = ToHandle(L, i);
         void* out = nullptr;
-        const ClassInfo* info = Convert<std::shared_ptr<T>>::Info();
-        if (!h || !h->cls->Reaches(info, h->raw, &out))
-            throw BindingError("bad argument #" + std::to_string(i) + ": " + info->qualifiedName + " expected");
-        if (h->Expired()) throw BindingError(info->qualifiedName + " has been destroyed");
-        return static_cast<T*>(out);
+        if (h && h->cls->Reaches(info, h->raw, &out) && !h->Expired()) return static_cast<T*>(out);
+        return static_cast<T*>(RefuseObject(L, i, info, typeid(T)));
     }
     static void Push(lua_State* L, T* v) {
         if (!v) {
@@ -445,7 +485,7 @@ struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
                 return;
             }
         }
-        ObjectHandle h;
+        ReferenceHandle h;
         h.cls = Convert<std::shared_ptr<U>>::Info();
         h.raw = const_cast<U*>(v);
         const ClassInfo* cls = h.cls;  // read before the move: argument order is unspecified
@@ -603,11 +643,31 @@ struct TypeName<std::function<R(A...)>> {
 // and result type names are for the catalogue.
 struct Overload {
     int arity = 0;
-    std::function<bool(lua_State*, int first)> matches;
+    bool (*matches)(lua_State*, int first) = nullptr;
     std::function<int(lua_State*, int first)> invoke;
-    std::vector<std::string> params;
-    std::string result;
+    // The same call as a plain Lua C function (arguments from index 1), when the callable has no
+    // state to keep: a method with one overload is then called with nothing in between.
+    lua_CFunction direct = nullptr;
+    // The names of the parameter and result types, made when the catalogue is recorded (null: none).
+    std::vector<std::string> (*params)() = nullptr;
+    std::string (*result)() = nullptr;
 };
+
+// Runs host code for the Lua C function being called: a C++ exception becomes a Lua error with its
+// message once every C++ object of the call is gone, so lua_error never jumps over a destructor.
+template <class F>
+int RunHost(lua_State* L, F&& run) {
+    {
+        try {
+            return run();
+        } catch (const std::exception& e) {
+            lua_pushstring(L, e.what());
+        } catch (...) {
+            lua_pushstring(L, "unknown host exception");
+        }
+    }
+    return lua_error(L);
+}
 
 template <class Tuple, size_t... I>
 bool MatchArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
@@ -633,20 +693,55 @@ Overload MakeOverload(F f) {
     constexpr size_t N = std::tuple_size_v<Args>;
     Overload o;
     o.arity = static_cast<int>(N);
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        o.params = {TypeName<Bare<std::tuple_element_t<I, Args>>>::Get()...};
-    }
-    (std::make_index_sequence<N>{});
-    o.result = TypeName<Bare<typename FnTraits<std::decay_t<F>>::Ret>>::Get();
+    o.params = [] {
+        return []<size_t... I>(std::index_sequence<I...>) {
+            return std::vector<std::string>{TypeName<Bare<std::tuple_element_t<I, Args>>>::Get()...};
+        }
+        (std::make_index_sequence<N>{});
+    };
+    o.result = &TypeName<Bare<typename FnTraits<std::decay_t<F>>::Ret>>::Get;
     o.matches = [](lua_State* L, int first) { return MatchArgs<Args>(L, first, std::make_index_sequence<N>{}); };
+    if constexpr (std::is_empty_v<F> && std::is_default_constructible_v<F>) {
+        o.direct = [](lua_State* L) {
+            return RunHost(L, [L] {
+                F call{};
+                return CallWithArgs<F, Args>(call, L, 1, std::make_index_sequence<N>{});
+            });
+        };
+    }
     o.invoke = [f = std::move(f)](lua_State* L, int first) mutable {
         return CallWithArgs<F, Args>(f, L, first, std::make_index_sequence<N>{});
     };
     return o;
 }
 
+// A method made from a callable that takes the object by pointer first: a call on nil
+// (`obj.Method(nil)`) raises instead of handing the callable a null object. It keeps the callable's
+// emptiness, so a captureless one is still called directly.
+template <class F, class Args>
+struct NonNilSelf;
+template <class F, class Self, class... A>
+struct NonNilSelf<F, std::tuple<Self*, A...>> : F {
+    auto operator()(Self* self, A... a) {
+        if (!self) throw BindingError("method called on nil");
+        return F::operator()(self, std::forward<A>(a)...);
+    }
+};
+template <class F>
+auto RefusingNilSelf(F f) {
+    if constexpr (std::is_class_v<F>) {
+        using Args = typename FnTraits<F>::Args;
+        if constexpr (std::tuple_size_v < Args >> 0 && std::is_pointer_v<std::tuple_element_t<0, Args>>)
+            return NonNilSelf<F, Args>{std::move(f)};
+        else
+            return f;
+    } else {
+        return f;
+    }
+}
+
 // Pushes a C function that calls the first matching overload; `first` is the stack index of the first
-// argument (2 for methods, where 1 is the object).
+// argument (for methods too: the object is their first argument).
 void PushOverloadSet(lua_State* L, std::vector<Overload> overloads, const std::string& name, int first);
 
 template <class R, class... A>
@@ -845,25 +940,34 @@ int CallNumberConstructor(lua_State* L) {
     return 1;
 }
 
+// A read or a write of an instance member, run in place on the Lua stack: `self` is the object at
+// index 1, already checked (of the member's class, not destroyed); a write's value is at 3.
+using MemberFn = std::function<int(lua_State* L, void* self)>;
+using HostFn = std::function<int(lua_State*)>;
+
 class ClassBuilderBase {
 protected:
     ClassBuilderBase(State& state, ClassInfo* info);
     void AddMethod(const std::string& name, Overload o);
     void AddStatic(const std::string& name, Overload o);
     void AddConstructor(Overload o);
-    void AddGetter(const std::string& name, std::function<int(lua_State*)> get, bool isStatic, std::string type = "");
-    void AddSetter(const std::string& name, std::function<int(lua_State*)> set, bool isStatic);
+    // `type` names the member's type for the catalogue.
+    void AddGetter(const std::string& name, MemberFn get, std::string (*type)());
+    void AddSetter(const std::string& name, MemberFn set);
+    void AddStaticGetter(const std::string& name, HostFn get, std::string (*type)());
+    void AddStaticSetter(const std::string& name, HostFn set);
+    void CheckFree(const std::string& name, bool forMethod) const;
     void Publish();
     void Record();
-    std::map<std::string, std::string> memberTypes_;  // getter name -> its type's name, for the catalogue
-    lua_CFunction numberConstructor_ = nullptr;       // see NumberFactory
+    std::map<std::string, std::string (*)()> memberTypes_;  // getter name -> its type's name, for the catalogue
+    lua_CFunction numberConstructor_ = nullptr;             // see NumberFactory
 
     State& state_;
     ClassInfo* info_;
     std::vector<std::pair<std::string, std::vector<Overload>>> methods_, statics_;
     std::vector<Overload> constructors_;
-    std::vector<std::pair<std::string, std::function<int(lua_State*)>>> getters_, setters_, staticGetters_,
-        staticSetters_, rawStatics_;
+    std::vector<std::pair<std::string, MemberFn>> getters_, setters_;
+    std::vector<std::pair<std::string, HostFn>> staticGetters_, staticSetters_, rawStatics_;
 
 public:
     // Publishing happens when the builder statement ends.
@@ -933,7 +1037,7 @@ public:
     }
     template <class F>
     ClassBuilder& Method(const std::string& name, F f) {
-        AddMethod(name, MakeOverload(std::move(f)));
+        AddMethod(name, MakeOverload(RefusingNilSelf(std::move(f))));
         return *this;
     }
 
@@ -963,15 +1067,13 @@ public:
     ClassBuilder& Property(const std::string& name, M T::*pm) {
         AddGetter(
             name,
-            [pm](lua_State* L) {
-                Convert<Bare<M>>::Push(L, Self(Convert<T*>::Get(L, 1))->*pm);
+            [pm](lua_State* L, void* self) {
+                Convert<Bare<M>>::Push(L, static_cast<T*>(self)->*pm);
                 return 1;
             },
-            false, TypeName<Bare<M>>::Get());
-        AddSetter(
-            name,
-            Setter<Bare<M>>(name, [pm](lua_State* L, Bare<M> v) { Self(Convert<T*>::Get(L, 1))->*pm = std::move(v); }),
-            false);
+            &TypeName<Bare<M>>::Get);
+        AddSetter(name,
+                  Setter<Bare<M>>(name, [pm](void* self, Bare<M> v) { static_cast<T*>(self)->*pm = std::move(v); }));
         return *this;
     }
     // A list or map member (std::vector, std::map) that scripts read as a view of the object's own
@@ -981,9 +1083,10 @@ public:
         using View = typename ViewOf<C>::type;
         AddGetter(
             name,
-            [pm, member = info_->qualifiedName + "." + name](lua_State* L) {
-                T* self = Self(Convert<T*>::Get(L, 1));
-                const ObjectHandle* h = ToHandle(L, 1);
+            [pm, member = info_->qualifiedName + "." + name](lua_State* L, void* object) {
+                T* self = static_cast<T*>(object);
+                // Not a value held inline: a class with a container member is no value class.
+                const auto* h = static_cast<const ReferenceHandle*>(ToHandle(L, 1));
                 ContainerAccess<C> access;
                 // The view keeps the object as the script's handle does: weakly for engine objects.
                 if (h->weakHeld)
@@ -993,53 +1096,50 @@ public:
                 PushContainerView(L, std::make_shared<View>(member, std::move(access)));
                 return 1;
             },
-            false, "view " + TypeName<C>::Get());
-        AddSetter(
-            name,
-            [pm](lua_State* L) {
-                Self(Convert<T*>::Get(L, 1))->*pm = Convert<C>::Get(L, 3);
-                return 0;
-            },
-            false);
+            [] { return "view " + TypeName<C>::Get(); });
+        AddSetter(name, [pm](lua_State* L, void* self) {
+            static_cast<T*>(self)->*pm = Convert<C>::Get(L, 3);
+            return 0;
+        });
         return *this;
     }
     // Read-only member through a getter taking T*.
     template <class F>
     ClassBuilder& Getter(const std::string& name, F get) {
+        using R = Bare<decltype(get(std::declval<T*>()))>;
         AddGetter(
             name,
-            [get](lua_State* L) {
-                Convert<Bare<decltype(get(std::declval<T*>()))>>::Push(L, get(Self(Convert<T*>::Get(L, 1))));
+            [get](lua_State* L, void* self) {
+                Convert<R>::Push(L, get(static_cast<T*>(self)));
                 return 1;
             },
-            false, TypeName<Bare<decltype(get(std::declval<T*>()))>>::Get());
+            &TypeName<R>::Get);
         return *this;
     }
     template <class G, class S>
     ClassBuilder& Accessor(const std::string& name, G get, S set) {
         Getter(name, get);
         using V = Bare<std::tuple_element_t<1, typename FnTraits<std::decay_t<S>>::Args>>;
-        AddSetter(name, Setter<V>(name, [set](lua_State* L, V v) { set(Self(Convert<T*>::Get(L, 1)), std::move(v)); }),
-                  false);
+        AddSetter(name, Setter<V>(name, [set](void* self, V v) { set(static_cast<T*>(self), std::move(v)); }));
         return *this;
     }
     // Static members through getter and optional setter.
     template <class G>
     ClassBuilder& StaticGetter(const std::string& name, G get) {
-        AddGetter(
+        AddStaticGetter(
             name,
             [get](lua_State* L) {
                 Convert<Bare<decltype(get())>>::Push(L, get());
                 return 1;
             },
-            true, TypeName<Bare<decltype(get())>>::Get());
+            &TypeName<Bare<decltype(get())>>::Get);
         return *this;
     }
     template <class G, class S>
     ClassBuilder& StaticAccessor(const std::string& name, G get, S set) {
         StaticGetter(name, get);
         using V = Bare<std::tuple_element_t<0, typename FnTraits<std::decay_t<S>>::Args>>;
-        AddSetter(name, Setter<V>(name, [set](lua_State*, V v) { set(std::move(v)); }), true);
+        AddStaticSetter(name, StaticSetter<V>(name, [set](V v) { set(std::move(v)); }));
         return *this;
     }
     // A static list or map that scripts read as a view of the host's own container (ContainerView);
@@ -1047,20 +1147,17 @@ public:
     template <class C>
     ClassBuilder& StaticContainer(const std::string& name, C* variable) {
         using View = typename ViewOf<C>::type;
-        AddGetter(
+        AddStaticGetter(
             name,
             [variable, member = info_->qualifiedName + "." + name](lua_State* L) {
                 PushContainerView(L, std::make_shared<View>(member, [variable] { return variable; }));
                 return 1;
             },
-            true, "view " + TypeName<C>::Get());
-        AddSetter(
-            name,
-            [variable](lua_State* L) {
-                *variable = Convert<C>::Get(L, 3);
-                return 0;
-            },
-            true);
+            [] { return "view " + TypeName<C>::Get(); });
+        AddStaticSetter(name, [variable](lua_State* L) {
+            *variable = Convert<C>::Get(L, 3);
+            return 0;
+        });
         return *this;
     }
     template <class V>
@@ -1074,19 +1171,36 @@ private:
         if (!p) throw BindingError("method called on nil");
         return p;
     }
-    // A setter of a member of type V: the value at 3 converted and handed to `assign`. A callback
-    // member checks the value first, so a wrong one fails at the assignment naming the member.
+    // The write of a member of type V: the value at 3 converted and handed to `assign` with the
+    // object. A callback member checks the value first, so a wrong one fails at the assignment naming
+    // the member; other members pay nothing for it.
     template <class V, class Assign>
-    std::function<int(lua_State*)> Setter(const std::string& name, Assign assign) {
+    MemberFn Setter(const std::string& name, Assign assign) {
+        if constexpr (IsCallbackType<V>::value) {
+            return [assign, member = info_->qualifiedName + "." + name](lua_State* L, void* self) {
+                CheckCallbackValue(L, 3, member);
+                assign(self, Convert<V>::Get(L, 3));
+                return 0;
+            };
+        } else {
+            return [assign](lua_State* L, void* self) {
+                assign(self, Convert<V>::Get(L, 3));
+                return 0;
+            };
+        }
+    }
+    // The same for a static member.
+    template <class V, class Assign>
+    HostFn StaticSetter(const std::string& name, Assign assign) {
         if constexpr (IsCallbackType<V>::value) {
             return [assign, member = info_->qualifiedName + "." + name](lua_State* L) {
                 CheckCallbackValue(L, 3, member);
-                assign(L, Convert<V>::Get(L, 3));
+                assign(Convert<V>::Get(L, 3));
                 return 0;
             };
         } else {
             return [assign](lua_State* L) {
-                assign(L, Convert<V>::Get(L, 3));
+                assign(Convert<V>::Get(L, 3));
                 return 0;
             };
         }

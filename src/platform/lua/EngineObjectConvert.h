@@ -15,7 +15,7 @@ struct Convert<EngineObject> {
         if (lua_isnoneornil(L, i)) return {};
         ObjectHandle* h = ToHandle(L, i);
         if (!h) throw BindingError("bad argument #" + std::to_string(i) + ": engine object expected");
-        std::shared_ptr<void> owner = h->weakHeld ? h->weak.lock() : h->strong;
+        std::shared_ptr<void> owner = OwnerOf(h);
         if (!owner) return {};
         return EngineObject(std::shared_ptr<void>(owner, h->raw), h->cls->type);
     }
@@ -25,7 +25,7 @@ struct Convert<EngineObject> {
             lua_pushnil(L);
             return;
         }
-        ObjectHandle h;
+        ReferenceHandle h;
         h.cls = info;
         h.raw = o.ptr().get();
         if (o.type() == typeid(GameObject)) {

@@ -21,7 +21,7 @@ struct Convert<FoundComponent> {
             lua_pushnil(L);
             return;
         }
-        ObjectHandle h;
+        ReferenceHandle h;
         h.cls = f.info;
         h.raw = dynamic_cast<void*>(f.component.get());
         h.weak = f.component;

@@ -29,10 +29,18 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
     std::vector<int> pendingUnrefs;       // registry refs to free at the next tick
     std::atomic<bool> hasPending{false};  // lets the per-frame tick skip the lock when idle
     bool alive() const { return L != nullptr; }
+    // The binding's registry references in this state (integer keys: no hashing on the paths every
+    // host value takes): each published class's metatable and its metatable for values held inline,
+    // by ClassInfo::id, 0 where there is none; and the table of userdata by host object.
+    std::vector<int> classMetatables, valueMetatables;
+    int objectCache = 0;
     // Development runs: a read of a member a host class lacks logs one warning per class and name.
     bool warnMissingMembers = false;
     std::unordered_set<std::string> warnedMembers;
 };
+
+// The core of the state `L` belongs to (any of its threads), null for a state the host did not create.
+inline StateCore* CoreAt(lua_State* L) { return *static_cast<StateCore**>(lua_getextraspace(L)); }
 
 class LuaRef;
 class LuaAllocator;
@@ -79,13 +87,17 @@ public:
     // naming the class, the member and the closest name it has (scripts may probe: nothing raises).
     void WarnOnMissingMembers(bool on) { core_->warnMissingMembers = on; }
 
-    // Everything published into this state (the binding and Preload fill it).
+    // Everything published into this state (the binding and Preload fill it), unless it is told not
+    // to record it: a state that runs a game and prints no reference saves the work at boot.
     Catalogue& catalogue() { return catalogue_; }
+    void RecordCatalogue(bool on) { recordCatalogue_ = on; }
+    bool recordsCatalogue() const { return recordCatalogue_; }
 
 private:
     std::unique_ptr<LuaAllocator> allocator_;  // outlives the lua_State (closed in the destructor)
     std::shared_ptr<StateCore> core_;
     Catalogue catalogue_;
+    bool recordCatalogue_ = true;
     std::vector<std::unique_ptr<ModuleLoader>> loaders_;
 };
 

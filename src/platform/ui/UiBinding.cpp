@@ -24,7 +24,7 @@ template <class T>
 bool TryPush(lua_State* L, UIObject* o, const std::shared_ptr<UIObject>& sp) {
     auto* d = dynamic_cast<T*>(o);
     if (!d) return false;
-    ObjectHandle h;
+    ReferenceHandle h;
     const ClassInfo* cls = Registry::Info<T>();
     h.cls = cls;
     h.raw = d;

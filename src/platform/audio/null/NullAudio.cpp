@@ -29,8 +29,8 @@ public:
         State().playing = false;
         Note("destroy");
     }
-    void SetClip(ClipPtr clip) override {
-        clip_ = std::move(clip);
+    void SetClip(const ClipPtr& clip) override {
+        clip_ = clip;
         State().clip = clip_ ? clip_->name() : "";
         State().playing = false;
         Note("clip " + (clip_ ? clip_->name() : std::string("-")));

@@ -55,15 +55,45 @@ struct Voice {
     uint64_t generation = 0;  // bumped by every play, stop and clip change
     glm::vec3 position{0.0f};
     std::string group;
+    // What the source was last given, so that a replay which repeats it makes no call for it: each
+    // OpenAL call takes OpenAL Soft's context lock.
+    float appliedGain = 1;  // a new source's
+    ALint appliedLooping = AL_FALSE, appliedBuffer = 0;
+    // Stopped or rewound since it last played: playing starts it from the beginning without a rewind.
+    bool atStart = true;
 
     bool Streamed() const;
-    void ApplyGain() { alSourcef(src, AL_GAIN, std::max(0.0f, volume * groupGain)); }
+    void ApplyGain() {
+        const float gain = std::max(0.0f, volume * groupGain);
+        if (gain == appliedGain) return;
+        alSourcef(src, AL_GAIN, gain);
+        appliedGain = gain;
+    }
+    // Streams loop by rewinding their decoder; the source itself must not repeat its queue.
+    void ApplyLooping() {
+        const ALint looping = loop && !Streamed() ? AL_TRUE : AL_FALSE;
+        if (looping == appliedLooping) return;
+        alSourcei(src, AL_LOOPING, looping);
+        appliedLooping = looping;
+    }
+    // Only while stopped (OpenAL refuses a buffer change on a playing source).
+    void SetBuffer(ALuint buffer) {
+        if (static_cast<ALint>(buffer) == appliedBuffer) return;
+        alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+        appliedBuffer = static_cast<ALint>(buffer);
+    }
+    // Drops a stream's queue (which no applied value describes: always made).
+    void ClearQueue() {
+        alSourcei(src, AL_BUFFER, 0);
+        appliedBuffer = 0;
+    }
     void Stop() {
         ++generation;
         streamWanted = false;
         restart = false;
         alSourceStop(src);
-        if (Streamed()) alSourcei(src, AL_BUFFER, 0);
+        atStart = true;
+        if (Streamed()) ClearQueue();
     }
 };
 
@@ -159,7 +189,7 @@ void StartStream(Voice& v, std::unique_lock<std::mutex>& l) {
     if (v.dead || v.generation != generation || v.clip != clip) return;
     v.decoder = std::move(decoder);
     alSourceStop(v.src);
-    alSourcei(v.src, AL_BUFFER, 0);
+    v.ClearQueue();
     if (!v.decoder || blocks.empty()) {
         v.streamEnded = true;
         return;
@@ -230,13 +260,20 @@ public:
         v_->clip.reset();
     }
 
-    void SetClip(ClipPtr clip) override {
+    void SetClip(const ClipPtr& clip) override {
         std::lock_guard l(v_->lock);
+        if (clip && clip == v_->clip && !v_->Streamed()) {
+            // The decoded clip it has: stopping is rewinding, and its buffer and looping stay.
+            ++v_->generation;
+            if (!v_->atStart) alSourceRewind(v_->src);
+            v_->atStart = true;
+            return;
+        }
         v_->Stop();
         v_->clip = std::dynamic_pointer_cast<const OpenALClip>(clip);
         v_->decoder.reset();
-        alSourcei(v_->src, AL_LOOPING, v_->loop && !v_->Streamed() ? AL_TRUE : AL_FALSE);
-        if (v_->clip && !v_->Streamed()) alSourcei(v_->src, AL_BUFFER, static_cast<ALint>(v_->clip->buffer));
+        v_->ApplyLooping();
+        if (v_->clip && !v_->Streamed()) v_->SetBuffer(v_->clip->buffer);
     }
     void SetVolume(float volume) override {
         std::lock_guard l(v_->lock);
@@ -246,8 +283,7 @@ public:
     void SetLoop(bool loop) override {
         std::lock_guard l(v_->lock);
         v_->loop = loop;
-        // Streams loop by rewinding their decoder; the source itself must not repeat its queue.
-        alSourcei(v_->src, AL_LOOPING, loop && !v_->Streamed() ? AL_TRUE : AL_FALSE);
+        v_->ApplyLooping();
     }
     void SetEnabled(bool enabled) override {
         std::lock_guard l(v_->lock);
@@ -266,9 +302,10 @@ public:
             shared_->wake.notify_all();
             return;
         }
-        alSourceStop(v_->src);
-        alSourceRewind(v_->src);
+        // Rewinding stops a playing or paused source and puts it at its start.
+        if (!v_->atStart) alSourceRewind(v_->src);
         alSourcePlay(v_->src);
+        v_->atStart = false;
     }
     void Stop() override {
         std::lock_guard l(v_->lock);
@@ -282,6 +319,7 @@ public:
             v_->restart = false;
         }
         alSourcePause(v_->src);
+        v_->atStart = false;
     }
     bool IsPlaying() const override {
         std::lock_guard l(v_->lock);
