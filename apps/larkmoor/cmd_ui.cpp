@@ -27,7 +27,8 @@ void RegisterUiCommand(CLI::App& app) {
         ->capture_default_str();
     render->add_option("--safe-area", safeArea, "L,T,R,B insets of the picture a notch covers, in its pixels")
         ->type_name("L,T,R,B");
-    render->add_option("--settle", settle, "Seconds of animation to run first (auto-played transitions)");
+    render->add_option("--settle", settle, "Seconds of animation to run first (auto-played transitions)")
+        ->check(CLI::Range(0.0f, platform::ui::kMaxSettleSeconds));
     render->callback([] {
         try {
             if (auto why = platform::render::PixelsUnavailable(); !why.empty()) throw std::runtime_error(why);

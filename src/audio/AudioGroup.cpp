@@ -25,8 +25,9 @@ std::shared_ptr<AudioInstance> AudioGroup::GetAudioInstance(
     return nullptr;
 }
 
-std::shared_ptr<AudioInstance> AudioGroup::GetAudioInstance(const std::string& pathName) const {
+const std::shared_ptr<AudioInstance>& AudioGroup::GetAudioInstance(const std::string& pathName) const {
+    static const std::shared_ptr<AudioInstance> none;
     for (const auto& [bank, instance] : _instanceMap)
         if (instance->pathName == pathName) return instance;
-    return nullptr;
+    return none;
 }

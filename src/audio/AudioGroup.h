@@ -19,6 +19,7 @@ public:
     // Deletes the entry under instance->soundBank, whichever instance is stored there.
     void RemoveAudioInstance(const std::shared_ptr<AudioInstance>& instance);
     std::shared_ptr<AudioInstance> GetAudioInstance(const std::shared_ptr<platform::SoundBank>& soundBank) const;
-    // The first instance in entry order whose pathName is `pathName` (exact, case-sensitive).
-    std::shared_ptr<AudioInstance> GetAudioInstance(const std::string& pathName) const;
+    // The first instance in entry order whose pathName is `pathName` (exact, case-sensitive), or null.
+    // The reference lasts until the entries change.
+    const std::shared_ptr<AudioInstance>& GetAudioInstance(const std::string& pathName) const;
 };

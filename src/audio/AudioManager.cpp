@@ -82,16 +82,17 @@ void AudioManager::DropDestroyedOwners() {
 
 // --- Groups and instances.
 
-std::shared_ptr<AudioGroup> AudioManager::GetAudioGroup(const GameObjectPtr& owner) {
-    if (!owner) return nullptr;
+const std::shared_ptr<AudioGroup>& AudioManager::GetAudioGroup(const GameObjectPtr& owner) {
+    static const std::shared_ptr<AudioGroup> none;
+    if (!owner) return none;
     auto it = _audioGroups.find(owner.get());
-    if (it == _audioGroups.end()) return nullptr;
+    if (it == _audioGroups.end()) return none;
     // An object freed and another made at the same address is not the same owner: it has another
     // control block (compared without taking a reference).
     const auto& known = it->second.owner;
     if (known.owner_before(owner) || owner.owner_before(known)) {
         _audioGroups.erase(it);
-        return nullptr;
+        return none;
     }
     return it->second.group;
 }
@@ -241,12 +242,15 @@ void AudioManager::StopSound(const std::string& name) { StopMusic(name); }
 void AudioManager::PlaySound(const std::string& name, float /*volumeScale*/) {
     if (!isPlaySound) return;
     auto owner = ListenerObject();
-    auto group = GetOrAddAudioGroup(owner);
-    if (group) {
-        if (auto instance = group->GetAudioInstance(name)) {
+    // Playing again what is there is the common case: it copies no shared pointer on the way (each
+    // copy is an atomic add and release).
+    if (const auto& group = GetAudioGroup(owner)) {
+        if (const auto& instance = group->GetAudioInstance(name)) {
             if (auto s = instance->source()) s->Play();
             return;
         }
+    } else {
+        GetOrAddAudioGroup(owner);
     }
     const std::string path = PathUtils::GetAudioPath(name);
     if (auto cached = Remember(path, nullptr)) {

@@ -57,7 +57,8 @@ public:
     void SetMusicVolume(float vol);
     void SetSoundVolume(float vol);
 
-    std::shared_ptr<AudioGroup> GetAudioGroup(const GameObjectPtr& owner);
+    // Null when `owner` has no group. The reference lasts until the groups change.
+    const std::shared_ptr<AudioGroup>& GetAudioGroup(const GameObjectPtr& owner);
     std::shared_ptr<AudioGroup> GetOrAddAudioGroup(const GameObjectPtr& owner);
     InstancePtr GetAudioInstance(const GameObjectPtr& owner, const SoundBankPtr& bank);
     InstancePtr GetOrAddAudioInstance(const GameObjectPtr& owner, const SoundBankPtr& bank, bool isMusic);

@@ -10,7 +10,6 @@
 #include "config/CommonConfigs.h"
 #include "platform/fs/Files.h"
 #include "tools/Packer.h"
-#include "tools/VersionRecordWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +39,7 @@ DevPackage::DevPackage(std::string scripts, std::string res, const std::string& 
     dir_ = (fs::path(data) / (".dev-packaged-" + std::to_string(::getpid()))).string();
     Remove(dir_);
     try {
-        PackInto(dir_, true, true);
+        PackInto(dir_, true);
     } catch (...) {
         Remove(dir_);
         throw;
@@ -57,21 +56,20 @@ void DevPackage::Remove(const std::string& dir) const {
     fs::remove_all(dir, ignored);
 }
 
-void DevPackage::PackInto(const std::string& out, bool scripts, bool res) const {
+void DevPackage::PackInto(const std::string& out, bool res) const {
     PackOptions o;
+    o.scriptsDir = scripts_;
+    if (res) o.resDir = res_;
     o.outDir = out;
     o.abEncrypt = abEncrypt_;
-    if (scripts) o.scriptsDir = scripts_;
-    if (res) o.resDir = res_;
-    if (!o.scriptsDir.empty()) Packer::PackScripts(o.scriptsDir, (fs::path(out) / "Script").string(), o.abEncrypt);
-    const fs::path resources = fs::path(out) / CommonConfigs::platformName;
-    if (!o.resDir.empty()) {
-        Packer::PackResources(o.resDir, resources.string(), CommonConfigs::platformName, o.abEncrypt);
-    } else if (const fs::path running = fs::path(dir_) / CommonConfigs::platformName; fs::exists(running)) {
+    o.platformName = CommonConfigs::platformName;
+    if (const fs::path running = fs::path(dir_) / o.platformName; o.resDir.empty() && fs::exists(running)) {
         // Unchanged resources are the running folder's files, linked: nothing is read or written again.
-        fs::copy(running, resources, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        fs::create_directories(out);
+        fs::copy(running, fs::path(out) / o.platformName,
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links);
     }
-    tools::FinishPackedFolder(out, {0, 0, 1, ""});
+    Packer::Pack(o);
     // The launcher's first run copies package.json; the author's folders have none to give, and the
     // host reads nothing in it.
     platform::fs::WriteAtomic((fs::path(out) / "package.json").string(), "{}\n");
@@ -113,7 +111,7 @@ DevPackage::Changes DevPackage::PollChanges() {
     const std::string next = dir_ + ".next";
     Remove(next);
     try {
-        PackInto(next, true, res);
+        PackInto(next, res);
         staged_ = true;
         poll.result = Changes::Result::Packed;
     } catch (const std::exception& e) {

@@ -44,7 +44,7 @@ public:
 private:
     // Packs the scripts and, when asked, the resources into `out`; the resources not packed again are
     // linked from what runs.
-    void PackInto(const std::string& out, bool scripts, bool res) const;
+    void PackInto(const std::string& out, bool res) const;
     void Remove(const std::string& dir) const;
 
     std::string scripts_, res_, dir_;

@@ -1,6 +1,7 @@
 // Static file server on the servers' Asio loop, with Boost.Beast's HTTP/1.1 parser for requests.
 // Every connection is asynchronous, so slow clients hold a socket each but never a thread; a
-// request must arrive whole within a deadline. Files are streamed in pieces, never read whole.
+// request must arrive whole within a deadline, which also ends an idle kept-alive connection. Files are streamed in
+// pieces, never read whole.
 #include "tools/UpdateServer.h"
 
 #include <fcntl.h>
@@ -146,11 +147,22 @@ private:
         ++deadline_;
         timer_.expires_after(std::chrono::milliseconds(server_->options.requestDeadlineMs));
         timer_.async_wait([self = shared_from_this(), deadline = deadline_](std::error_code ec) {
-            if (!ec && deadline == self->deadline_ && self->reading_)
-                self->Drop(fmt::format("request not complete within {0} ms", self->server_->options.requestDeadlineMs));
+            if (!ec && deadline == self->deadline_ && self->reading_) self->DeadlinePassed();
         });
         reading_ = true;
         Parse();
+    }
+
+    // A kept-alive connection that sends nothing more after its answers is idle, not failing: it is
+    // closed with a line that says so. A request begun and not finished is dropped.
+    void DeadlinePassed() {
+        const int ms = server_->options.requestDeadlineMs;
+        if (answered_ > 0 && pending_.empty() && !parser_->got_some()) {
+            Log(fmt::format("closed: idle for {0} ms after its last answer", ms));
+            Close();
+            return;
+        }
+        Drop(fmt::format("request not complete within {0} ms", ms));
     }
 
     // Feeds what has arrived to the parser; reads more while it needs more.
@@ -174,7 +186,7 @@ private:
                 return;
             }
         }
-        if (pending_.size() > 16 * 1024) {  // cannot happen below the header limit; a guard all the same
+        if (pending_.size() > size_t{16} * 1024) {  // cannot happen below the header limit; a guard all the same
             Drop("request too large");
             return;
         }
@@ -302,7 +314,7 @@ private:
 
     void NextPiece() {
         if (remaining_ > 0 && file_) {
-            if (body_.empty()) body_.resize(64 * 1024);
+            if (body_.empty()) body_.resize(size_t{64} * 1024);
             const size_t want = size_t(std::min<uint64_t>(remaining_, body_.size()));
             ssize_t n = ::pread(file_->fd, body_.data(), want, off_t(offset_));
             if (n <= 0) {
@@ -316,6 +328,7 @@ private:
         }
         file_.reset();
         timer_.cancel();
+        ++answered_;
         if (!keepAlive_) {
             std::error_code ignored;
             socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
@@ -334,6 +347,7 @@ private:
     std::shared_ptr<OpenFile> file_;
     uint64_t offset_ = 0, remaining_ = 0;
     uint64_t deadline_ = 0, writes_ = 0;  // tell a timer that outlived its purpose from a current one
+    uint64_t answered_ = 0;               // answers sent whole on this connection
     bool reading_ = false;
     bool keepAlive_ = false;
 };

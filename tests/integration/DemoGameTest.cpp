@@ -18,6 +18,8 @@
 #include "platform/render/ImageFile.h"
 #include "util/DataBaseManager.h"
 
+using testsupport::InOrder;
+using testsupport::Quote;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
 using testsupport::TempDir;
@@ -28,25 +30,16 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kDemo = fs::path(LARKMOOR_SOURCE_DIR) / "examples/demo";
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-// Runs `script` on a stock Lua in the demo's scripts folder, with its modules on the path.
+// Runs `script` on a stock Lua in the demo's scripts folder, with its modules on the path; what it
+// passes to say(...) is printed at the end, a line a call.
 testsupport::ProcessResult StockLua(const std::string& script) {
     TempDir dir;
-    WriteFile(dir / "check.lua", "package.path = './?.lua;' .. package.path\n" + script);
+    WriteFile(dir / "check.lua",
+              "package.path = './?.lua;' .. package.path\n"
+              "local out = {}\n"
+              "local function say(...) out[#out + 1] = table.concat({...}, \" \") end\n" +
+                  script + "\nprint(table.concat(out, \"\\n\"))\n");
     return RunCommand("cd " + Quote(kDemo / "scripts") + " && lua5.3 " + Quote(dir / "check.lua"));
-}
-
-// Lines of `text` that match, in order: each expected line must come after the one before.
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const auto& l : lines) {
-        auto found = text.find(l, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing (in this order) \"" << l << "\" in\n" << text;
-        at = found + l.size();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 struct Rgb {
@@ -138,9 +131,9 @@ protected:
                                     const std::string& size = "1080x1920", const std::string& lang = "zh") {
         return RunCommand(
             "LARKMOOR_NOW='2026-12-23 21:00:00' LARKMOOR_PLAYER=tester LARKMOOR_ADS=delay:0.2,duration:1 " + cli +
-            " run --headless --strict --audio off --size " + size + " --lang " + lang + " --packaged " + Quote(tmp / "pk") +
-            " --data " + Quote(tmp / "data") + " --app-data " + Quote(kDemo / "app-data") + " --input-script " +
-            Quote(input) + " " + args);
+            " run --headless --strict --audio off --size " + size + " --lang " + lang + " --packaged " +
+            Quote(tmp / "pk") + " --data " + Quote(tmp / "data") + " --app-data " + Quote(kDemo / "app-data") +
+            " --input-script " + Quote(input) + " " + args);
     }
     std::string Key() { return ReadFile(tmp / "data/demo-key"); }
 
@@ -187,8 +180,6 @@ TEST(DemoLevels, TheShippedLevelsAreTheEditorsExport) {
 TEST(DemoTexts, BothLanguagesHaveEveryTextAndTheRightPlurals) {
     auto r = StockLua(R"LUA(
 local texts = require "game/texts"
-local out = {}
-local function say(...) out[#out + 1] = table.concat({...}, " ") end
 local zh, en = texts.tables.zh, texts.tables.en
 local function values(v)
     if type(v) == "function" then return "f" end
@@ -215,7 +206,6 @@ say(texts.language)
 Host = {}
 texts.fromHost()
 say(texts.language)
-print(table.concat(out, "\n"))
 )LUA");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -259,8 +249,6 @@ local function level(t)
     t.fossilList, t.bigBoomExList = t.fossilList or {}, t.bigBoomExList or {}
     return t
 end
-local out = {}
-local function say(...) out[#out + 1] = table.concat({...}, " ") end
 local function dig(s, key)
     local ok, r = rules.dig(s, key)
     if not ok then say(key, "no", r) return end
@@ -299,7 +287,6 @@ say("rock 201 open:", tostring(rules.isOpen(s, 201)), "rock 106:", tostring(rule
 dig(s, 101)
 dig(s, 102) dig(s, 103) dig(s, 104)
 say("digs", s.digs, "left", rules.remaining(s))
-print(table.concat(out, "\n"))
 )LUA");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,

@@ -14,6 +14,7 @@
 using editortest::EditorScreen;
 using editortest::Session;
 using testsupport::CliPath;
+using testsupport::Quote;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
 using testsupport::TempDir;
@@ -21,8 +22,6 @@ using testsupport::TempDir;
 namespace {
 
 const std::filesystem::path kSource = LARKMOOR_SOURCE_DIR;
-
-std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // The demo's loose tree and configuration, without its levels.
 void EditorFiles(const TempDir& data) {

@@ -22,6 +22,8 @@ using editortest::EditorScreen;
 using editortest::Session;
 using MapEditor::MapEdJSONData;
 using testsupport::CliPath;
+using testsupport::InOrder;
+using testsupport::Quote;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
 using testsupport::TempDir;
@@ -30,8 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 const fs::path kDemo = fs::path(LARKMOOR_SOURCE_DIR) / "examples/demo";
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 int Key(int x, int y) { return MapEditor::MapEditorUtils::GetTileKey(x, y); }
 
@@ -115,17 +115,6 @@ struct Workspace {
                           extra);
     }
 };
-
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const auto& l : lines) {
-        const size_t found = text.find(l, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing (in this order) \"" << l << "\" in\n" << text;
-        at = found + l.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 std::vector<int> Sorted(std::vector<int> v) {
     std::sort(v.begin(), v.end());

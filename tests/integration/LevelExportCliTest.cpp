@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 using testsupport::CliPath;
+using testsupport::Quote;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
 using testsupport::TempDir;
@@ -14,8 +15,6 @@ using testsupport::WriteFile;
 namespace {
 
 const std::filesystem::path kDemo = std::filesystem::path(LARKMOOR_SOURCE_DIR) / "examples/demo/app-data";
-
-std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 testsupport::ProcessResult Export(const TempDir& data, const std::string& ids) {
     return RunCommand(CliPath() + " level export --app-data " + Quote(data.path()) + " " + ids);

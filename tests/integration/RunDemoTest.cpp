@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 
+using testsupport::InOrder;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
 using testsupport::TempDir;
@@ -99,16 +100,6 @@ protected:
         s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
         return !ec;
     }
-    // Each of `lines` appears in `text`, in this order.
-    static void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
-        size_t at = 0;
-        for (const std::string& l : lines) {
-            size_t found = text.find(l, at);
-            ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << l << "\n" << text;
-            at = found + l.size();
-        }
-    }
-
     TempDir tmp;
 };
 
@@ -116,35 +107,35 @@ TEST_F(RunDemoTest, UpdatesLogsInDigsAndStopsTheServers) {
     WriteGame(kGame);
     auto r = Launch();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    ExpectInOrder(r.out, {
-                             "make run: packed the demo",
-                             "make run: packed an update",
-                             "make run: update server on 127.0.0.1:",
-                             "make run: game server on 127.0.0.1:",
-                             "make run: login server on 127.0.0.1:",
-                             "make run: running the demo headless",
-                             "net: resources extracted",
-                             "net: checking for an update at http://127.0.0.1:",
-                             "net: update applied: 2 files downloaded",  // the changed bundle and the manifest
-                             "net: running scripts of patch 2: the scripts downloaded from the update server",
-                             "net: login ok: uid ",
-                             "net: game connection open",
-                             "make run: demo exited 0",
-                             "make run: update server answered 3 requests",  // the record and two files
-                             "make run: update server stopped",
-                         });
+    EXPECT_TRUE(InOrder(r.out, {
+                                   "make run: packed the demo",
+                                   "make run: packed an update",
+                                   "make run: update server on 127.0.0.1:",
+                                   "make run: game server on 127.0.0.1:",
+                                   "make run: login server on 127.0.0.1:",
+                                   "make run: running the demo headless",
+                                   "net: resources extracted",
+                                   "net: checking for an update at http://127.0.0.1:",
+                                   "net: update applied: 2 files downloaded",  // the changed bundle and the manifest
+                                   "net: running scripts of patch 2: the scripts downloaded from the update server",
+                                   "net: login ok: uid ",
+                                   "net: game connection open",
+                                   "make run: demo exited 0",
+                                   "make run: update server answered 3 requests",  // the record and two files
+                                   "make run: update server stopped",
+                               }));
     // The server's rules, answered over the game connection in the order asked.
-    ExpectInOrder(r.out, {
-                             "dig 1001 11,4: ok false found nil",  // open ground, nothing to dig
-                             "dig 1001 4,3: ok true found nil",
-                             "dig 1001 4,3: ok false found nil",   // dug already
-                             "dig 1001 4,2: ok true found 9",      // the trilobite's last cell
-                             "dig 1001 16,1: ok false found nil",  // outside the 15 columns
-                             "dig 999 1,1: ok false found nil",    // a level the server has not got
-                             "dig 1001 4,3 play 2: ok true found nil",
-                             "dig 1001 4,3 play 2: ok false found nil",
-                             "dig 1001 4,3 play 1: ok false found nil",
-                         });
+    EXPECT_TRUE(InOrder(r.out, {
+                                   "dig 1001 11,4: ok false found nil",  // open ground, nothing to dig
+                                   "dig 1001 4,3: ok true found nil",
+                                   "dig 1001 4,3: ok false found nil",   // dug already
+                                   "dig 1001 4,2: ok true found 9",      // the trilobite's last cell
+                                   "dig 1001 16,1: ok false found nil",  // outside the 15 columns
+                                   "dig 999 1,1: ok false found nil",    // a level the server has not got
+                                   "dig 1001 4,3 play 2: ok true found nil",
+                                   "dig 1001 4,3 play 2: ok false found nil",
+                                   "dig 1001 4,3 play 1: ok false found nil",
+                               }));
     // The game connection's secret and the account's credential are never shown.
     EXPECT_EQ(r.out.find("secret"), std::string::npos);
     std::string accounts = ReadFile(tmp / "work/accounts");
@@ -170,17 +161,17 @@ TEST_F(RunDemoTest, TheDemoPlaysAgainstItsServers) {
     auto r = Launch("", (kSource / "examples/demo/scripts").string(),
                     "--frames 300 --input " + (kSource / "examples/demo/input/play.txt").string() + " -- --lang zh");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    ExpectInOrder(r.out, {
-                             "make run: running the demo headless, input from ",
-                             "net: update applied: 2 files downloaded",
-                             "net: login ok: uid ",
-                             "net: game connection open",
-                             "dig at 303 (3,3)",
-                             "server says: 服务器：(3,3) 可以挖\n",
-                             "fossil found: ",
-                             "server says: 服务器：(4,2) 可以挖 · 化石 9",
-                             "make run: demo exited 0",
-                         });
+    EXPECT_TRUE(InOrder(r.out, {
+                                   "make run: running the demo headless, input from ",
+                                   "net: update applied: 2 files downloaded",
+                                   "net: login ok: uid ",
+                                   "net: game connection open",
+                                   "dig at 303 (3,3)",
+                                   "server says: 服务器：(3,3) 可以挖\n",
+                                   "fossil found: ",
+                                   "server says: 服务器：(4,2) 可以挖 · 化石 9",
+                                   "make run: demo exited 0",
+                               }));
     EXPECT_EQ(r.out.find("net: offline"), std::string::npos) << r.out;
 }
 

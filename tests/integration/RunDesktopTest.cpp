@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClipFiles.h"
+#include "MemoryBound.h"
 #include "RunFixture.h"
 #include "TestSupport.h"
 #include "platform/render/ImageFile.h"
@@ -38,6 +39,13 @@ TEST(UiRenderCommand, WritesThePictureOfAComponentAndNamesWhatIsWrong) {
                                 " Main --out " + out);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Pkg/Main.json: children[0].fill: expected a text"), std::string::npos) << r.err;
+    // A settle time past an hour is refused before any frame runs: summed as a float clock it never ended.
+    r = testsupport::RunCommand("timeout 60 " + testsupport::MemoryLimitedCommand(512) + testsupport::CliPath() +
+                                " ui render --package " + testsupport::Quote(dir / "Pkg") + " Main --out " +
+                                testsupport::Quote(out) + " --settle 1e9");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.status, 124) << "still running after 60 s";
+    EXPECT_NE(r.err.find("--settle"), std::string::npos) << r.err;
 }
 
 namespace {

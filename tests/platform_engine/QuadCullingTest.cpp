@@ -4,12 +4,12 @@
 
 #include <random>
 
+#include "BackEnds.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/QuadCulling.h"
 #include "platform/engine/Renderers.h"
 #include "platform/render/SpriteBatch.h"
-#include "platform/render/sdl/SdlDisplay.h"
 
 using namespace platform;
 
@@ -118,6 +118,7 @@ TEST(QuadCulling, TheCoverGridChecksEveryWordOfARow) {
 // A camera drawing many overlapping sprites (opaque and not, turned and not, textured and flat) at
 // fractional places gives the same pixels as drawing every one of them, and draws fewer.
 TEST(QuadCulling, LeavingHiddenSpritesOutChangesNoPixel) {
+    LARKMOOR_NEEDS_PIXELS();
     constexpr int W = 96, H = 64;
     Engine engine;
     engine.screenWidth = W;
@@ -126,7 +127,7 @@ TEST(QuadCulling, LeavingHiddenSpritesOutChangesNoPixel) {
     o.headless = true;
     o.width = W;
     o.height = H;
-    auto display = render::OpenSdlDisplay(o);
+    auto display = render::OpenDisplay(o);
     render::Renderer& renderer = display->renderer();
 
     auto cam = GameObject::Create("cam");

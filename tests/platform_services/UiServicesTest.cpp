@@ -9,12 +9,12 @@
 
 #include "QuietLog.h"
 #include "TestSupport.h"
+#include "platform_ui/PixelFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/fs/Files.h"
 #include "platform/render/ImageFile.h"
-#include "platform/render/sdl/SdlDisplay.h"
 #include "platform/services/desktop/DesktopAds.h"
 #include "platform/services/desktop/DesktopGameServices.h"
 #include "platform/services/desktop/UiAdOverlay.h"
@@ -33,25 +33,13 @@ using platform::render::Image;
 namespace {
 
 // A fresh stage of 270x480 (a quarter of the screens' design size) drawn by a headless display.
-class UiServicesTest : public ::testing::Test {
+class UiServicesTest : public uitest::PixelTest {
 protected:
+    UiServicesTest() : PixelTest(kW, kH) {}
     void SetUp() override {
-        ui::UIRoot::Reset();
-        ui::UIPackage::RemoveAllPackages();
-        platform::tween::Tweens::KillAll();
-        ui::UIRoot::Instance().SetScreenSize(kW, kH);
-        platform::render::DisplayOptions o;
-        o.headless = true;
-        o.width = kW;
-        o.height = kH;
-        display = platform::render::OpenSdlDisplay(o);
+        PixelTest::SetUp();
+        root().SetScreenSize(kW, kH);
     }
-    void TearDown() override {
-        ui::UIRoot::Reset();
-        ui::UIPackage::RemoveAllPackages();
-        display.reset();
-    }
-    ui::UIRoot& root() { return ui::UIRoot::Instance(); }
     void Frames(double seconds) {
         for (long i = 0; i < std::lround(seconds * 60); ++i) engine.Step(1.0 / 60);
     }
@@ -78,16 +66,9 @@ protected:
             }
         return n;
     }
-    static glm::vec2 CenterOf(const ui::UIObject* o) {
-        auto b = o->GlobalBounds();
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
-
     static constexpr int kW = 270, kH = 480;
     QuietLog log;
     platform::Engine engine;
-    std::unique_ptr<platform::render::Display> display;
-    testsupport::TempDir dir;
 };
 
 struct AdListener {

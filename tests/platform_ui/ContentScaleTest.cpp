@@ -2,7 +2,7 @@
 // safe area in stage units, a resize within its frame, and texts rasterised at the screen's pixels.
 #include <gtest/gtest.h>
 
-#include "UiFixture.h"
+#include "PixelFixture.h"
 #include "platform/engine/DisplayBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputScript.h"
@@ -47,19 +47,11 @@ const char* kScreen = R"({"size": [200, 100], "children": [
      "anchor": ["centerX", "centerY"]}
   ]})";
 
-class ContentScale : public uitest::UiTest {
+class ContentScale : public uitest::PixelTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        PixelTest::SetUp();
         folder = uitest::WritePackage(dir, "Scaled", kDescriptor, {{"Screen.json", kScreen}});
-        platform::render::DisplayOptions o;
-        o.headless = true;
-        o.width = o.height = 64;
-        display = platform::render::OpenSdlDisplay(o);
-    }
-    void TearDown() override {
-        display.reset();
-        UiTest::TearDown();
     }
     // The screen full-stage on a fresh stage of w x h screen pixels scaled from the design.
     UIComponent* Show(float w, float h, ContentScaleMode mode) {
@@ -72,7 +64,6 @@ protected:
         return screen.get();
     }
     std::string folder;
-    std::unique_ptr<platform::render::Display> display;
 };
 
 TEST_F(ContentScale, EachModePutsTheCornersAndTheCentreWhereItsRuleSays) {

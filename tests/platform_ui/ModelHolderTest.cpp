@@ -3,10 +3,9 @@
 // stay out, and a model that goes away leaves the holder empty.
 #include <gtest/gtest.h>
 
-#include "UiFixture.h"
+#include "PixelFixture.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Renderers.h"
-#include "platform/render/sdl/SdlDisplay.h"
 #include "platform/ui/UILoader.h"
 
 using namespace platform::ui;
@@ -40,21 +39,12 @@ platform::GameObjectPtr Model(const std::shared_ptr<platform::Texture2D>& textur
     return obj;
 }
 
-class ModelHolderTest : public uitest::UiTest {
+class ModelHolderTest : public uitest::PixelTest {
 protected:
+    ModelHolderTest() : PixelTest(240, 120) {}
     void SetUp() override {
-        UiTest::SetUp();
-        platform::render::DisplayOptions o;
-        o.headless = true;
-        o.width = 240;
-        o.height = 120;
-        display = platform::render::OpenSdlDisplay(o);
+        PixelTest::SetUp();
         root().SetScreenSize(240, 120);
-    }
-    void TearDown() override {
-        UIRoot::Reset();
-        display.reset();
-        UiTest::TearDown();
     }
     // The stage drawn over dark grey.
     Image Draw() { return uitest::DrawStage(display->renderer(), 240, 120, {0.25f, 0.25f, 0.25f, 1}); }
@@ -66,7 +56,6 @@ protected:
         return h;
     }
     platform::Engine engine;
-    std::unique_ptr<platform::render::Display> display;
 };
 
 TEST_F(ModelHolderTest, EachHolderShowsItsOwnModelUprightAndCentred) {

@@ -2,8 +2,7 @@
 // here from the package's own numbers.
 #include <gtest/gtest.h>
 
-#include "UiFixture.h"
-#include "platform/render/sdl/SdlDisplay.h"
+#include "PixelFixture.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UiPreview.h"
@@ -38,25 +37,13 @@ std::string FramePng() {
     return platform::render::EncodePng(img);
 }
 
-class RenderTest : public uitest::UiTest {
+class RenderTest : public uitest::PixelTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        platform::render::DisplayOptions o;
-        o.headless = true;
-        o.width = o.height = 64;
-        display = platform::render::OpenSdlDisplay(o);
-    }
-    void TearDown() override {
-        display.reset();
-        UiTest::TearDown();
-    }
     std::string Package(const std::string& main) {
         return uitest::WritePackage(dir, "Pix", R"({"id": "px", "name": "Pix", "items": [{"name": "Main"},
             {"name": "frame", "type": "image", "scale9": [2, 2, 2, 2]}, {"name": "plain", "type": "image", "file": "frame.png"}]})",
                                     {{"Main.json", main}, {"frame.png", FramePng()}});
     }
-    std::unique_ptr<platform::render::Display> display;
 };
 
 TEST_F(RenderTest, ShapesAndNineSlicedPicturesLandOnTheirPixels) {

@@ -3,9 +3,8 @@
 // and many labels cost a few geometry calls instead of one each.
 #include <gtest/gtest.h>
 
-#include "UiFixture.h"
+#include "PixelFixture.h"
 #include "platform/render/null/NullRenderer.h"
-#include "platform/render/sdl/SdlDisplay.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/TextAtlas.h"
 #include "platform/ui/UIGraph.h"
@@ -16,21 +15,12 @@ using platform::render::Image;
 
 namespace {
 
-class TextAtlasTest : public uitest::UiTest {
+class TextAtlasTest : public uitest::PixelTest {
 protected:
+    TextAtlasTest() : PixelTest(320, 240) {}
     void SetUp() override {
-        UiTest::SetUp();
-        platform::render::DisplayOptions o;
-        o.headless = true;
-        o.width = 320;
-        o.height = 240;
-        display = platform::render::OpenSdlDisplay(o);
+        PixelTest::SetUp();
         root().SetScreenSize(320, 240);
-    }
-    void TearDown() override {
-        UIRoot::Reset();
-        display.reset();
-        UiTest::TearDown();
     }
     Image Draw() { return uitest::DrawStage(display->renderer(), 320, 240, {0.9f, 0.9f, 0.8f, 1}); }
     std::shared_ptr<UIText> Text(const std::string& s, float x, float y, int size, Color c) {
@@ -59,7 +49,6 @@ protected:
                 ++wrong;
         return wrong;
     }
-    std::unique_ptr<platform::render::Display> display;
     int pageSize = 2048, maxPages = 4;
 };
 

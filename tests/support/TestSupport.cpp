@@ -69,6 +69,23 @@ std::string LuaError(platform::lua::State& lua, const std::string& code) {
     return "no error";
 }
 
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const auto& l : lines) {
+        const size_t found = text.find(l, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "missing (in this order) \"" << l << "\" in\n" << text;
+        at = found + l.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string Quote(const std::filesystem::path& path) {
+    std::string out = "'";
+    for (char c : path.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 std::string CliPath() {
     const char* env = std::getenv("LARKMOOR_CLI");
     if (env && *env) return env;

@@ -1,10 +1,13 @@
 // Fixtures shared by the test programs: temporary folders, file helpers and the CLI's path.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform::lua {
 class State;
@@ -34,6 +37,12 @@ std::string ReadFile(const std::filesystem::path& path);
 std::string EvalLua(platform::lua::State& lua, const std::string& expr);
 // Runs `code` in `lua` and returns the script error it raised, or "no error".
 std::string LuaError(platform::lua::State& lua, const std::string& code);
+
+// Succeeds when each of `lines` stands in `text` after the one before it.
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines);
+
+// `path` as one word of a /bin/sh command line.
+std::string Quote(const std::filesystem::path& path);
 
 // Path of the larkmoor executable built with the tests.
 std::string CliPath();

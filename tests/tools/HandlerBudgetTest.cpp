@@ -3,18 +3,12 @@
 // served and a stop signal ends the server whatever a handler does.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <fstream>
-#include <mutex>
-#include <regex>
-#include <thread>
 
+#include "LoggedProcess.h"
 #include "MemoryBound.h"
 #include "RawClient.h"
+#include "ServerTestSupport.h"
 #include "SprotoGameSample.h"
 #include "TestSupport.h"
 #include "platform/sproto/SchemaText.h"
@@ -22,6 +16,9 @@
 #include "tools/SprotoGameHandler.h"
 
 using namespace wiretest;
+using servertest::Frame;
+using servertest::Lines;
+using servertest::WaitFor;
 using testsupport::RawClient;
 
 namespace {
@@ -49,31 +46,6 @@ const char* kHostileHandlers = R"(
 
 std::string Dig(int x, int session = 1) {
     return Packed(Header(1, session) + Struct({{0, Data(Struct({{0, Int(x)}}))}}));
-}
-
-std::string Frame(const std::string& body) {
-    return std::string{char(body.size() >> 8), char(body.size() & 0xff)} + body;
-}
-
-struct Lines {
-    void Add(const std::string& l) {
-        std::lock_guard lock(m);
-        items.push_back(l);
-    }
-    size_t Count(const std::string& part) {
-        std::lock_guard lock(m);
-        return size_t(
-            std::count_if(items.begin(), items.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
-    }
-    std::mutex m;
-    std::vector<std::string> items;
-};
-
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
 }
 
 class HandlerBudget : public ::testing::Test {
@@ -218,54 +190,27 @@ TEST_F(HandlerBudget, ConnectionsOverTheCapAreClosedAndReported) {
 // finalizer, where no hook reaches: it exits all the same, and served a third client meanwhile.
 TEST_F(HandlerBudget, TheServeCommandStopsOnASignalWhileHandlersLoop) {
     testsupport::WriteFile(dir / "game.spb", schema);
-    const std::string out = (dir / "out").string(), err = (dir / "err").string();
-    const std::string command = testsupport::MemoryLimitedCommand(1024) + "'" + testsupport::CliPath() +
-                                "' serve game --port 0 --schema '" + (dir / "game.spb").string() + "' --script '" +
-                                (dir / "hostile.lua").string() + "' --handler-ms 3600000";
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(127);
-        ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
-        _exit(127);
-    }
-    int port = 0;
-    const std::regex listening(R"(listening on 127\.0\.0\.1:(\d+))");
-    for (int i = 0; i < 2000 && port == 0; ++i) {
-        std::ifstream in(out);
-        std::string line;
-        std::smatch m;
-        if (std::getline(in, line) && std::regex_search(line, m, listening))
-            port = std::stoi(m[1]);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (port == 0) ::kill(pid, SIGKILL);
-    ASSERT_NE(port, 0) << testsupport::ReadFile(err);
+    const std::string command = testsupport::MemoryLimitedCommand(1024) + testsupport::Quote(testsupport::CliPath()) +
+                                " serve game --port 0 --schema " + testsupport::Quote(dir / "game.spb") + " --script " +
+                                testsupport::Quote(dir / "hostile.lua") + " --handler-ms 3600000";
+    testsupport::LoggedProcess server({"/bin/sh", "-c", "exec " + command}, dir.path());
+    const int port = server.Port(R"(listening on 127\.0\.0\.1:(\d+))");
+    ASSERT_NE(port, 0) << server.err();
     bool answered = false;
     {
         RawClient loopA(port), loopB(port), good(port);
         loopA.Send(Frame(Dig(1)));
         loopB.Send(Frame(Dig(8)));
         answered = good.Send(Frame(Dig(7, 2))) && good.ReadExactly(2, 20).size() == 2;
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        pid_t done = 0;
-        for (int i = 0; i < 2000 && done == 0; ++i) {
-            done = ::waitpid(pid, &status, WNOHANG);
-            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (done == 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+        const int status = server.Stop(20);
+        if (status == -1) {
             ADD_FAILURE() << "still running 20 s after SIGTERM";
         } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << testsupport::ReadFile(err);
-            EXPECT_NE(testsupport::ReadFile(err).find("did not stop within 1 s of the signal"), std::string::npos)
-                << testsupport::ReadFile(err);
+            EXPECT_EQ(status, 0) << server.err();
+            EXPECT_NE(server.err().find("did not stop within 1 s of the signal"), std::string::npos) << server.err();
         }
     }
-    EXPECT_TRUE(answered) << testsupport::ReadFile(err);
+    EXPECT_TRUE(answered) << server.err();
 }
 
 }  // namespace

@@ -2,18 +2,17 @@
 // read, a flood of wrong credentials, descriptors running out. Every attack is bounded.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <mutex>
-#include <regex>
+#include <sstream>
 #include <thread>
 
+#include "LoggedProcess.h"
 #include "RawClient.h"
+#include "ServerTestSupport.h"
 #include "TestSupport.h"
 #include "net/Crypt.h"
 #include "tools/GameEchoServer.h"
@@ -21,49 +20,12 @@
 
 using Net::Bytes;
 using Net::Crypt;
+using servertest::Frame;
+using servertest::Lines;
+using servertest::WaitFor;
 using testsupport::RawClient;
 
 namespace {
-
-// Thread-safe lines from a server's log.
-struct Lines {
-    void Add(const std::string& l) {
-        std::lock_guard lock(m);
-        items.push_back(l);
-    }
-    // What of each line matches `pattern`, in the order the lines came.
-    std::vector<std::string> Matching(const std::string& pattern) {
-        std::lock_guard lock(m);
-        std::vector<std::string> out;
-        const std::regex re(pattern);
-        std::smatch found;
-        for (const auto& l : items)
-            if (std::regex_search(l, found, re)) out.push_back(found.str());
-        return out;
-    }
-    void Clear() {
-        std::lock_guard lock(m);
-        items.clear();
-    }
-    size_t Count(const std::string& part) {
-        std::lock_guard lock(m);
-        return size_t(
-            std::count_if(items.begin(), items.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
-    }
-    std::mutex m;
-    std::vector<std::string> items;
-};
-
-std::string Frame(const std::string& body) {
-    return std::string{char(body.size() >> 8), char(body.size() & 0xff)} + body;
-}
-
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
-}
 
 // One login from `from` with `openId` and `auth`, the handshake done by hand; the result code, or 0.
 int RawLogin(int port, const char* from, const std::string& openId, const std::string& auth) {
@@ -265,28 +227,12 @@ TEST(HostilePeers, ClientsThatNeverReadCannotFillTheMemory) {
 
 TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
     testsupport::TempDir logs;
-    const std::string out = (logs / "out").string(), err = (logs / "err").string();
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(127);
-        const std::string cli = testsupport::CliPath();
-        // Few descriptors: a handful of clients use them all up.
-        ::execl("/usr/bin/prlimit", "prlimit", "--nofile=48", cli.c_str(), "serve", "game", "--port", "0", nullptr);
-        _exit(127);
-    }
-    int port = 0;
-    const std::regex listening(R"(listening on 127\.0\.0\.1:(\d+))");
-    for (int i = 0; i < 1000 && port == 0; ++i) {
-        std::ifstream in(out);
-        std::string line;
-        std::smatch m;
-        if (std::getline(in, line) && std::regex_search(line, m, listening))
-            port = std::stoi(m[1]);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_NE(port, 0) << testsupport::ReadFile(err);
+    // Few descriptors: a handful of clients use them all up.
+    testsupport::LoggedProcess server(
+        {"/usr/bin/prlimit", "--nofile=48", testsupport::CliPath(), "serve", "game", "--port", "0"}, logs.path());
+    const pid_t pid = server.pid();
+    const int port = server.Port(R"(listening on 127\.0\.0\.1:(\d+))", 10);
+    ASSERT_NE(port, 0) << server.err();
     auto cpuSeconds = [&] {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -306,9 +252,8 @@ TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
         ASSERT_TRUE(resetting.Send(Frame("warm")) && resetting.ReadExactly(6, 10) == Frame("warm"));
         resetting.Reset();
     }
-    auto logged = [&](const std::string& what) { return testsupport::ReadFile(err).find(what) != std::string::npos; };
-    ASSERT_TRUE(WaitFor([&] { return logged(" disconnected") && logged(" dropped: "); }, 20))
-        << testsupport::ReadFile(err);
+    auto logged = [&](const std::string& what) { return server.err().find(what) != std::string::npos; };
+    ASSERT_TRUE(WaitFor([&] { return logged(" disconnected") && logged(" dropped: "); }, 20)) << server.err();
     const auto heldFrom = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 80; ++i) held.push_back(std::make_unique<RawClient>(port));
@@ -322,11 +267,8 @@ TEST(HostilePeers, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
     RawClient after(port);
     bool echoed = after.Send(Frame("back")) && after.ReadExactly(6, 10) == Frame("back");
     const double heldSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldFrom).count();
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 2000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string text = testsupport::ReadFile(err);
+    server.Stop();
+    const std::string text = server.err();
     const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
     size_t acceptLines = 0;
     for (size_t at = text.find("accept failed"); at != std::string::npos; at = text.find("accept failed", at + 1))

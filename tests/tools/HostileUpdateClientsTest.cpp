@@ -202,3 +202,26 @@ TEST(HostileUpdateClients, RequestsCannotForgeLogLinesAndConnectionsAreReused) {
     for (auto& l : lines)
         for (char ch : l) EXPECT_TRUE(ch >= 0x20 && ch != 0x7f) << l;
 }
+
+// A kept-alive connection that asks nothing more is closed as idle; one that began a request and
+// stopped is dropped. Each says which in its line.
+TEST(HostileUpdateClients, AnIdleKeptConnectionIsClosedAsIdleNotDropped) {
+    Served s(300);
+    WriteFile(s.dir / "a", "A");
+    s.Start();
+    RawClient idle(s.port), stalled(s.port);
+    ASSERT_TRUE(idle.Send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(stalled.Send("GET /a HTTP/1.1\r\nHost: x\r\n\r\nGET /a HT"));
+    // Everything until the server closes the connection: the answer, then nothing.
+    EXPECT_EQ(Split(idle.ReadAll()).second, "A");
+    EXPECT_TRUE(idle.ClosedByServer(10));
+    EXPECT_TRUE(stalled.ClosedByServer(10));
+    s.server->Stop();
+    size_t idleLines = 0, dropped = 0;
+    for (auto& l : s.Lines()) {
+        idleLines += l.find("closed: idle for 300 ms after its last answer") != std::string::npos;
+        dropped += l.find("dropped: request not complete within 300 ms") != std::string::npos;
+    }
+    EXPECT_EQ(idleLines, 1u);
+    EXPECT_EQ(dropped, 1u);
+}

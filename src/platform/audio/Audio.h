@@ -116,7 +116,8 @@ std::shared_ptr<Device> OpenOutputDevice(std::string* why);
 // OpenAL Soft opens to find an output (without a sound card it writes nine lines of them), reach
 // `line`. OpenAL Soft 1.19 writes its log through a buffer it never flushes, so its lines cannot be
 // taken as they happen: with `verbose` it writes its errors and warnings to standard error, otherwise
-// nothing (the user's ALSOFT_LOGLEVEL wins either way). Set before the first device opens.
+// nothing (the user's ALSOFT_LOGLEVEL wins either way). Call it at start-up, before other threads
+// run: it sets that variable.
 void SetLibraryLog(std::function<void(std::string_view line)> line, bool verbose);
 
 }  // namespace platform::audio

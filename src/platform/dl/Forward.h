@@ -8,6 +8,8 @@
 // comes from the library's own header, so a signature that differs from it does not compile.
 #pragma once
 
+// `params` and `args` are parenthesised lists themselves.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define LARKMOOR_DL_FORWARD(resolver, ret, name, params, args, fallback) \
     ret name params {                                                    \
         static auto* f = resolver<decltype(&name)>(#name);               \
@@ -20,3 +22,4 @@
         static auto* f = resolver<decltype(&name)>(#name);     \
         if (f) f args;                                         \
     }
+// NOLINTEND(bugprone-macro-parentheses)

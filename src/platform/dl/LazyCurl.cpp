@@ -38,6 +38,12 @@ CURL* curl_easy_init(void) {
 // Every option takes one argument: a long, a curl_off_t, an object or a function pointer. On the
 // LP64 targets we build for each travels as one 64-bit integer-class argument, so it is passed on
 // as such.
+// The enum before the `...` is curl's own signature (curl.h), which these definitions must match;
+// it travels as an int, the type it promotes to.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     static auto* f = Curl<CURLcode (*)(CURL*, CURLoption, ...)>("curl_easy_setopt");
     va_list args;
@@ -55,6 +61,9 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
     va_end(args);
     return f ? f(curl, info, out) : CURLE_FAILED_INIT;
 }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 CURLcode curl_easy_perform(CURL* curl) {
     static auto* f = Curl<decltype(&curl_easy_perform)>("curl_easy_perform");

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <filesystem>
 #include <unordered_map>
 
@@ -33,7 +33,7 @@ struct TreeWatcher::Impl {
         const std::string path = relative.empty() ? roots[root] : roots[root] + "/" + relative;
         const int wd = inotify_add_watch(fd, path.c_str(), kEvents | IN_ONLYDIR);
         if (wd < 0) {
-            warnings.push_back("cannot watch " + path + " (" + std::strerror(errno) + ")");
+            warnings.push_back("cannot watch " + path + " (" + std::generic_category().message(errno) + ")");
             return;
         }
         watches[wd] = {root, relative};
@@ -53,7 +53,8 @@ TreeWatcher::TreeWatcher(const std::vector<std::string>& roots) : impl_(std::mak
         if (!stdfs::is_directory(r, ec)) throw FileError(r + ": not a folder to watch");
     }
     impl_->fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (impl_->fd < 0) throw FileError(std::string("cannot watch folders (") + std::strerror(errno) + ")");
+    if (impl_->fd < 0)
+        throw FileError(std::string("cannot watch folders (") + std::generic_category().message(errno) + ")");
     impl_->roots = roots;
     for (size_t i = 0; i < roots.size(); ++i) impl_->Add(i, "", warnings_);
 }

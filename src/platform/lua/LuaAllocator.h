@@ -17,7 +17,7 @@ class LuaAllocator {
 public:
     static constexpr size_t kGrain = 16;     // size classes are multiples of this
     static constexpr size_t kLargest = 256;  // larger blocks come from the C library
-    static constexpr size_t kSlab = 64 * 1024;
+    static constexpr size_t kSlab = size_t{64} * 1024;
 
     LuaAllocator() = default;
     ~LuaAllocator();

@@ -387,10 +387,10 @@ void EncodeStruct(lua_State* L, Buffer& b, int names, const Type* t, int index, 
         uint64_t gap = static_cast<uint64_t>(static_cast<int64_t>(f->tag) - last - 1);
         while (gap > 0) {
             uint32_t k = gap > kMaxSkip ? kMaxSkip : static_cast<uint32_t>(gap);
-            WriteU16(slotArea + 2 * slots++, static_cast<uint16_t>(2 * k - 1));
+            WriteU16(slotArea + size_t{2} * slots++, static_cast<uint16_t>(2 * k - 1));
             gap -= k;
         }
-        WriteU16(slotArea + 2 * slots++, slot);
+        WriteU16(slotArea + size_t{2} * slots++, slot);
         last = f->tag;
     }
     WriteU16(b.p + start, static_cast<uint16_t>(slots));
@@ -472,7 +472,7 @@ void DecodeArray(lua_State* L, int names, const Type* t, const Field* f, const W
             for (size_t i = 0; i < n; ++i) {
                 const uint8_t* e = p + 1 + i * width;
                 PushInteger(L, f, width == 4 ? static_cast<int32_t>(ReadU32(e)) : static_cast<int64_t>(ReadU64(e)));
-                lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+                lua_rawseti(L, -2, static_cast<lua_Integer>(i) + 1);
             }
             return;
         }
@@ -480,7 +480,7 @@ void DecodeArray(lua_State* L, int names, const Type* t, const Field* f, const W
             lua_createtable(L, static_cast<int>(size < INT32_MAX ? size : 0), 0);
             for (size_t i = 0; i < size; ++i) {
                 lua_pushboolean(L, p[i] != 0);
-                lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+                lua_rawseti(L, -2, static_cast<lua_Integer>(i) + 1);
             }
             return;
         case FieldType::Double: {
@@ -490,7 +490,7 @@ void DecodeArray(lua_State* L, int names, const Type* t, const Field* f, const W
             lua_createtable(L, static_cast<int>(n < INT32_MAX ? n : 0), 0);
             for (size_t i = 0; i < n; ++i) {
                 lua_pushnumber(L, ToDouble(p + 1 + i * 8));
-                lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+                lua_rawseti(L, -2, static_cast<lua_Integer>(i) + 1);
             }
             return;
         }

@@ -97,6 +97,7 @@ public:
     void Update(float dt);
     // Draws the stage into `target` of the renderer (null: the screen), which must be the current one.
     void Draw(render::Renderer& renderer, const render::TexturePtr& target = nullptr);
+    using UIComponent::Draw;  // drawn as an object too, like any component
     DrawContext* drawContext() { return drawContext_.get(); }
 
     // The object under a stage point that takes touches (null: none, or only the stage itself).

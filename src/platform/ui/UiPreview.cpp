@@ -1,6 +1,7 @@
 // A component built alone on a fresh stage and drawn into a render target.
 #include "platform/ui/UiPreview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -24,7 +25,10 @@ render::Image RenderComponent(render::Renderer& renderer, const std::string& pac
     // The component fills the stage, as a screen does; its anchors follow.
     root.AddChild(obj);
     if (options.width > 0 || options.height > 0 || options.contentScale) obj->SetSize(root.width(), root.height());
-    for (float t = 0; t < options.settleSeconds; t += 1 / 60.0f) root.Update(1 / 60.0f);
+    // Whole frames of 1/60 s: a float clock summed frame by frame drifts, and stops growing far out.
+    const float settle = std::clamp(options.settleSeconds, 0.0f, kMaxSettleSeconds);
+    const long frames = settle > 0 ? std::lround(settle * 60) : 0;
+    for (long i = 0; i < frames; ++i) root.Update(1 / 60.0f);
     render::TexturePtr target = renderer.CreateTarget(w, h);
     renderer.SetTarget(target);
     const auto& bg = options.background;

@@ -20,6 +20,9 @@ struct PreviewOptions {
     float settleSeconds = 0;  // advances transitions (auto-played ones) before the picture is taken
 };
 
+// The most settleSeconds a preview runs: an hour of frames at 60 a second.
+constexpr float kMaxSettleSeconds = 3600;
+
 // Adds the package folder (or takes it when already added), builds `component` (a name of that package
 // or an address), draws it into a target of the asked size and returns the pixels. Throws
 // UIPackageError, or std::runtime_error naming a component the package does not have.

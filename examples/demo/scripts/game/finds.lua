@@ -87,12 +87,7 @@ end
 function M.win(result, buttons)
     if win == nil then
         win = screens.window("Win", false)
-        for i, name in ipairs({ "next", "levels" }) do
-            win.contentPane:GetChild(name):OnClick(function()
-                local b = winButtons[i]
-                if b then b[2]() end
-            end)
-        end
+        screens.wireButtons(win.contentPane, { "next", "levels" }, function() return winButtons end)
     end
     winButtons = buttons
     local pane = win.contentPane
@@ -114,11 +109,7 @@ function M.win(result, buttons)
     pane:GetChild("totalText").text = texts.t("total", result.total)
     pane:GetChild("unlockText").text = result.unlocked and texts.t("unlocked", result.unlocked) or
         (buttons[2] == nil and texts.t("finale") or "")
-    local next, levels = pane:GetChild("next"), pane:GetChild("levels")
-    next.title = buttons[1][1]
-    levels.visible = buttons[2] ~= nil
-    if buttons[2] then levels.title = buttons[2][1] end
-    next.x = buttons[2] and 50 or 235
+    screens.titleButtons(pane, { "next", "levels" }, buttons, 50, 235)
     win:Show()
     placeWin()
     -- Where its controls are once it has popped up to its full size.

@@ -106,6 +106,28 @@ function M.window(name, modal)
     return win
 end
 
+-- A panel's pair of buttons `names`, wired once: a click runs the action of the entry in `current()`
+-- ({{title, action}, ...}) that stands for the button then.
+function M.wireButtons(pane, names, current)
+    for i, name in ipairs(names) do
+        pane:GetChild(name):OnClick(function()
+            local list = current()
+            local b = list and list[i]
+            if b and b[2] then b[2]() end
+        end)
+    end
+end
+
+-- The pair titled from `buttons`: the second shown only when there is a second entry, the first at
+-- `pairX` beside it or at `soloX` alone.
+function M.titleButtons(pane, names, buttons, pairX, soloX)
+    local first, second = pane:GetChild(names[1]), pane:GetChild(names[2])
+    first.title = buttons[1] and buttons[1][1] or texts.t("ok")
+    second.visible = buttons[2] ~= nil
+    if buttons[2] then second.title = buttons[2][1] end
+    first.x = buttons[2] and pairX or soloX
+end
+
 local dialog
 M.buttons = nil
 
@@ -113,23 +135,13 @@ M.buttons = nil
 function M.dialog(heading, text, buttons)
     if dialog == nil then
         dialog = M.window("Dialog", true)
-        local pane = dialog.contentPane
-        for i, name in ipairs({ "okButton", "altButton" }) do
-            pane:GetChild(name):OnClick(function()
-                local b = M.buttons and M.buttons[i]
-                if b and b[2] then b[2]() end
-            end)
-        end
+        M.wireButtons(dialog.contentPane, { "okButton", "altButton" }, function() return M.buttons end)
     end
     M.buttons = buttons
     local pane = dialog.contentPane
     pane:GetChild("heading").text = heading
     pane:GetChild("caption").text = text
-    local ok, alt = pane:GetChild("okButton"), pane:GetChild("altButton")
-    ok.title = buttons[1] and buttons[1][1] or texts.t("ok")
-    alt.visible = buttons[2] ~= nil
-    if buttons[2] then alt.title = buttons[2][1] end
-    ok.x = buttons[2] and 100 or 280
+    M.titleButtons(pane, { "okButton", "altButton" }, buttons, 100, 280)
     dialog:Show()
     M.centre(dialog, 800, 440)
     -- Where its controls are once it has popped up to its full size.

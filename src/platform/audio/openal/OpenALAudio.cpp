@@ -390,9 +390,10 @@ void OpenALShared::StreamLoop() {
 
 std::shared_ptr<OpenALDevice> OpenALDevice::Open(std::string* why) {
     // OpenAL's and ALSA's own lines would repeat our one line about the missing device: where
-    // SetLibraryLog sends them, else OpenAL stays quiet (its user's setting wins).
+    // SetLibraryLog sends them, else OpenAL stays quiet (its user's setting wins). After
+    // SetLibraryLog the variable is set and this changes nothing; without it no other thread runs yet.
     CaptureLibraryLog();
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    setenv("ALSOFT_LOGLEVEL", "0", 0);  // NOLINT(concurrency-mt-unsafe): see above
     auto shared = std::make_shared<OpenALShared>();
     shared->device = alcOpenDevice(nullptr);
     if (!shared->device) {
@@ -403,7 +404,7 @@ std::shared_ptr<OpenALDevice> OpenALDevice::Open(std::string* why) {
 }
 
 std::shared_ptr<OpenALDevice> OpenALDevice::OpenLoopback(int frequency, std::string* why) {
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    setenv("ALSOFT_LOGLEVEL", "0", 0);  // NOLINT(concurrency-mt-unsafe): as in Open
     auto fail = [why](const char* reason) {
         if (why) *why = reason;
         return std::shared_ptr<OpenALDevice>();

@@ -16,7 +16,6 @@ namespace {
 
 std::mutex sinkMutex;
 std::function<void(std::string_view)> sink;
-bool verboseLog = false;
 
 // ALSA's handler type (alsa/error.h), declared here so that no ALSA header is needed.
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
@@ -37,19 +36,18 @@ void AlsaError(const char* file, int line, const char* function, int, const char
 }  // namespace
 
 void SetLibraryLog(std::function<void(std::string_view)> line, bool verbose) {
+    // The log level goes into the environment here, at start-up, and not when the first sound opens
+    // the device: by then download threads may be reading the environment, which setenv can move.
+    setenv("ALSOFT_LOGLEVEL", verbose && line ? "2" : "0", 0);  // NOLINT(concurrency-mt-unsafe): see above
     std::lock_guard lock(sinkMutex);
     sink = std::move(line);
-    verboseLog = verbose;
 }
 
 void CaptureLibraryLog() {
-    bool verbose;
     {
         std::lock_guard lock(sinkMutex);
         if (!sink) return;
-        verbose = verboseLog;
     }
-    setenv("ALSOFT_LOGLEVEL", verbose ? "2" : "0", 0);
     static auto* setHandler = dl::Function<int (*)(AlsaErrorHandler)>("libasound.so.2", "snd_lib_error_set_handler");
     if (setHandler) setHandler(&AlsaError);
 }

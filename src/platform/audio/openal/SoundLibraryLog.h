@@ -4,7 +4,8 @@
 
 namespace platform::audio {
 
-// Before OpenALDevice::Open's first OpenAL call: applies what SetLibraryLog asked for (main thread).
+// Before OpenALDevice::Open's first OpenAL call: puts in ALSA's error handler when SetLibraryLog gave
+// a sink (main thread).
 void CaptureLibraryLog();
 
 }  // namespace platform::audio
