@@ -180,6 +180,31 @@ TEST_F(EditorPanels, FossilPanelSelectsTheRotationEntryAndRefusesATurnOntoAnothe
     EXPECT_EQ(panel->m_box->selectedIndex(), 0);
 }
 
+// A move of one column may land on the piece's own cells; the record's column, anchor and cells move
+// with it, and an undo puts all three back.
+TEST_F(EditorPanels, FossilPanelMovesAPieceAColumnOverItsOwnCells) {
+    auto panel = Create<UI_MapFossilModView>("MapFossilModView");
+    panel->SetMapEdLoad(load.get(), nullptr);
+    auto skull = load->fossilDict.at(305);
+    panel->SetData(skull);
+    panel->m_box->SetSelectedIndex(0);  // 305 405 505 506
+    panel->m_box->DispatchEvent(ui::EventType::Changed);
+    ASSERT_EQ(skull->data->effKeys, (std::vector<int>{305, 405, 505, 506}));
+
+    panel->m_txtX->SetText("6");  // 306 406 506 507: 506 is its own
+    panel->m_txtX->DispatchEvent(ui::EventType::Changed);
+    EXPECT_EQ(skull->data->x, 6);
+    EXPECT_EQ(skull->data->key, 306);
+    EXPECT_EQ(skull->data->effKeys, (std::vector<int>{306, 406, 506, 507}));
+    EXPECT_EQ(load->GetTileFossilObj(507), skull);
+    EXPECT_FALSE(load->GetTileFossilObj(305));
+
+    ASSERT_TRUE(load->history().Undo());
+    EXPECT_EQ(skull->data->x, 5);
+    EXPECT_EQ(skull->data->key, 305);
+    EXPECT_EQ(skull->data->effKeys, (std::vector<int>{305, 405, 505, 506}));
+}
+
 TEST_F(EditorPanels, ListCellScalesItsThumbnailByTheKindsSizeAndDropsAModelThatArrivesLate) {
     Res("Prefab/cj/wide.prefab", R"({"name":"wide","scale":[2,2,2],"spriteRenderer":{"size":[0.8,0.8]}})");
     SceneObjCFG wide = Kind(1);

@@ -1,9 +1,12 @@
 // The open level in the editor's scene: building it, the item and row operations, fossil pieces,
 // undo and redo, saving and recovery.
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "EditorFixture.h"
 #include "assets/PathUtils.h"
+#include "level_editor/LevelPlayer.h"
 #include "level_editor/MapEditorFiles.h"
 
 using namespace MapEditor;
@@ -425,4 +428,27 @@ TEST_F(EditorFixture, DemoTreeHasAModelForEveryKindAndPiece) {
     for (auto& piece : cfg->Config.SubFossilConfig)
         EXPECT_TRUE(assets->LoadAssetGameObject(PathUtils::GetPrefabPath(piece.Model, PathType::Fossil)))
             << piece.Model;
+}
+
+// One game at a time: a play while the game runs starts no second one and says why; the game's end
+// is reported once it has ended.
+TEST_F(EditorFixture, APlayWhileTheGameRunsStartsNoSecondGame) {
+    Level("5", kTen);
+    Open("5");
+    // A game that runs until the gate file appears.
+    const auto gate = tmp / "gate", game = tmp / "game";
+    testsupport::WriteFile(game, "#!/bin/sh\nwhile [ ! -e '" + gate.string() + "' ]; do sleep 0.01; done\n");
+    std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(tmp / "scripts");
+    LevelPlayer player(PlaySettings{game.string(), (tmp / "scripts").string()});
+    std::vector<std::string> ended;
+    player.onMessage = [&](const std::string& line) { ended.push_back(line); };
+    EXPECT_NE(player.Play(*load).find("游戏已启动"), std::string::npos);
+    EXPECT_EQ(player.Play(*load), "map_5 正在试玩：先关掉游戏");
+    testsupport::WriteFile(gate, "");
+    for (int i = 0; i < 60000 && player.playing(); ++i) {
+        player.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(ended, (std::vector<std::string>{"试玩结束：map_5"}));
 }

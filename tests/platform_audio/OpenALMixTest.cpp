@@ -174,6 +174,27 @@ TEST(OpenALMixTest, AReplayStartsTheClipAgain) {
     EXPECT_LT(m.mix.Rms(0.72, 0.9), 0.005);
 }
 
+// Setting the clip a voice has stops it, as setting any other clip does, and the next play starts
+// it from the beginning.
+TEST(OpenALMixTest, SettingTheSameClipAgainStopsThePlayingVoice) {
+    Mixer m;
+    ASSERT_TRUE(m.device);
+    auto clip = m.device->LoadClip(Tone(0.4), "tone");
+    auto s = m.device->CreateSource();
+    s->SetClip(clip);
+    s->Play();
+    m.For(0.1);
+    s->SetClip(clip);  // 0.1: silent from here
+    EXPECT_FALSE(s->IsPlaying());
+    m.For(0.2);
+    s->Play();  // 0.3: the whole tone, to 0.7
+    m.For(0.5);
+    EXPECT_GT(m.mix.Rms(0.02, 0.08), 0.1);
+    EXPECT_LT(m.mix.Rms(0.12, 0.28), 0.005);
+    EXPECT_GT(m.mix.Rms(0.62, 0.68), 0.1);
+    EXPECT_LT(m.mix.Rms(0.72, 0.8), 0.005);
+}
+
 // A decoded clip set again after a stream plays: the stream's queue goes, the clip's buffer comes back.
 TEST(OpenALMixTest, AClipSetAgainAfterAStreamPlays) {
     Mixer m;

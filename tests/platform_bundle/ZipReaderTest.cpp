@@ -237,4 +237,9 @@ TEST(ZipReader, AllEntriesTogetherInflateToTheBundleLimitAtMost) {
             EXPECT_EQ(error, "its entries inflate to 300 MiB, over the bundle inflate limit of 256 MiB");
         }
     }
+    // The limit itself is allowed, a byte over it is not.
+    const std::string small = Archive({Stored("a", std::string(3000, 'a')), Stored("b", std::string(2000, 'b'))});
+    std::string error;
+    EXPECT_TRUE(ZipReader::Open(small.data(), small.size(), error, 5000)) << error;
+    EXPECT_FALSE(ZipReader::Open(small.data(), small.size(), error, 4999));
 }

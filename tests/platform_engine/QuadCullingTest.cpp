@@ -61,6 +61,12 @@ TEST(QuadCulling, OnlyOpaqueAxisAlignedQuadsDrawnLaterHide) {
          {under, Box(20.5f, 10, 40, 40)},
          {QuadState::Drawn, QuadState::Drawn},
          {QuadState::Drawn, QuadState::Drawn}},
+        // Its last column likewise: 30.6 may paint pixel 30 (centre 30.5), a cover to 30.5 paints it
+        // under the software renderer's rule only.
+        {"one that may leave its last column",
+         {under, Box(10, 10, 30.5f, 40)},
+         {QuadState::Drawn, QuadState::Drawn},
+         {QuadState::Drawn, QuadState::Drawn}},
         {"one that paints its first column everywhere",
          {under, Box(20.4f, 10, 40, 40)},
          {QuadState::Drawn, QuadState::Drawn},
@@ -89,6 +95,23 @@ TEST(QuadCulling, OnlyOpaqueAxisAlignedQuadsDrawnLaterHide) {
     for (Case& c : cases) {
         HideCoveredQuads(c.quads, c.states, viewport);
         EXPECT_EQ(c.states, c.expected) << c.what;
+    }
+}
+
+// Rows wider than a few words: a gap in any word of a row leaves the range uncovered, and one past
+// the covered columns too.
+TEST(QuadCulling, TheCoverGridChecksEveryWordOfARow) {
+    CoverGrid grid;
+    grid.Reset({0, 0, 300, 2});
+    grid.Cover(0, 0, 300, 2);
+    EXPECT_TRUE(grid.Covered(0, 0, 300, 2));
+    for (int gap : {10, 70, 140, 200, 290}) {
+        grid.Uncover();
+        grid.Cover(0, 0, gap, 2);
+        grid.Cover(gap + 1, 0, 300, 2);
+        EXPECT_FALSE(grid.Covered(0, 0, 300, 2)) << "a gap at column " << gap;
+        EXPECT_TRUE(grid.Covered(0, 0, gap, 2)) << "left of the gap at " << gap;
+        EXPECT_TRUE(grid.Covered(gap + 1, 0, 300, 2)) << "right of the gap at " << gap;
     }
 }
 

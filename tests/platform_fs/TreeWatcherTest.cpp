@@ -54,6 +54,14 @@ TEST(TreeWatcher, ReportsChangesAnywhereUnderEachRootAndOnlyThem) {
              fs::rename(elsewhere / "new.lua", res / "new.lua");
          },
          {"0:game/fx/dust.lua", "1:new.lua"}},
+        {"a folder moved in, with what it holds",
+         [&] {
+             testsupport::WriteFile(elsewhere / "pack/a.lua", "");
+             fs::rename(elsewhere / "pack", scripts / "pack");
+         },
+         {"0:pack", "0:pack/a.lua"}},
+        {"a write in the folder moved in", [&] { testsupport::WriteFile(scripts / "pack/a.lua", "2"); },
+         {"0:pack/a.lua"}},
         {"a change outside both roots", [&] { testsupport::WriteFile(elsewhere / "other.lua", ""); }, {}},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,9 @@
 // The HTTP client: downloads with progress on the transfer thread, https with certificate checks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <csignal>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -60,6 +62,31 @@ TEST(Http, DownloadReportsProgressOnItsOwnThreadAndEndsAtAll) {
     // Only http and https are spoken.
     testsupport::WriteFile(root / "local.txt", "local");
     EXPECT_FALSE(Get("file://" + (root / "local.txt").string()).ok());
+}
+
+// A download whose file cannot be written fails, small or large (a small body is written only at its
+// end), and leaves no file behind.
+TEST(Http, ADownloadThatCannotBeWrittenFails) {
+    testsupport::TempDir root;
+    testsupport::WriteFile(root / "small.ab", std::string(5000, 's'));
+    testsupport::WriteFile(root / "large.ab", std::string(3 << 20, 'l'));
+    tools::UpdateServer server(root.str(), [](const std::string&) {});
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Start());
+    // Files may not grow past 1,000 bytes while the downloads run: writes fail with EFBIG.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    for (const std::string name : {"small.ab", "large.ab"}) {
+        const fs::path out = root / ("out-" + name);
+        const Response r = GetFile(base + "/" + name, out.string());
+        EXPECT_FALSE(r.ok()) << name;
+        EXPECT_NE(r.error.find("cannot write the download"), std::string::npos) << name << ": " << r.error;
+        EXPECT_FALSE(fs::exists(out)) << name;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
 }
 
 // Many downloads at once share a bounded pool of connections, each kept open for the next file;

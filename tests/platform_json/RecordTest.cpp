@@ -107,6 +107,10 @@ TEST(RecordTable, FaultsNameTheSourceAndTheMemberPath) {
         }
     }
     EXPECT_THROW(json::ReadRecord(ChannelTable(), "{\"name\":", "mix.json"), platform::JsonParseError);
+    // The ends of a range lie inside it.
+    for (const char* gain : {"0", "4"})
+        EXPECT_NO_THROW(json::ReadRecord(ChannelTable(), std::string(R"({"name": "a", "gain": )") + gain + "}", "mix.json"))
+            << gain;
 }
 
 TEST(RecordTable, AbsentMembersKeepTheRecordOrTakeTheirDefault) {

@@ -97,6 +97,21 @@ TEST(BindingMembers, AHalfMemberTakesTheOtherHalfFromItsBase) {
     EXPECT_EQ(testsupport::EvalLua(lua, "s.name"), "square box");
 }
 
+// One object handed over as its base and then as itself (both at one address): each push gets a
+// handle of the class it was pushed as, or the second could not reach the rest of the object.
+TEST(BindingMembers, AnObjectPushedAsItsBaseAndAsItselfGetsAHandleOfEach) {
+    Square square;
+    State lua;
+    Bind<Shape>(lua, "Shape").Property("x", &Shape::x);
+    Bind<Named>(lua, "Named").Property("name", &Named::name);
+    Bind<Square>(lua, "Square")
+        .Base<Shape>()
+        .Base<Named>()
+        .Static("AsShape", [&square]() -> Shape* { return &square; })
+        .Static("Itself", [&square]() -> Square* { return &square; });
+    EXPECT_EQ(testsupport::EvalLua(lua, "Host.Square.AsShape().x .. ' ' .. Host.Square.Itself().name"), "1 n");
+}
+
 TEST(BindingMembers, AMethodAndAMemberCannotShareAName) {
     State lua;
     struct Tag {

@@ -99,6 +99,11 @@ TEST(LuaAllocator, ALimitRefusesGrowthButNeverShrinking) {
     EXPECT_EQ(a.inUse(), 900u);
     EXPECT_EQ(LuaAllocator::Allocate(&a, nullptr, 0, 101), nullptr);
     EXPECT_TRUE(a.refused());
+    a.ClearRefused();
+    void* last = LuaAllocator::Allocate(&a, nullptr, 0, 100);  // up to the limit itself
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(a.refused());
+    LuaAllocator::Allocate(&a, last, 100, 0);
     EXPECT_EQ(LuaAllocator::Allocate(&a, small, 100, 201), nullptr);  // growing a block counts too
     a.ClearRefused();
     large = LuaAllocator::Allocate(&a, large, 800, 10);  // from the C library into a size class

@@ -142,7 +142,7 @@ TEST_F(MemberSafetyTest, ACallbackMemberTakesAFunctionOrNilAndNamesItselfOtherwi
 TEST_F(MemberSafetyTest, AMissingMemberWarnsOnceInDevelopmentRunsAndNeverRaises) {
     const char* reads =
         "local a, b, c = s.Names, s.names2, Host.Game.Shelf.Instance\n"
-        "local d, e = s.Names, s.nothingLikeIt\nreturn tostring(a) .. tostring(c)";
+        "local d, e, f = s.Names, s.nothingLikeIt, s.nams2\nreturn tostring(a) .. tostring(c)";
     EXPECT_EQ(Eval("(function() " + std::string(reads) + " end)()"), "nilnil");
     EXPECT_EQ(log, "");
 
@@ -153,7 +153,8 @@ TEST_F(MemberSafetyTest, AMissingMemberWarnsOnceInDevelopmentRunsAndNeverRaises)
               "[string \"edit\"]:1: Host.Game.Shelf has no member \"Names\" (did you mean names?)\n"
               "[string \"edit\"]:1: Host.Game.Shelf has no member \"names2\" (did you mean names?)\n"
               "[string \"edit\"]:1: Host.Game.Shelf has no member \"Instance\" (did you mean instance?)\n"
-              "[string \"edit\"]:2: Host.Game.Shelf has no member \"nothingLikeIt\"\n");
+              "[string \"edit\"]:2: Host.Game.Shelf has no member \"nothingLikeIt\"\n"
+              "[string \"edit\"]:2: Host.Game.Shelf has no member \"nams2\" (did you mean names?)\n");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(Keys, NamesInAnyCaseGiveTheCodeAndTheCanonicalSpelling) {
         {"-", '-', "-"},
         {"\xC3\xA9", 0xE9, "\xC3\xA9"},            // é: its code point, not folded
         {"\xE2\x82\xAC", 0x20AC, "\xE2\x82\xAC"},  // €
+        {"\xDF\xBF", 0x7FF, "\xDF\xBF"},          // the last two-byte character
+        {"\xE0\xA0\x80", 0x800, "\xE0\xA0\x80"},  // and the first of three bytes
         {"", 0, ""},
         {"ab", 0, ""},
         {"Return2", 0, ""},

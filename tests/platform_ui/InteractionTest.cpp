@@ -633,6 +633,13 @@ TEST_F(Interaction, TheInputMethodIsToldWhereTheCaretIs) {
     const int typedWidth = TextEngine::MeasureLine(in->textFormat(), "ab", 20);
     ASSERT_GT(typedWidth, 4);
     EXPECT_EQ(shown->textInputRect()->x, 420 + typedWidth);  // behind the typed text
+    // On a stage drawn at twice its size the rectangle is in window pixels, its height too.
+    root().SetScreenSize(1600, 1200);
+    root().SetContentScale(800, 600, ContentScaleMode::Fit);
+    frame(false, false, "");
+    EXPECT_EQ(shown->textInputRect()->x, 2 * (420 + typedWidth));
+    EXPECT_EQ(shown->textInputRect()->y, 200);
+    EXPECT_EQ(shown->textInputRect()->h, 2 * in->layout().lineHeight);
 }
 
 }  // namespace
