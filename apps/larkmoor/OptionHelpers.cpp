@@ -1,7 +1,11 @@
 // Parsing helpers the subcommands share: on/off switches, sizes, screenshot frames, default folders.
 #include "OptionHelpers.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <string>
+
+#include "platform/render/ImageFile.h"
 
 CLI::Option* AddOnOffOption(CLI::App* cmd, const std::string& name, std::string& target, const std::string& help) {
     return cmd->add_option(name, target, help + " (on|off)")->check(CLI::IsMember({"on", "off"}));
@@ -13,15 +17,29 @@ std::optional<bool> ParseOnOff(const std::string& value) {
 }
 
 void ParseSize(const std::string& value, int& width, int& height) {
-    auto x = value.find('x');
+    // A screen, window or design of at most the largest picture side: a larger one would ask for a
+    // drawing target no renderer makes (and memory for it) before anything could say so.
+    constexpr long kMaxSide = platform::render::kMaxImageSide;
+    auto side = [&](const std::string& text) {
+        size_t used = 0;
+        const long v = text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ? -1 : std::stol(text, &used);
+        if (used != text.size()) throw std::invalid_argument("not a number");
+        return v;
+    };
+    long w = 0, h = 0;
     try {
+        const auto x = value.find('x');
         if (x == std::string::npos) throw std::invalid_argument("no x");
-        width = std::stoi(value.substr(0, x));
-        height = std::stoi(value.substr(x + 1));
+        w = side(value.substr(0, x));
+        h = side(value.substr(x + 1));
     } catch (const std::exception&) {
         throw CLI::ValidationError("--size", "expected WxH, for example 1080x1920, got '" + value + "'");
     }
-    if (width <= 0 || height <= 0) throw CLI::ValidationError("--size", "width and height must be positive");
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        throw CLI::ValidationError("--size",
+                                   "width and height are 1 to " + std::to_string(kMaxSide) + ", got '" + value + "'");
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
 }
 
 std::pair<long, std::string> ParseScreenshot(const std::string& value) {

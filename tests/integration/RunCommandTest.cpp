@@ -247,6 +247,11 @@ end
         {"--safe-area 0,90,0", "--safe-area"},
         {"--safe-area 0,-1,0,0", "--safe-area"},
         {"--size 400x800 --safe-area 0,500,0,300", "leave nothing of a 400x800 screen"},
+        {"--size 400x100000", "width and height are 1 to 8192, got '400x100000'"},
+        {"--size 99999999999x2", "width and height are 1 to 8192"},
+        {"--size 0x800", "width and height are 1 to 8192"},
+        {"--size 400x800px", "expected WxH"},
+        {"--size -4x800", "expected WxH"},
     };
     for (auto [args, message] : bad) {
         auto r = RunCommand(run + args);
