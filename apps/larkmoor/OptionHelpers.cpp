@@ -16,7 +16,7 @@ std::optional<bool> ParseOnOff(const std::string& value) {
     return value == "on";
 }
 
-void ParseSize(const std::string& value, int& width, int& height) {
+void ParseSize(const std::string& value, int& width, int& height, const std::string& option) {
     // A screen, window or design of at most the largest picture side: a larger one would ask for a
     // drawing target no renderer makes (and memory for it) before anything could say so.
     constexpr long kMaxSide = platform::render::kMaxImageSide;
@@ -33,10 +33,10 @@ void ParseSize(const std::string& value, int& width, int& height) {
         w = side(value.substr(0, x));
         h = side(value.substr(x + 1));
     } catch (const std::exception&) {
-        throw CLI::ValidationError("--size", "expected WxH, for example 1080x1920, got '" + value + "'");
+        throw CLI::ValidationError(option, "expected WxH, for example 1080x1920, got '" + value + "'");
     }
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        throw CLI::ValidationError("--size",
+        throw CLI::ValidationError(option,
                                    "width and height are 1 to " + std::to_string(kMaxSide) + ", got '" + value + "'");
     width = static_cast<int>(w);
     height = static_cast<int>(h);

@@ -12,8 +12,9 @@
 CLI::Option* AddOnOffOption(CLI::App* cmd, const std::string& name, std::string& target, const std::string& help);
 // "on" -> true, "off" -> false, "" -> nothing.
 std::optional<bool> ParseOnOff(const std::string& value);
-// "WxH" -> width and height.
-void ParseSize(const std::string& value, int& width, int& height);
+// "WxH" -> width and height, each 1 to the largest picture side; throws CLI::ValidationError naming
+// `option` when malformed.
+void ParseSize(const std::string& value, int& width, int& height, const std::string& option = "--size");
 // "F:FILE" -> frame (from 1) and file; throws CLI::ValidationError when malformed.
 std::pair<long, std::string> ParseScreenshot(const std::string& value);
 // --safe-area's "L,T,R,B" in whole pixels (empty: none); throws CLI::ValidationError when malformed.

@@ -41,7 +41,7 @@ void RegisterUiCommand(CLI::App& app) {
                     throw std::invalid_argument("--design needs --size: the picture the design is fitted to");
                 platform::ui::ContentScale c;
                 int w = 0, h = 0;
-                ParseSize(design, w, h);
+                ParseSize(design, w, h, "--design");
                 c.designWidth = static_cast<float>(w);
                 c.designHeight = static_cast<float>(h);
                 c.mode = platform::ui::ContentScaleModeByName(match);

@@ -46,6 +46,15 @@ TEST(UiRenderCommand, WritesThePictureOfAComponentAndNamesWhatIsWrong) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.status, 124) << "still running after 60 s";
     EXPECT_NE(r.err.find("--settle"), std::string::npos) << r.err;
+    // A picture or design past the largest side is refused before any target is made, by its name.
+    for (const auto& [args, message] : {std::pair{" --size 50x90000", "--size: width and height are 1 to 8192"},
+                                        std::pair{" --size 50x40 --design 9000x40", "--design: width and height"}}) {
+        r = testsupport::RunCommand(testsupport::MemoryLimitedCommand(512) + testsupport::CliPath() +
+                                    " ui render --package " + testsupport::Quote(dir / "Pkg") + " Main --out " +
+                                    testsupport::Quote(out) + args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
+    }
 }
 
 namespace {
